@@ -1,0 +1,106 @@
+// ARC entities become point sequences along the arc; SPLINE entities are recognised and
+// contribute nothing.
+#include <cmath>
+
+#include "dxf/dxf_lib.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kFiveDegrees = 0.08726646259971647;  // kPi / 36
+constexpr double kFinestStep = 0.005235987755982988;   // 0.3 degree
+constexpr double kMinimumSpacing = 0.01;               // drawing units between kept points
+
+}  // namespace
+
+int DxfLib::OnArc() {
+    TraceLine("Dxf::OnArc()");
+    double cx = 0.0, cy = 0.0, cz = 0.0, radius = 0.0, startangle = 0.0, endangle = 0.0;
+    std::string linetypename = "CONTINUOUS";
+    long requiredparts = 5;
+
+    while (!AtEnd()) {
+        const std::string code = ReadLine();
+        if (code == "0") {
+            TraceLine("Found the end of the arc");
+            if (requiredparts > 0) {
+                TraceLine("Dxf::OnArc() Unable to find all parts of the ARC needed to decode");
+                return -1;
+            }
+            break;
+        }
+        if (code == "5" || code == "8") {
+            ReadLine();  // handle, layer: not used
+        } else if (code == "6") {
+            linetypename = ReadLine();
+        } else if (code == "10") {
+            cx = ReadValue();
+            Trace("10: %f\n", cx);
+            --requiredparts;
+        } else if (code == "20") {
+            cy = ReadValue();
+            Trace("20: %f\n", cy);
+            --requiredparts;
+        } else if (code == "30") {
+            cz = ReadValue();
+        } else if (code == "40") {
+            radius = ReadValue();
+            Trace("40: %f\n", radius);
+            --requiredparts;
+        } else if (code == "50") {
+            startangle = ReadValue();
+            Trace("50: %f\n", startangle);
+            --requiredparts;
+        } else if (code == "51") {
+            endangle = ReadValue();
+            Trace("51: %f\n", endangle);
+            --requiredparts;
+        } else if (code == "62") {
+            ReadCount();  // colour: not used
+        }
+    }
+    (void)cz;  // read for completeness; patterns are flat
+
+    const double s = startangle * kPi / 180.0;
+    double e = endangle * kPi / 180.0;
+    const Point first{cx + radius * std::cos(s), cy + radius * std::sin(s), 0.0};
+    const Point last{cx + radius * std::cos(e), cy + radius * std::sin(e), 0.0};
+
+    const std::string linetype = LineTypeOf(linetypename);
+    if (linetype != "CONTINUOUS") {
+        // Dotted and dashed arcs keep only their chord.
+        AddLine(Segment{first, last, linetype});
+        return 0;
+    }
+
+    Polyline arc;
+    arc.Push(first);
+    if (s > e) e += kTwoPi;
+    const double sweep = e - s;
+    double step = kFiveDegrees;
+    const double steps = sweep / step;
+    if (steps > 72) {
+        step = sweep / 72;
+    } else if (steps < 20) {
+        step = sweep / 20;
+        if (step < kFinestStep) step = kFinestStep;
+    }
+    for (double a = s + step; a < e; a = a + step) {
+        // From about 1e15 degrees on, adding the step no longer moves the angle.
+        if (a + step == a) {
+            TraceLine("Dxf::OnArc() The arc's angles are too large to step along, giving up");
+            return -1;
+        }
+        const Point p{cx + radius * std::cos(a), cy + radius * std::sin(a), 0.0};
+        if (Distance(arc.ps.back(), p) >= kMinimumSpacing) arc.Push(p);
+    }
+    arc.Push(last);
+    plines.push_back(std::move(arc));
+    return 0;
+}
+
+int DxfLib::OnSpline() {
+    TraceLine("Dxf::OnSpline()");
+    return 0;
+}

@@ -1,0 +1,204 @@
+// Post-processing of a scanned drawing: joining the loose polylines into one stitching path,
+// putting the longest path first, trimming jumps off the ends, and normalising size and
+// position.
+#include <algorithm>
+
+#include "dxf/dxf_lib.h"
+
+namespace {
+
+constexpr double kInitialSlack = 1e-7;
+constexpr double kSlackLimit = 0.25;
+constexpr int kFailedPassLimit = 5;
+constexpr int kPassLimit = 10000;
+constexpr double kLargeSize = 100.0;
+constexpr double kSmallSize = 1.0;
+constexpr double kTargetSize = 20.0;
+
+void PushAll(Polyline& p, const Polyline& q) {
+    for (const Point& point : q.ps) p.Push(point);
+}
+
+struct Extent {
+    double minx = 100000.0, maxx = -100000.0, miny = 100000.0, maxy = -100000.0;
+};
+
+// Extremes of the real (non-marker) points of one polyline.
+Extent ExtentOf(const Polyline& polyline) {
+    Extent extent;
+    for (const Point& p : polyline.ps) {
+        if (IsMarker(p)) continue;
+        if (p.x < extent.minx) extent.minx = p.x;
+        if (p.x > extent.maxx) extent.maxx = p.x;
+        if (p.y < extent.miny) extent.miny = p.y;
+        if (p.y > extent.maxy) extent.maxy = p.y;
+    }
+    return extent;
+}
+
+void RemoveShortPolylines(std::vector<Polyline>& plines) {
+    plines.erase(std::remove_if(plines.begin(), plines.end(),
+                                [](const Polyline& p) { return p.ps.size() < 2; }),
+                 plines.end());
+}
+
+}  // namespace
+
+bool EndsMeet(const Polyline& p, const Polyline& q, double slack) {
+    if (p.ps.empty() || q.ps.empty()) return false;
+    return Distance(p.ps.front(), q.ps.front()) < slack ||
+           Distance(p.ps.front(), q.ps.back()) < slack ||
+           Distance(p.ps.back(), q.ps.front()) < slack ||
+           Distance(p.ps.back(), q.ps.back()) < slack;
+}
+
+bool JoinPolylines(Polyline& p, Polyline q, double slack) {
+    if (p.ps.empty() || q.ps.empty()) return false;
+    if (Distance(p.ps.front(), q.ps.front()) < slack) {
+        std::reverse(p.ps.begin(), p.ps.end());
+    } else if (Distance(p.ps.front(), q.ps.back()) < slack) {
+        std::reverse(p.ps.begin(), p.ps.end());
+        std::reverse(q.ps.begin(), q.ps.end());
+    } else if (Distance(p.ps.back(), q.ps.front()) < slack) {
+        // q follows p as it is
+    } else if (Distance(p.ps.back(), q.ps.back()) < slack) {
+        std::reverse(q.ps.begin(), q.ps.end());
+    } else {
+        return false;
+    }
+    PushAll(p, q);
+    return true;
+}
+
+void DxfLib::Consolidate() {
+    Trace("DxfLib::Parse() Before Consolidation plines.size() %d  combinelastlines.size() %d\n",
+          static_cast<int>(plines.size()), static_cast<int>(combinelastlines.size()));
+    double curslack = kInitialSlack;
+    int pass = 1;
+    int failedpasses = 0;
+    for (;;) {
+        if (pass == kPassLimit) {
+            Trace("DxfLib::Parse() ERROR Loop gave up, i: %d curslack: %f\n", pass, curslack);
+            break;
+        }
+        if (plines.size() <= 1 && combinelastlines.size() <= 1) break;
+
+        bool joined = false;
+        for (size_t j = 0; j + 1 < plines.size(); ++j) {
+            for (size_t k = j + 1; k < plines.size();) {
+                if (EndsMeet(plines[j], plines[k], curslack)) {
+                    if (!JoinPolylines(plines[j], plines[k], curslack)) {
+                        TraceLine("DxfLib::Parse() Trying to consolidate plines, unsuccessful");
+                    }
+                    plines.erase(plines.begin() + static_cast<std::ptrdiff_t>(k));
+                    joined = true;
+                } else {
+                    ++k;
+                }
+            }
+        }
+
+        if (joined) {
+            failedpasses = 0;
+        } else {
+            curslack = 2 * curslack;
+            ++failedpasses;
+            if (failedpasses > kFailedPassLimit && !combinelastlines.empty()) {
+                // Feed in the next DOT/DASH piece and start the tolerance over.
+                plines.push_back(combinelastlines.front());
+                combinelastlines.erase(combinelastlines.begin());
+                curslack = kInitialSlack;
+                failedpasses = 0;
+            }
+        }
+        if (curslack > kSlackLimit) {
+            Trace("DxfLib::Parse() ERROR Loop gave up, i: %d curslack: %f\n", pass, curslack);
+            break;
+        }
+        ++pass;
+    }
+    Trace("DxfLib::Parse() After Consolidation plines.size() %d  combinelastlines.size() %d\n",
+          static_cast<int>(plines.size()), static_cast<int>(combinelastlines.size()));
+}
+
+void DxfLib::PostProcess() {
+    Consolidate();
+
+    RemoveShortPolylines(plines);
+
+    // Longest path first; on a tie the earliest wins.
+    if (!plines.empty()) {
+        size_t longest = 0;
+        for (size_t k = 1; k < plines.size(); ++k) {
+            if (plines[k].ps.size() > plines[longest].ps.size()) longest = k;
+        }
+        if (longest != 0) {
+            Trace("Swapping: %d\n", static_cast<int>(longest));
+            std::swap(plines[longest], plines[0]);
+        }
+    }
+
+    for (size_t k = 0; k < plines.size(); ++k) {
+        const Point& front = plines[k].ps.front();
+        const Point& back = plines[k].ps.back();
+        Trace("plines[%d] front[%f,%f,%f], back[%f,%f,%f] size: %d\n", static_cast<int>(k),
+              front.x, front.y, front.z, back.x, back.y, back.z,
+              static_cast<int>(plines[k].ps.size()));
+    }
+    for (size_t l = 0; l < plines.size(); ++l) {
+        Trace("plines[%d].size() %d\n", static_cast<int>(l), static_cast<int>(plines[l].ps.size()));
+        for (size_t m = 0; m < plines[l].ps.size(); ++m) {
+            if (IsMarker(plines[l].ps[m])) {
+                Trace("Jump/TieOff at plines[%d].ps[%d]\n", static_cast<int>(l),
+                      static_cast<int>(m));
+            }
+        }
+    }
+
+    // A path never starts by jumping away from its first point nor ends with a jump to its
+    // last one: the marker and the point beyond it go.
+    for (Polyline& polyline : plines) {
+        auto& ps = polyline.ps;
+        size_t front = 0;
+        while (ps.size() - front >= 2 && IsMarker(ps[front + 1])) {
+            front += 2;
+            TraceLine("DXF::Parse erasing a jump/autotie off the front");
+        }
+        ps.erase(ps.begin(), ps.begin() + static_cast<std::ptrdiff_t>(front));
+        while (ps.size() >= 4 && IsMarker(ps[ps.size() - 2])) {
+            ps.resize(ps.size() - 2);
+            TraceLine("DXF::Parse erasing a jump/autotie off the end");
+        }
+    }
+
+    RemoveShortPolylines(plines);
+    if (plines.empty()) return;
+
+    // Oversized or tiny first paths are brought to width + height = 20.
+    const Extent size = ExtentOf(plines[0]);
+    const double width = size.maxx - size.minx;
+    const double height = size.maxy - size.miny;
+    if ((width > kLargeSize || height > kLargeSize || (width < kSmallSize && height < kSmallSize)) &&
+        width + height != 0.0) {
+        const double factor = kTargetSize / (width + height);
+        for (Polyline& polyline : plines) {
+            for (Point& p : polyline.ps) {
+                if (IsMarker(p)) continue;
+                p.x = p.x * factor;
+                p.y = p.y * factor;
+            }
+        }
+    }
+
+    // Centre the first path's bounding box on the origin; the others move with it.
+    const Extent placed = ExtentOf(plines[0]);
+    const double dx = -(placed.maxx - placed.minx) * 0.5 - placed.minx;
+    const double dy = -(placed.maxy - placed.miny) * 0.5 - placed.miny;
+    for (Polyline& polyline : plines) {
+        for (Point& p : polyline.ps) {
+            if (IsMarker(p)) continue;
+            p.x = p.x + dx;
+            p.y = p.y + dy;
+        }
+    }
+}

@@ -1,0 +1,329 @@
+#include "dxf/dxf_lib.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstring>
+
+#include "dxf/c_locale.h"
+
+TraceSink StdoutTrace() {
+    return [](const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); };
+}
+
+std::string LineTypeOf(const std::string& name) {
+    if (name.compare(0, 3, "DOT") == 0) return "DOT";
+    if (name.compare(0, 4, "DASH") == 0) return "DASH";
+    return "CONTINUOUS";
+}
+
+bool AppendSegment(Polyline& polyline, const Segment& segment) {
+    const Point* marker = nullptr;
+    if (segment.linetype == "DOT") marker = &kDotMarker;
+    if (segment.linetype == "DASH") marker = &kDashMarker;
+    auto& ps = polyline.ps;
+
+    if (ps.empty()) {
+        ps.push_back(segment.start);
+        if (marker) polyline.Push(*marker);
+        polyline.Push(segment.end);
+        return true;
+    }
+    // The matching end is made the last point, so the polyline always grows at its end.
+    const Point* far;
+    if (PointsEqual(ps.front(), segment.start)) {
+        std::reverse(ps.begin(), ps.end());
+        far = &segment.end;
+    } else if (PointsEqual(ps.front(), segment.end)) {
+        std::reverse(ps.begin(), ps.end());
+        far = &segment.start;
+    } else if (PointsEqual(ps.back(), segment.start)) {
+        far = &segment.end;
+    } else if (PointsEqual(ps.back(), segment.end)) {
+        far = &segment.start;
+    } else {
+        return false;
+    }
+    if (marker) polyline.Push(*marker);
+    polyline.Push(*far);
+    return true;
+}
+
+DxfLib::DxfLib() : trace(StdoutTrace()) {}
+
+void DxfLib::Trace(const char* format, ...) {
+    if (!trace) return;
+    va_list args;
+    va_start(args, format);
+    std::string text = VFormatC(format, args);
+    va_end(args);
+    trace(text);
+}
+
+void DxfLib::TraceLine(const std::string& text) {
+    if (trace) trace(text + "\n");
+}
+
+bool DxfLib::AtEnd() const {
+    return readfailed_ || std::feof(dxffile) || std::ferror(dxffile);
+}
+
+std::string DxfLib::ReadLine() {
+    char buffer[1024];
+    if (!std::fgets(buffer, sizeof buffer, dxffile)) {
+        // Nothing read: the end of the data or a read error. Either ends every loop of the
+        // reader, even on streams that set neither flag.
+        readfailed_ = true;
+        return std::string();
+    }
+    size_t length = std::strlen(buffer);
+    if (atlinestart_) ++linenumber;
+    atlinestart_ = length > 0 && buffer[length - 1] == '\n';
+
+    if (length > 0 && buffer[length - 1] == '\n') --length;
+    if (length > 0 && buffer[length - 1] == '\r') --length;
+    const auto is_space = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    };
+    size_t begin = 0;
+    while (begin < length && is_space(buffer[begin])) ++begin;
+    while (length > begin && is_space(buffer[length - 1])) --length;
+    return std::string(buffer + begin, length - begin);
+}
+
+std::string DxfLib::ReadUntil(const char* code) {
+    std::string line;
+    do {
+        line = ReadLine();
+    } while (line != code && !AtEnd());
+    return line;
+}
+
+double DxfLib::ReadValue() { return ParseDouble(ReadLine().c_str()); }
+
+int DxfLib::ReadCount() { return ParseInt(ReadLine().c_str()); }
+
+int DxfLib::Parse(const std::string& path) {
+    plines.clear();
+    comments.clear();
+    dxffile = std::fopen(path.c_str(), "r");
+    if (!dxffile) {
+        Trace("DxfLib::Parse(%s) Unable to open file\n", path.c_str());
+        return -1;
+    }
+    return ParseOpenStream();
+}
+
+int DxfLib::ParseMemory(const void* data, std::size_t size) {
+    plines.clear();
+    comments.clear();
+    // fmemopen only reads through the pointer in "r" mode.
+    dxffile = fmemopen(const_cast<void*>(data), size, "r");
+    if (!dxffile) {
+        Trace("DxfLib::Parse(%s) Unable to open file\n", "<memory>");
+        return -1;
+    }
+    return ParseOpenStream();
+}
+
+int DxfLib::NoEntities() {
+    TraceLine("DxfLib::Parse() Unable to find the ENTITIES line, not a Dxf file");
+    std::fclose(dxffile);
+    dxffile = nullptr;
+    return -1;
+}
+
+void DxfLib::AddComment(const std::string& line) {
+    std::string text;
+    if (line.size() == 8) {
+        text = " ";
+    } else if (line.size() > 9) {
+        text = line.substr(9, line.size() - 10);
+    }
+    Trace("COMMENT: %s\n", text.c_str());
+    comments += text;
+    comments += '\n';
+}
+
+namespace {
+
+bool IsCommentLine(const std::string& line) {
+    if (line.size() < 8) return false;
+    static const char kPrefix[] = "\"no info";
+    for (size_t i = 0; i < 8; ++i) {
+        char c = line[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != kPrefix[i]) return false;
+    }
+    return true;
+}
+
+bool AllPointsFinite(const std::vector<Polyline>& polylines) {
+    for (const Polyline& polyline : polylines) {
+        for (const Point& p : polyline.ps) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int DxfLib::ParseOpenStream() {
+    readfailed_ = false;
+    atlinestart_ = true;
+    linenumber = 0;
+
+    std::string line;
+    do {
+        if (AtEnd()) return NoEntities();
+        line = ReadLine();
+    } while (line != "ENTITIES");
+    if (AtEnd()) return NoEntities();
+
+    // Every line after ENTITIES is looked at for a keyword; group codes and values are
+    // not paired here, the handlers read what they need.
+    do {
+        line = ReadLine();
+        int result = 0;
+        if (line == "LINE") {
+            result = OnLine();
+        } else if (line == "ARC") {
+            result = OnArc();
+        } else if (line == "POLYLINE") {
+            result = OnPolyLine();
+        } else if (line == "LWPOLYLINE") {
+            result = OnLWPolyLine();
+        } else if (line == "SPLINE") {
+            result = OnSpline();
+        } else if (IsCommentLine(line)) {
+            AddComment(line);
+        } else if (line == "EOF") {
+            TraceLine("DxfEOF detected");
+            break;
+        }
+        if (result != 0) {
+            // A handler cut short by the end of the file keeps what it read.
+            if (AtEnd()) break;
+            TraceLine("DxfLib::Parse() Processing error");
+            std::fclose(dxffile);
+            dxffile = nullptr;
+            return -1;
+        }
+    } while (!AtEnd());
+    std::fclose(dxffile);
+    dxffile = nullptr;
+
+    if (plines.empty() && !combinelastlines.empty()) {
+        plines = std::move(combinelastlines);
+        combinelastlines.clear();
+    }
+    if (plines.empty()) {
+        TraceLine("DxfLib::Parse() plines.size()==0, no detected patter, aborting.");
+        return -1;
+    }
+    PostProcess();
+    // Numbers such as nan, inf or 1e999 in a drawing must never reach a pattern file.
+    if (!AllPointsFinite(plines)) {
+        TraceLine("DxfLib::Parse() The drawing holds a coordinate that is not a finite number, aborting.");
+        return -1;
+    }
+    return 0;
+}
+
+int DxfLib::OnLine() {
+    std::string linetypename = "CONTINUOUS";
+    double startx = 0.0;
+    for (;;) {
+        if (AtEnd()) {
+            startx = 0.0;
+            break;
+        }
+        const std::string code = ReadLine();
+        if (code == "6") {
+            linetypename = ReadLine();
+        } else if (code == "10") {
+            startx = ReadValue();
+            break;
+        }
+    }
+    ReadUntil("20");
+    const double starty = ReadValue();
+    ReadUntil("11");
+    const double endx = ReadValue();
+    ReadUntil("21");
+    const double endy = ReadValue();
+    if (AtEnd()) {
+        TraceLine("DxfLib::OnLine() Unexpected end of LINE segment");
+        return -1;
+    }
+    AddLine(Segment{{startx, starty, 0.0}, {endx, endy, 0.0}, LineTypeOf(linetypename)});
+    return 0;
+}
+
+int DxfLib::OnLWPolyLine() {
+    TraceLine("Dxf::OnLWPolyLine()");
+    const std::string code = ReadUntil("90");
+    if (code != "90" || AtEnd()) {
+        lasterror = "DxfLib::OnLWPolyLine() Failed, could not find initial 90 marker";
+        TraceLine(lasterror);
+        return -1;
+    }
+    const int count = ReadCount();
+    if (count <= 1) return 0;
+    Point previous;
+    for (long long i = 1; i <= count; ++i) {
+        ReadUntil("10");
+        const double x = ReadValue();
+        ReadUntil("20");
+        const double y = ReadValue();
+        if (AtEnd()) {
+            lasterror = "DxfLib::OnLWPolyLine() Unexpectidly came to the end of a poly line";
+            TraceLine(lasterror);
+            return -1;
+        }
+        const Point vertex{x, y, 0.0};
+        if (i > 1) AddLine(Segment{previous, vertex, "CONTINUOUS"});
+        previous = vertex;
+    }
+    return 0;
+}
+
+int DxfLib::OnPolyLine() {
+    TraceLine("Dxf::OnPolyLine()");
+    Polyline polyline;
+    Point current{0.0, 0.0, 0.0};
+    ReadUntil("VERTEX");
+    for (;;) {
+        const std::string code = ReadLine();
+        if (code == "SEQEND" || AtEnd()) break;
+        if (code == "10") {
+            current.x = ReadValue();
+        } else if (code == "20") {
+            // A vertex is taken at its y, with the x last seen.
+            current.y = ReadValue();
+            current.z = 0.0;
+            polyline.Push(current);
+        }
+    }
+    plines.push_back(std::move(polyline));
+    return AtEnd() ? -1 : 0;
+}
+
+int DxfLib::AddLine(Segment segment) {
+    if (segment.linetype != "CONTINUOUS") {
+        combinelastlines.emplace_back();
+        AppendSegment(combinelastlines.back(), segment);
+        return 0;
+    }
+    if (plines.empty()) plines.emplace_back();
+    for (Polyline& polyline : plines) {
+        if (AppendSegment(polyline, segment)) return 0;
+    }
+    plines.emplace_back();
+    if (!AppendSegment(plines.back(), segment)) {
+        TraceLine("DxfLib::AddLine() Unable to add new line.");
+        return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,106 @@
+// The DXF reader: turns the line work of one DXF drawing (text form) into polylines and
+// consolidates them into the stitching path. After a successful Parse, plines[0] is the
+// path (scaled and centred) and comments holds the drawing's comment text.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dxf/geometry.h"
+
+// Receives each trace message whole, with its final line feed.
+using TraceSink = std::function<void(const std::string& text)>;
+
+// The default sink: writes to standard output.
+TraceSink StdoutTrace();
+
+// One straight piece handed to DxfLib::AddLine. linetype is "CONTINUOUS", "DOT" or "DASH".
+struct Segment {
+    Point start;
+    Point end;
+    std::string linetype = "CONTINUOUS";
+};
+
+// The reader's line type for a DXF line type name: "DOT" for names starting with DOT,
+// "DASH" for names starting with DASH, "CONTINUOUS" for everything else (case-sensitive).
+std::string LineTypeOf(const std::string& name);
+
+// Attaches the segment to an end of the polyline when one of its ends equals (1e-7) a
+// segment end, reversing the polyline first when the match is at its front; an empty
+// polyline takes any segment. DOT and DASH segments get their marker between the ends.
+bool AppendSegment(Polyline& polyline, const Segment& segment);
+
+// True when one of the four end distances of p and q is below slack (strict), tested as
+// first-first, first-last, last-first, last-last. Empty polylines never meet.
+bool EndsMeet(const Polyline& p, const Polyline& q, double slack);
+
+// Appends q onto p at the first end pair that EndsMeet would accept, reversing p and/or q
+// as needed; returns false and changes nothing when no pair is close enough.
+bool JoinPolylines(Polyline& p, Polyline q, double slack);
+
+class DxfLib {
+public:
+    DxfLib();
+    virtual ~DxfLib() = default;
+    DxfLib(const DxfLib&) = default;
+    DxfLib& operator=(const DxfLib&) = default;
+    DxfLib(DxfLib&&) = default;
+    DxfLib& operator=(DxfLib&&) = default;
+
+    // Reads and converts the file at path. 0 on success (plines may still be empty when no
+    // polyline kept two points), -1 on failure. combinelastlines must be empty on entry.
+    int Parse(const std::string& path);
+    // The same on a drawing held in memory, read through the same C stream semantics.
+    int ParseMemory(const void* data, std::size_t size);
+
+    // Next line of dxffile: at most 1023 bytes, line end and surrounding white space
+    // removed; empty at the end of the file. A read error counts as the end of the file.
+    std::string ReadLine();
+
+    // Entity handlers, called with dxffile just past the entity's keyword line.
+    int OnLine();
+    int OnPolyLine();
+    int OnLWPolyLine();
+    int OnArc();
+    int OnSpline();
+
+    // Places one segment: DOT and DASH segments start a polyline in combinelastlines,
+    // CONTINUOUS ones chain onto the first polyline of plines with a matching end.
+    virtual int AddLine(Segment segment);
+
+    std::FILE* dxffile = nullptr;
+    std::vector<Polyline> plines;
+    std::vector<Polyline> combinelastlines;
+    std::string lasterror;
+    std::string patternname = "Unknown";
+    std::string comments;
+
+    // Where trace messages go; an empty sink drops them without formatting them.
+    TraceSink trace;
+    // Physical line number (from 1) of the last line read; 0 before the first read.
+    long linenumber = 0;
+
+protected:
+    // Joins the polylines of plines with a growing tolerance, feeding in the DOT and DASH
+    // pieces of combinelastlines one at a time.
+    virtual void Consolidate();
+
+    void Trace(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void TraceLine(const std::string& text);
+
+private:
+    int ParseOpenStream();
+    int NoEntities();
+    void PostProcess();
+    bool AtEnd() const;
+    std::string ReadUntil(const char* code);
+    double ReadValue();
+    int ReadCount();
+    void AddComment(const std::string& line);
+
+    bool readfailed_ = false;
+    bool atlinestart_ = true;
+};

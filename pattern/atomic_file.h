@@ -1,0 +1,36 @@
+// Writing a file so that readers only ever see the old or the complete new content: the data
+// goes to a temporary file in the target's directory, which replaces the target by rename
+// only after every write, the flush, the sync and the close succeeded.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+class AtomicFile {
+public:
+    explicit AtomicFile(std::string target);
+    ~AtomicFile();  // removes the temporary file unless Commit succeeded
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Creates the temporary file; false when the directory does not take it.
+    bool Open();
+    // The stream to write to while open.
+    std::FILE* stream() const { return stream_; }
+    // Writes size bytes; false on a short write.
+    bool Write(const void* data, std::size_t size);
+    // Flushes, syncs, closes and renames over the target. False on any failure, after which
+    // nothing of the new content is left behind and the target is unchanged.
+    bool Commit();
+
+private:
+    void Discard();
+
+    std::string target_;
+    std::string temporary_;
+    std::FILE* stream_ = nullptr;
+    bool failed_ = false;
+};
+
+// Appends v as 4 little-endian bytes.
+void AppendU32(std::string& bytes, unsigned long v);

@@ -1,0 +1,41 @@
+#include "pattern/conversion.h"
+
+#include "pattern/file_names.h"
+
+ConversionResult ConvertDxfFile(const std::string& dir, const std::string& filename,
+                                DxfLib& record) {
+    ConversionResult result;
+    record.patternname = PatternNameFromFileName(filename);
+    result.parseresult = record.Parse(dir + PathSeparatorFor(dir) + filename);
+    if (result.parseresult != 0) {
+        result.outcome = ConversionOutcome::kFailed;
+    } else if (record.plines.empty()) {
+        if (record.trace) record.trace("no plines in dxf\n");
+        result.outcome = ConversionOutcome::kNoPattern;
+    } else if (record.plines.size() == 1) {
+        if (record.plines[0].ps.empty()) {
+            if (record.trace) record.trace("emply pline\n");
+            result.outcome = ConversionOutcome::kNoPattern;
+        } else {
+            result.outcome = ConversionOutcome::kSuccess;
+        }
+    } else {
+        if (record.trace) record.trace("possible issues\n");
+        result.outcome = ConversionOutcome::kIssues;
+    }
+    return result;
+}
+
+const char* OutcomeStatusText(ConversionOutcome outcome) {
+    switch (outcome) {
+        case ConversionOutcome::kNoPattern:
+            return "No pattern found inside DXF, unsupported\n";
+        case ConversionOutcome::kSuccess:
+            return "Successful Conversion.\n";
+        case ConversionOutcome::kIssues:
+            return "Pattern converted with possible issues, verify on next screen.\n";
+        case ConversionOutcome::kFailed:
+            break;
+    }
+    return "";
+}

@@ -1,0 +1,34 @@
+// Converting one DXF file of a folder into a pattern record, as the GUI batch and the
+// command-line tool both do it.
+#pragma once
+
+#include <string>
+
+#include "dxf/dxf_lib.h"
+
+enum class ConversionOutcome {
+    kFailed,     // Parse returned -1: no pattern
+    kNoPattern,  // parsed, but no usable path
+    kSuccess,    // one path
+    kIssues,     // several paths: the first is the longest
+};
+
+struct ConversionResult {
+    int parseresult = -1;
+    ConversionOutcome outcome = ConversionOutcome::kFailed;
+};
+
+// Sets record.patternname from the file name, parses dir + separator + filename and
+// classifies the result. Writes the batch's outcome trace line ("no plines in dxf",
+// "emply pline", "possible issues") through record.trace.
+ConversionResult ConvertDxfFile(const std::string& dir, const std::string& filename,
+                                DxfLib& record);
+
+// The status-text line for an outcome ("Successful Conversion.\n" and so on); empty for a
+// failed parse, which leaves its line without an outcome.
+const char* OutcomeStatusText(ConversionOutcome outcome);
+
+// True for the outcomes whose record is kept for confirmation and saving.
+inline bool OutcomeKeepsRecord(ConversionOutcome outcome) {
+    return outcome == ConversionOutcome::kSuccess || outcome == ConversionOutcome::kIssues;
+}
