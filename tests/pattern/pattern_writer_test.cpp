@@ -1,0 +1,162 @@
+#include "pattern/pattern_writer.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "pattern/pattern_reader.h"
+#include "pattern_test_util.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+const char kOnePointA[] =
+    "53 74 69 74 63 68 56 32 20 20 20 20 20 20 20 20 00 00 00 00 00 00 00 00 04 00 00 00 "
+    "01 00 00 00 41 07 00 00 00 04 00 00 00 00 00 C0 3F 00 00 10 C0 01 00 00 00 00 00 00 00";
+
+int CountEntries(const std::string& dir) {
+    int count = 0;
+    DIR* listing = opendir(dir.c_str());
+    while (const dirent* entry = readdir(listing)) {
+        if (entry->d_name[0] != '.' || (entry->d_name[1] != '\0' && entry->d_name[1] != '.')) ++count;
+    }
+    closedir(listing);
+    return count;
+}
+
+TEST(PatternWriter, OnePointNamedAIsTheExact57Bytes) {
+    TempDir dir;
+    LogCapture log;
+    const DxfLib record = RecordWith({{1.5, -2.25, 0.0}});
+    ASSERT_EQ(0, WritePatternFile(record, dir / "A.pvp", "A", log.stream()));
+    const std::string bytes = ReadFileBytes(dir / "A.pvp");
+    EXPECT_EQ(57u, bytes.size());
+    EXPECT_EQ(FromHex(kOnePointA), bytes);
+    EXPECT_EQ("VOVApp::WriteFile() Wrote out 1 points\ncomments.size(): 0\n", log.text());
+    EXPECT_EQ(1, CountEntries(dir.path())) << "no temporary file may stay behind";
+}
+
+TEST(PatternWriter, LayoutOfPointsNameAndComments) {
+    struct Case {
+        const char* what;
+        std::vector<Point> points;
+        std::string name;
+        std::string comments;
+        std::string expectedtail;  // hex after the 24-byte header
+        const char* expectedlog;
+    };
+    const Case cases[] = {
+        {"three points: length field 12, z dropped",
+         {{0, 0, 0}, {1, 0, 7.0}, {1, 1, 0}}, "ab", "",
+         "04 00 00 00 02 00 00 00 61 62 07 00 00 00 0C 00 00 00 "
+         "00 00 00 00 00 00 00 00 00 00 80 3F 00 00 00 00 00 00 80 3F 00 00 80 3F "
+         "01 00 00 00 00 00 00 00",
+         "VOVApp::WriteFile() Wrote out 3 points\ncomments.size(): 0\n"},
+        {"empty name still has its chunk", {{1.5, -2.25, 0}}, "", "",
+         "04 00 00 00 00 00 00 00 07 00 00 00 04 00 00 00 00 00 C0 3F 00 00 10 C0 "
+         "01 00 00 00 00 00 00 00",
+         "VOVApp::WriteFile() Wrote out 1 points\ncomments.size(): 0\n"},
+        {"comments chunk before the end chunk", {{1.5, -2.25, 0}}, "A", "hi\n",
+         "04 00 00 00 01 00 00 00 41 07 00 00 00 04 00 00 00 00 00 C0 3F 00 00 10 C0 "
+         "08 00 00 00 03 00 00 00 68 69 0A 01 00 00 00 00 00 00 00",
+         "VOVApp::WriteFile() Wrote out 1 points\ncomments.size(): 3\n"},
+        {"markers are stored like points", {{0, 0, 0}, {11000, 11000, 11000}, {12000, 12000, 12000}},
+         "m", "",
+         "04 00 00 00 01 00 00 00 6D 07 00 00 00 0C 00 00 00 00 00 00 00 00 00 00 00 "
+         "00 E0 2B 46 00 E0 2B 46 00 80 3B 46 00 80 3B 46 01 00 00 00 00 00 00 00",
+         "VOVApp::WriteFile() Wrote out 3 points\ncomments.size(): 0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        LogCapture log;
+        DxfLib record = RecordWith(c.points, c.comments);
+        record.plines.push_back(Polyline{{{5, 5, 0}, {6, 6, 0}}});  // never written
+        ASSERT_EQ(0, WritePatternFile(record, dir / "p.pvp", c.name, log.stream()));
+        const std::string bytes = ReadFileBytes(dir / "p.pvp");
+        EXPECT_EQ(std::string("StitchV2        ") + std::string(8, '\0') + FromHex(c.expectedtail),
+                  bytes);
+        EXPECT_EQ(c.expectedlog, log.text());
+    }
+}
+
+TEST(PatternWriter, UnmetPreconditionsWriteAndLogNothing) {
+    TempDir dir;
+    LogCapture log;
+    DxfLib noline;
+    noline.trace = nullptr;
+    DxfLib emptyline = RecordWith({});
+    EXPECT_EQ(-1, WritePatternFile(noline, dir / "a.pvp", "a", log.stream()));
+    EXPECT_EQ(-1, WritePatternFile(emptyline, dir / "b.pvp", "b", log.stream()));
+    EXPECT_EQ("", log.text());
+    EXPECT_EQ(0, CountEntries(dir.path()));
+}
+
+TEST(PatternWriter, ExistingFileIsReplacedWhole) {
+    TempDir dir;
+    WriteFileBytes(dir / "A.pvp", std::string(500, 'x'));
+    ASSERT_EQ(0, WritePatternFile(RecordWith({{1.5, -2.25, 0}}), dir / "A.pvp", "A", nullptr));
+    EXPECT_EQ(FromHex(kOnePointA), ReadFileBytes(dir / "A.pvp"));
+}
+
+TEST(PatternWriter, MissingDirectoryFailsWithTheOpenMessage) {
+    TempDir dir;
+    LogCapture log;
+    const std::string path = dir / "missing/A.pvp";
+    EXPECT_EQ(-1, WritePatternFile(RecordWith({{0, 0, 0}}), path, "A", log.stream()));
+    EXPECT_EQ("VOVApp::WriteFile() Unable to open file for writing: '" + path + "'\n", log.text());
+}
+
+TEST(PatternWriter, FullDiskLeavesTheOldFileAndNoPartialOne) {
+    TempDir dir;
+    const std::string old = std::string(100, 'o');
+    WriteFileBytes(dir / "big.pvp", old);
+    std::vector<Point> points(5000, Point{1, 2, 0});
+    for (std::size_t i = 0; i < points.size(); ++i) points[i].x = static_cast<double>(i);
+    const DxfLib record = RecordWith(points);
+    const std::string logpath = dir / "log.txt";
+    const int result = WithFileSizeLimit(4096, [&] {
+        std::FILE* log = std::fopen(logpath.c_str(), "w");
+        const int r = WritePatternFile(record, dir / "big.pvp", "big", log);
+        std::fclose(log);
+        return r;
+    });
+    EXPECT_EQ(-1, result);
+    EXPECT_EQ(old, ReadFileBytes(dir / "big.pvp"));
+    EXPECT_EQ(2, CountEntries(dir.path())) << "only big.pvp and the log";
+    EXPECT_NE(std::string::npos,
+              ReadFileBytes(logpath).find("nothing written: '" + (dir / "big.pvp") + "'"));
+}
+
+TEST(PatternWriter, CoordinatesThatDoNotFitAFloatAreRefused) {
+    const double values[] = {1e39, -1e300, std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()};
+    for (double v : values) {
+        SCOPED_TRACE(v);
+        TempDir dir;
+        LogCapture log;
+        EXPECT_EQ(-1, WritePatternFile(RecordWith({{0, 0, 0}, {1, v, 0}}), dir / "x.pvp", "x",
+                                       log.stream()));
+        EXPECT_FALSE(FileExists(dir / "x.pvp"));
+        EXPECT_NE(std::string::npos, log.text().find(dir / "x.pvp"));
+    }
+}
+
+TEST(PatternWriter, WrittenFileReadsBack) {
+    TempDir dir;
+    const DxfLib record = RecordWith({{0.1, 0.2, 0}, {-3, 4e5, 0}}, "line one\nline two\n");
+    ASSERT_EQ(0, WritePatternFile(record, dir / "r.pvp", "Rose", nullptr));
+    PatternContents contents;
+    std::string error;
+    ASSERT_EQ(0, ReadPatternFile(dir / "r.pvp", contents, error));
+    EXPECT_TRUE(contents.wellformed) << contents.problem;
+    EXPECT_EQ(2, contents.generation);
+    EXPECT_EQ("Rose", contents.name);
+    ASSERT_EQ(2u, contents.points.size());
+    EXPECT_EQ(0.1f, contents.points[0].x);
+    EXPECT_EQ(4e5f, contents.points[1].y);
+    EXPECT_EQ("line one\nline two\n", contents.comments);
+}
+
+}  // namespace
