@@ -1,0 +1,100 @@
+#include "pattern/preview.h"
+
+#include <cmath>
+#include <cstddef>
+
+namespace {
+
+constexpr double kInitialMinimum = 100000.0;
+constexpr double kInitialMaximum = -100000.0;
+constexpr double kMarginFactor = -0.05;
+constexpr double kFillFactor = 0.9;
+constexpr double kDashMarkerX = 11000.0;
+constexpr double kDotMarkerX = 12000.0;
+constexpr double kMarkerMatch = 1.0;
+constexpr double kSimulationStep = 0.25;
+constexpr int kSimulationMaxAdvance = 4;  // beyond the first point: at most 5 per tick
+
+// Truncation toward zero into the pixel range a device context takes. Points far outside
+// the bounding box (drawing points beyond the marker limit) and degenerate scales would
+// otherwise overflow the conversion.
+int ToPixel(double v) {
+    constexpr double kLimit = 1 << 30;
+    if (std::isnan(v)) return 0;
+    if (v > kLimit) return static_cast<int>(kLimit);
+    if (v < -kLimit) return -static_cast<int>(kLimit);
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
+std::vector<PreviewLine> PreviewLines(const std::vector<Polyline>& plines, int width, int height,
+                                      bool simulating, int simposition) {
+    std::vector<PreviewLine> lines;
+    double minx = kInitialMinimum, miny = kInitialMinimum;
+    double maxx = kInitialMaximum, maxy = kInitialMaximum;
+    for (const Polyline& polyline : plines) {
+        for (const Point& p : polyline.ps) {
+            if (p.x > kMarkerLimit) continue;
+            if (p.x < minx) minx = p.x;
+            if (p.x > maxx) maxx = p.x;
+            if (p.y < miny) miny = p.y;
+            if (p.y > maxy) maxy = p.y;
+        }
+    }
+    if (maxx < minx || maxy < miny) return lines;  // nothing to fit
+
+    const double spanx = maxx - minx;
+    const double spany = maxy - miny;
+    const double ox = minx + spanx * kMarginFactor;
+    const double oy = miny + spany * kMarginFactor;
+    double scale = static_cast<double>(width) / spanx;
+    if (static_cast<double>(height) / spany < scale) scale = static_cast<double>(height) / spany;
+    const int offx = (width - ToPixel(spanx * scale)) / 2;
+    const int offy = (height - ToPixel(spany * scale)) / 2;
+    const double d = scale * kFillFactor;
+    const auto mapx = [&](const Point& p) { return ToPixel((p.x - ox) * d) + offx; };
+    const auto mapy = [&](const Point& p) { return height - ToPixel((p.y - oy) * d) - offy; };
+
+    for (std::size_t k = 0; k < plines.size(); ++k) {
+        const std::vector<Point>& ps = plines[k].ps;
+        const PreviewPen pen = k == 0 ? PreviewPen::kBlack : PreviewPen::kRed;
+        for (std::size_t i = 1; i < ps.size(); ++i) {
+            if (k == 0 && simulating && static_cast<std::size_t>(simposition < 0 ? 0 : simposition) < i) {
+                break;
+            }
+            PreviewPen linepen = pen;
+            bool bridge = false;
+            if (std::fabs(ps[i].x - kDashMarkerX) < kMarkerMatch) {
+                linepen = PreviewPen::kCyan;
+                bridge = true;
+            } else if (std::fabs(ps[i].x - kDotMarkerX) < kMarkerMatch) {
+                linepen = PreviewPen::kGreen;
+                bridge = true;
+            }
+            if (bridge) {
+                // Bridge from the point before the marker to the point after it; a marker
+                // at the very end has nothing to bridge to.
+                ++i;
+                if (i >= ps.size()) break;
+            }
+            const Point& from = bridge ? ps[i - 2] : ps[i - 1];
+            lines.push_back({mapx(from), mapy(from), mapx(ps[i]), mapy(ps[i]), linepen});
+        }
+    }
+    return lines;
+}
+
+void AdvanceSimulation(const Polyline& path, int& simposition, bool& simulating) {
+    const int n = static_cast<int>(path.ps.size());
+    const int a = simposition < 0 ? 0 : simposition;
+    if (a >= n) {
+        simulating = false;
+        return;
+    }
+    simposition = a + 1;
+    while (simposition < n && Distance(path.ps[a], path.ps[simposition]) < kSimulationStep &&
+           simposition - a <= kSimulationMaxAdvance) {
+        ++simposition;
+    }
+}
