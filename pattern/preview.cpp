@@ -28,9 +28,13 @@ int ToPixel(double v) {
 
 }  // namespace
 
-std::vector<PreviewLine> PreviewLines(const std::vector<Polyline>& plines, int width, int height,
-                                      bool simulating, int simposition) {
-    std::vector<PreviewLine> lines;
+int PreviewFit::X(const Point& p) const { return ToPixel((p.x - ox) * scale) + offx; }
+
+int PreviewFit::Y(const Point& p) const { return height - ToPixel((p.y - oy) * scale) - offy; }
+
+PreviewFit FitPreview(const std::vector<Polyline>& plines, int width, int height) {
+    PreviewFit fit;
+    fit.height = height;
     double minx = kInitialMinimum, miny = kInitialMinimum;
     double maxx = kInitialMaximum, maxy = kInitialMaximum;
     for (const Polyline& polyline : plines) {
@@ -42,19 +46,29 @@ std::vector<PreviewLine> PreviewLines(const std::vector<Polyline>& plines, int w
             if (p.y > maxy) maxy = p.y;
         }
     }
-    if (maxx < minx || maxy < miny) return lines;  // nothing to fit
+    if (maxx < minx || maxy < miny) return fit;  // nothing to fit
 
     const double spanx = maxx - minx;
     const double spany = maxy - miny;
-    const double ox = minx + spanx * kMarginFactor;
-    const double oy = miny + spany * kMarginFactor;
+    fit.ox = minx + spanx * kMarginFactor;
+    fit.oy = miny + spany * kMarginFactor;
+    // A zero span gives an infinite quotient, so the other direction decides.
     double scale = static_cast<double>(width) / spanx;
     if (static_cast<double>(height) / spany < scale) scale = static_cast<double>(height) / spany;
-    const int offx = (width - ToPixel(spanx * scale)) / 2;
-    const int offy = (height - ToPixel(spany * scale)) / 2;
-    const double d = scale * kFillFactor;
-    const auto mapx = [&](const Point& p) { return ToPixel((p.x - ox) * d) + offx; };
-    const auto mapy = [&](const Point& p) { return height - ToPixel((p.y - oy) * d) - offy; };
+    fit.offx = (width - ToPixel(spanx * scale)) / 2;
+    fit.offy = (height - ToPixel(spany * scale)) / 2;
+    fit.scale = scale * kFillFactor;
+    fit.empty = false;
+    return fit;
+}
+
+std::vector<PreviewLine> PreviewLines(const std::vector<Polyline>& plines, int width, int height,
+                                      bool simulating, int simposition) {
+    std::vector<PreviewLine> lines;
+    const PreviewFit fit = FitPreview(plines, width, height);
+    if (fit.empty) return lines;
+    const auto mapx = [&](const Point& p) { return fit.X(p); };
+    const auto mapy = [&](const Point& p) { return fit.Y(p); };
 
     for (std::size_t k = 0; k < plines.size(); ++k) {
         const std::vector<Point>& ps = plines[k].ps;

@@ -19,6 +19,19 @@ struct PreviewLine {
     PreviewPen pen;
 };
 
+// How drawing coordinates map to the pixels of a width x height picture: the real points'
+// bounding box (markers left out) with a 5% margin, scaled to fit and centred, y pointing up.
+struct PreviewFit {
+    bool empty = true;  // no point qualified for the bounding box
+    double ox = 0.0, oy = 0.0, scale = 0.0;
+    int offx = 0, offy = 0, height = 0;
+
+    int X(const Point& p) const;
+    int Y(const Point& p) const;
+};
+
+PreviewFit FitPreview(const std::vector<Polyline>& plines, int width, int height);
+
 // The lines of plines fitted into a width x height picture with a 5% margin, y pointing up.
 // While simulating, the first polyline shows only the segments ending at points
 // 1..simposition. No lines when no point qualifies for the bounding box (all are markers).
