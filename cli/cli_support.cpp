@@ -1,0 +1,99 @@
+#include "cli/cli_support.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include "dxf/c_locale.h"
+
+void ReportError(std::FILE* err, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string text = VFormatC(format, args);
+    va_end(args);
+    std::fprintf(err, "pvconv-cli: %s\n", text.c_str());
+    std::fflush(err);
+}
+
+std::string UnreadableReason(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return std::strerror(errno);
+    // Opening a directory for reading succeeds; the first read tells.
+    errno = 0;
+    std::string reason;
+    if (std::fgetc(file) == EOF && std::ferror(file)) {
+        reason = std::strerror(errno != 0 ? errno : EIO);
+    }
+    std::fclose(file);
+    return reason;
+}
+
+int CheckOutputDirectory(const std::string& dir, std::FILE* err) {
+    struct stat info;
+    if (stat(dir.c_str(), &info) != 0) {
+        ReportError(err, "output directory '%s': %s", dir.c_str(), std::strerror(errno));
+        return -1;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        ReportError(err, "output directory '%s': %s", dir.c_str(), std::strerror(ENOTDIR));
+        return -1;
+    }
+    return 0;
+}
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+    if (!dir.empty() && dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}
+
+std::string BaseName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string DirName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string LastLine(const std::string& text) {
+    std::size_t end = text.size();
+    while (end > 0 && text[end - 1] == '\n') --end;
+    std::size_t begin = end;
+    while (begin > 0 && text[begin - 1] != '\n') --begin;
+    return text.substr(begin, end - begin);
+}
+
+LogCapture::LogCapture() : stream_(open_memstream(&buffer_, &size_)) {}
+
+LogCapture::~LogCapture() {
+    if (stream_) std::fclose(stream_);
+    std::free(buffer_);
+}
+
+std::string LogCapture::Text() {
+    if (!stream_) return std::string();
+    std::fflush(stream_);
+    return std::string(buffer_, size_);
+}
+
+void OutputRegistry::Written(const std::string& output, const std::string& input, std::FILE* err) {
+    const auto [entry, added] = sources_.emplace(output, input);
+    if (!added) {
+        ReportError(err, "warning: '%s' replaces the file written for '%s'", output.c_str(),
+                    entry->second.c_str());
+        entry->second = input;
+    }
+}
+
+void PrintJsonLine(std::FILE* out, const nlohmann::ordered_json& object) {
+    const std::string text =
+        object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    std::fprintf(out, "%s\n", text.c_str());
+    std::fflush(out);
+}

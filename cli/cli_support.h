@@ -1,0 +1,62 @@
+// Small pieces shared by the pvconv-cli commands: messages, paths, captured logs, JSON lines.
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+
+// Writes "pvconv-cli: <printf text>\n" to err.
+void ReportError(std::FILE* err, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Empty when path can be opened and read as a file; otherwise the system's reason
+// ("No such file or directory", "Is a directory", ...).
+std::string UnreadableReason(const std::string& path);
+
+// 0 when dir is an existing directory; otherwise reports
+// "pvconv-cli: output directory '<dir>': <reason>" and returns -1.
+int CheckOutputDirectory(const std::string& dir, std::FILE* err);
+
+// dir + "/" + name, without doubling a slash that dir already ends with.
+std::string JoinPath(const std::string& dir, const std::string& name);
+
+// The part of path after its last '/'.
+std::string BaseName(const std::string& path);
+
+// The directory part of path: "." when there is none, "/" for a file at the root.
+std::string DirName(const std::string& path);
+
+// The last non-empty line of text, without its line feed.
+std::string LastLine(const std::string& text);
+
+// An in-memory log stream for the core functions that log to a FILE*. The text is read
+// back to explain a failure and, with --trace, echoed to standard error.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::FILE* stream() const { return stream_; }  // null if the buffer could not be made
+    std::string Text();
+
+private:
+    std::FILE* stream_ = nullptr;
+    char* buffer_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// Remembers which input each output path was written for, so that a later input that
+// maps to the same output is pointed out instead of replacing the earlier file silently.
+class OutputRegistry {
+public:
+    void Written(const std::string& output, const std::string& input, std::FILE* err);
+
+private:
+    std::map<std::string, std::string> sources_;
+};
+
+// One JSON object on one line. Invalid UTF-8 (file names and names are bytes) is replaced,
+// never a reason to fail.
+void PrintJsonLine(std::FILE* out, const nlohmann::ordered_json& object);

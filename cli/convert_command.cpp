@@ -1,0 +1,270 @@
+// pvconv-cli convert: DXF drawings to pattern files, converted and saved exactly as the
+// wizard converts a batch and accepts each result under its proposed name.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "cli/cli_support.h"
+#include "cli/commands.h"
+#include "pattern/conversion.h"
+#include "pattern/file_names.h"
+#include "pattern/pattern_writer.h"
+
+namespace {
+
+const char* OutcomeName(ConversionOutcome outcome) {
+    switch (outcome) {
+        case ConversionOutcome::kSuccess:
+            return "success";
+        case ConversionOutcome::kIssues:
+            return "issues";
+        case ConversionOutcome::kNoPattern:
+            return "nopattern";
+        case ConversionOutcome::kFailed:
+            break;
+    }
+    return "failed";
+}
+
+// Keeps the last two trace messages of a parse: enough to say why it failed without
+// holding the whole trace of a large drawing.
+class TraceTail {
+public:
+    void Add(const std::string& message) {
+        previous_ = std::move(last_);
+        last_ = message;
+        while (!last_.empty() && last_.back() == '\n') last_.pop_back();
+    }
+
+    // The reader's own failure message. A handler that fails mid-file writes its message
+    // first and the parser's generic "Processing error" after it; the handler's says more.
+    std::string FailureReason() const {
+        if (last_ == "DxfLib::Parse() Processing error" && !previous_.empty()) return previous_;
+        return last_;
+    }
+
+private:
+    std::string last_;
+    std::string previous_;
+};
+
+// ConvertDxfFile joins directory and name with "/" only when the directory text holds a
+// '/', as the wizard does; a relative directory without one is spelled "./dir".
+std::string ConversionDirectory(const std::string& dir) {
+    return dir.find('/') == std::string::npos ? "./" + dir : dir;
+}
+
+std::string WithoutTrailingSlashes(std::string dir) {
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir;
+}
+
+struct FileReport {
+    std::string file;
+    ConversionResult result;
+    std::size_t paths = 0;
+    std::size_t points = 0;
+    std::string output;      // path written; empty when none
+    std::string writeerror;  // why the pattern could not be written
+    std::string reason;      // failed parse: the reader's message
+    long line = 0;           // failed parse: where reading stopped
+};
+
+void PrintHuman(const FileReport& report, std::FILE* out) {
+    const char* file = report.file.c_str();
+    switch (report.result.outcome) {
+        case ConversionOutcome::kSuccess:
+        case ConversionOutcome::kIssues: {
+            std::string what;
+            if (report.result.outcome == ConversionOutcome::kSuccess) {
+                what = "Successful Conversion, " + std::to_string(report.points) + " points";
+            } else {
+                what = "converted with possible issues, " + std::to_string(report.paths) +
+                       " paths, the longest has " + std::to_string(report.points) + " points";
+            }
+            if (report.output.empty()) {
+                std::fprintf(out, "%s: %s, not saved: %s\n", file, what.c_str(),
+                             report.writeerror.c_str());
+            } else {
+                std::fprintf(out, "%s: %s, saved as '%s'\n", file, what.c_str(),
+                             report.output.c_str());
+            }
+            break;
+        }
+        case ConversionOutcome::kNoPattern:
+            std::fprintf(out, "%s: No pattern found inside DXF, unsupported\n", file);
+            break;
+        case ConversionOutcome::kFailed:
+            std::fprintf(out, "%s: failed at line %ld: %s\n", file, report.line,
+                         report.reason.c_str());
+            break;
+    }
+    std::fflush(out);
+}
+
+void PrintJson(const FileReport& report, std::FILE* out) {
+    nlohmann::ordered_json line;
+    line["file"] = report.file;
+    line["result"] = report.result.parseresult;
+    line["outcome"] = OutcomeName(report.result.outcome);
+    line["paths"] = report.paths;
+    line["points"] = report.points;
+    line["output"] =
+        report.output.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(report.output);
+    if (!report.writeerror.empty()) line["error"] = report.writeerror;
+    if (report.result.outcome == ConversionOutcome::kFailed) {
+        line["reason"] = report.reason;
+        line["line"] = report.line;
+    }
+    PrintJsonLine(out, line);
+}
+
+// A one-line "[3/120] name" indicator on a terminal, for batches long enough to wait for.
+// Nothing is shown when standard error is piped or the output is JSON for a program.
+class Progress {
+public:
+    Progress(std::FILE* err, std::size_t total, bool json)
+        : err_(err), total_(total), enabled_(!json && total > kFewFiles && isatty(fileno(err))) {}
+    ~Progress() { Clear(); }
+
+    void Show(std::size_t index, const std::string& file) {
+        if (!enabled_) return;
+        std::fprintf(err_, "\r\033[K[%zu/%zu] %s", index, total_, file.c_str());
+        std::fflush(err_);
+        shown_ = true;
+    }
+    // Removes the indicator, so that result lines never mix with it.
+    void Clear() {
+        if (!shown_) return;
+        std::fputs("\r\033[K", err_);
+        std::fflush(err_);
+        shown_ = false;
+    }
+
+private:
+    static constexpr std::size_t kFewFiles = 3;
+    std::FILE* err_;
+    std::size_t total_;
+    bool enabled_;
+    bool shown_ = false;
+};
+
+// One drawing to convert: reported as file, read as dir + separator + name.
+struct Job {
+    std::string file, dir, name;
+};
+
+class Converter {
+public:
+    Converter(const ConvertOptions& options, const CliIo& io, Progress& progress)
+        : options_(options), io_(io), progress_(progress) {}
+
+    // Converts dir/name, reported as file. True when a pattern file was written.
+    bool ConvertFile(const Job& job);
+
+private:
+    const ConvertOptions& options_;
+    const CliIo& io_;
+    Progress& progress_;
+    OutputRegistry written_;
+};
+
+// Adds every DXF entry of a directory, in byte order of their names. False when the
+// directory cannot be listed; an empty one is only pointed out.
+bool ListDrawings(const std::string& dir, std::vector<Job>& jobs, std::FILE* err) {
+    std::vector<std::string> names;
+    if (ListDirectory(dir, names) != 0) {
+        ReportError(err, "cannot read directory '%s': %s", dir.c_str(), std::strerror(errno));
+        return false;
+    }
+    names.erase(
+        std::remove_if(names.begin(), names.end(),
+                       [](const std::string& name) { return !HasExtensionNoCase(name, ".dxf"); }),
+        names.end());
+    if (names.empty()) ReportError(err, "no DXF files in '%s'", dir.c_str());
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) jobs.push_back({JoinPath(dir, name), dir, name});
+    return true;
+}
+
+bool Converter::ConvertFile(const Job& job) {
+    const std::string& file = job.file;
+    const std::string& dir = job.dir;
+    const std::string& name = job.name;
+    FileReport report;
+    report.file = file;
+
+    DxfLib record;
+    TraceTail tail;
+    record.trace = [this, &tail](const std::string& message) {
+        if (options_.trace) std::fwrite(message.data(), 1, message.size(), io_.err);
+        tail.Add(message);
+    };
+    report.result = ConvertDxfFile(ConversionDirectory(dir), name, record);
+    // After a failed parse the lists hold whatever was read before the failure: no result.
+    if (report.result.parseresult == 0) {
+        report.paths = record.plines.size();
+        report.points = record.plines.empty() ? 0 : record.plines[0].ps.size();
+    }
+
+    if (OutcomeKeepsRecord(report.result.outcome)) {
+        const std::string patternname = NormalizePatternName(record.patternname);
+        const std::string path = JoinPath(options_.outdir, patternname + ".pvp");
+        LogCapture log;
+        if (WritePatternFile(record, path, patternname, log.stream()) == 0) {
+            report.output = path;
+            written_.Written(path, file, io_.err);
+        } else {
+            report.writeerror = LastLine(log.Text());
+            if (report.writeerror.empty()) report.writeerror = "cannot write '" + path + "'";
+            ReportError(io_.err, "%s", report.writeerror.c_str());
+        }
+        if (options_.trace) {
+            const std::string text = log.Text();
+            std::fwrite(text.data(), 1, text.size(), io_.err);
+        }
+    } else if (report.result.outcome == ConversionOutcome::kFailed) {
+        report.reason = tail.FailureReason();
+        report.line = record.linenumber;
+        const std::string unreadable = UnreadableReason(JoinPath(dir, name));
+        if (!unreadable.empty()) {
+            ReportError(io_.err, "cannot read '%s': %s", file.c_str(), unreadable.c_str());
+        }
+    }
+
+    progress_.Clear();
+    if (options_.json) {
+        PrintJson(report, io_.out);
+    } else {
+        PrintHuman(report, io_.out);
+    }
+    return !report.output.empty();
+}
+
+}  // namespace
+
+int RunConvert(const ConvertOptions& options, const CliIo& io) {
+    if (CheckOutputDirectory(options.outdir, io.err) != 0) return kExitUsage;
+
+    std::vector<Job> jobs;
+    bool allwritten = true;
+    for (const std::string& input : options.inputs) {
+        struct stat info;
+        if (stat(input.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            if (!ListDrawings(WithoutTrailingSlashes(input), jobs, io.err)) allwritten = false;
+        } else {
+            jobs.push_back({input, DirName(input), BaseName(input)});
+        }
+    }
+
+    Progress progress(io.err, jobs.size(), options.json);
+    Converter converter(options, io, progress);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        progress.Show(i + 1, jobs[i].file);
+        if (!converter.ConvertFile(jobs[i])) allwritten = false;
+    }
+    return allwritten ? kExitOk : kExitSomeFailed;
+}

@@ -1,0 +1,146 @@
+// pvconv-cli info: what a pattern file holds, without its password.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "cli/cli_support.h"
+#include "cli/commands.h"
+#include "pattern/pattern_reader.h"
+
+namespace {
+
+// Points whose x is above this are jump and tie-off markers, not positions.
+constexpr float kMarkerX = 9999.0f;
+
+struct Summary {
+    std::size_t markers = 0;
+    bool hasbox = false;  // false when the path has no finite position
+    float minx = 0.0f, miny = 0.0f, maxx = 0.0f, maxy = 0.0f;
+};
+
+Summary Summarize(const PatternContents& contents) {
+    Summary summary;
+    for (const PatternPoint& p : contents.points) {
+        if (p.x > kMarkerX) {
+            ++summary.markers;
+            continue;
+        }
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+        if (!summary.hasbox) {
+            summary.minx = summary.maxx = p.x;
+            summary.miny = summary.maxy = p.y;
+            summary.hasbox = true;
+            continue;
+        }
+        summary.minx = std::min(summary.minx, p.x);
+        summary.maxx = std::max(summary.maxx, p.x);
+        summary.miny = std::min(summary.miny, p.y);
+        summary.maxy = std::max(summary.maxy, p.y);
+    }
+    return summary;
+}
+
+// The shortest decimal text that reads back as the same float ("0.1", not the double
+// 0.100000001490116...). to_chars never looks at the locale.
+std::string FloatText(float value) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+// The same number for JSON: the double nearest that text, which the JSON writer prints
+// back as the same short text.
+double JsonFloat(float value) {
+    const std::string text = FloatText(value);
+    double number = value;
+    std::from_chars(text.data(), text.data() + text.size(), number);
+    return number;
+}
+
+std::string MagicText(int generation) {
+    return generation == 0 ? "unknown" : "StitchV" + std::to_string(generation);
+}
+
+void PrintHuman(const std::string& file, const PatternContents& contents, const Summary& summary,
+                std::FILE* out) {
+    std::fprintf(out, "%s:\n", file.c_str());
+    std::fprintf(out, "  magic: %s (generation %d)\n", MagicText(contents.generation).c_str(),
+                 contents.generation);
+    std::fprintf(out, "  name: '%s'\n", contents.name.c_str());
+    std::fprintf(out, "  points: %zu (%zu jump/tie-off markers)\n", contents.points.size(),
+                 summary.markers);
+    if (summary.hasbox) {
+        std::fprintf(out, "  bounding box: x %s to %s, y %s to %s\n",
+                     FloatText(summary.minx).c_str(), FloatText(summary.maxx).c_str(),
+                     FloatText(summary.miny).c_str(), FloatText(summary.maxy).c_str());
+    } else {
+        std::fprintf(out, "  bounding box: none\n");
+    }
+    if (contents.comments.empty()) {
+        std::fprintf(out, "  comments: none\n");
+    } else {
+        std::fprintf(out, "  comments:\n");
+        std::size_t begin = 0;
+        while (begin < contents.comments.size()) {
+            std::size_t end = contents.comments.find('\n', begin);
+            if (end == std::string::npos) end = contents.comments.size();
+            std::fprintf(out, "    %s\n", contents.comments.substr(begin, end - begin).c_str());
+            begin = end + 1;
+        }
+    }
+    std::fprintf(out, "  password chunks: %zu\n", contents.passwordchecks.size());
+    if (contents.wellformed) {
+        std::fprintf(out, "  well formed: yes\n");
+    } else {
+        std::fprintf(out, "  well formed: no, %s\n", contents.problem.c_str());
+    }
+    std::fflush(out);
+}
+
+void PrintJson(const std::string& file, const PatternContents& contents, const Summary& summary,
+               std::FILE* out) {
+    nlohmann::ordered_json line;
+    line["file"] = file;
+    line["generation"] = contents.generation;
+    line["name"] = contents.name;
+    line["points"] = contents.points.size();
+    line["markers"] = summary.markers;
+    if (summary.hasbox) {
+        line["bbox"] = {{"minx", JsonFloat(summary.minx)},
+                        {"miny", JsonFloat(summary.miny)},
+                        {"maxx", JsonFloat(summary.maxx)},
+                        {"maxy", JsonFloat(summary.maxy)}};
+    } else {
+        line["bbox"] = nullptr;
+    }
+    line["comments"] = contents.comments;
+    line["passwordchunks"] = contents.passwordchecks.size();
+    line["wellformed"] = contents.wellformed;
+    line["problem"] =
+        contents.wellformed ? nlohmann::ordered_json() : nlohmann::ordered_json(contents.problem);
+    PrintJsonLine(out, line);
+}
+
+}  // namespace
+
+int RunInfo(const InfoOptions& options, const CliIo& io) {
+    bool allgood = true;
+    for (const std::string& pattern : options.patterns) {
+        PatternContents contents;
+        std::string error;
+        if (ReadPatternFile(pattern, contents, error) != 0) {
+            ReportError(io.err, "cannot read '%s': %s", pattern.c_str(), error.c_str());
+            if (options.json) PrintJsonLine(io.out, {{"file", pattern}, {"error", error}});
+            allgood = false;
+            continue;
+        }
+        const Summary summary = Summarize(contents);
+        if (options.json) {
+            PrintJson(pattern, contents, summary, io.out);
+        } else {
+            PrintHuman(pattern, contents, summary, io.out);
+        }
+        if (!contents.wellformed) allgood = false;
+    }
+    return allgood ? kExitOk : kExitSomeFailed;
+}

@@ -1,0 +1,35 @@
+// pvconv-cli protect: password-protected copies of pattern files, as the password page
+// writes them.
+#include "cli/cli_support.h"
+#include "cli/commands.h"
+#include "pattern/password.h"
+
+int RunProtect(const ProtectOptions& options, const CliIo& io) {
+    if (CheckOutputDirectory(options.outdir, io.err) != 0) return kExitUsage;
+
+    OutputRegistry written;
+    bool allwritten = true;
+    for (const std::string& pattern : options.patterns) {
+        const std::string unreadable = UnreadableReason(pattern);
+        if (!unreadable.empty()) {
+            ReportError(io.err, "cannot read '%s': %s", pattern.c_str(), unreadable.c_str());
+            allwritten = false;
+            continue;
+        }
+        const std::string output = JoinPath(options.outdir, BaseName(pattern));
+        LogCapture log;
+        // The header check's trace and status message say the same as the log's last line.
+        if (SetPatternPassword(pattern, output, options.password, log.stream(), TraceSink(),
+                               MessageSink()) != 0) {
+            std::string why = LastLine(log.Text());
+            if (why.empty()) why = "cannot write '" + output + "'";
+            ReportError(io.err, "cannot protect '%s': %s", pattern.c_str(), why.c_str());
+            allwritten = false;
+            continue;
+        }
+        written.Written(output, pattern, io.err);
+        std::fprintf(io.out, "%s: protected copy saved as '%s'\n", pattern.c_str(), output.c_str());
+        std::fflush(io.out);
+    }
+    return allwritten ? kExitOk : kExitSomeFailed;
+}
