@@ -1,0 +1,144 @@
+// The application object. It owns every piece of workflow state by value; the toolkit owns
+// the windows. Every event handler of the program is a member, and its definition lives
+// with its workflow: app/ (start-up, exit, About, event routing), wizard/ (conversion),
+// password/ (password protection).
+#pragma once
+
+#include <wx/app.h>
+#include <wx/bitmap.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dxf/dxf_lib.h"
+
+class ConvertPage1;
+class ConvertPage2;
+class ConvertPage3;
+class ConvertPage4;
+class MainFrame;
+class wxBoxSizer;
+class wxCloseEvent;
+class wxCommandEvent;
+class wxIdleEvent;
+class wxNotebook;
+class wxPaintEvent;
+class wxPanel;
+class wxTimer;
+class wxTimerEvent;
+class wxTreeEvent;
+
+// Asks the user for the pattern output directory. current is the directory chosen last
+// (may be empty). Returns true and sets chosen when the user confirmed a choice.
+using DirectoryQuestion = std::function<bool(const std::string& current, std::string& chosen)>;
+
+class VOVApp : public wxApp {
+public:
+    VOVApp();
+    ~VOVApp() override;
+
+    // Start-up, exit and About (app/).
+    bool OnInit() override;
+    void ConfirmExit();
+    void OnExitMenu(wxCommandEvent& event);
+    void OnFrameClose(wxCloseEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    // Sends a directory tree's selection to the workflow of the notebook page in front.
+    void OnDirControlSelChanged(wxTreeEvent& event);
+
+    // Wizard navigation (wizard/navigation.cpp).
+    void ShowPage(int page);
+    void OnNext(wxCommandEvent& event);
+    void OnMenuConvert(wxCommandEvent& event);
+    void OnMenuPassword(wxCommandEvent& event);
+    void OnAcceptAll(wxCommandEvent& event);
+
+    // Conversion batch (wizard/batch.cpp).
+    void OnConvertDirControlSelChanged(wxTreeEvent& event);
+    void OnConvertAll(wxCommandEvent& event);
+    void OnConvertSelected(wxCommandEvent& event);
+    void ChooseOutputDirectory();
+    void OnStepTimer(wxTimerEvent& event);
+    void TimerStep();
+
+    // Path preview and simulation (wizard/preview.cpp).
+    void OnIdle(wxIdleEvent& event);
+    void DrawPathPreview();
+    void OnConvertSimulatePathClick(wxCommandEvent& event);
+    void OnConvertReverseOrder(wxCommandEvent& event);
+
+    // Confirmation and saving (wizard/confirmation.cpp).
+    void UpdateConfirmationPage();
+    void OnAccept(wxCommandEvent& event);
+    void OnDecline(wxCommandEvent& event);
+    // Writes the front entry of conversions to path under name; -1 when there is none.
+    int WriteFile(const std::string& path, const std::string& name);
+
+    // Password protection (password/).
+    void OnPasswordDirControlSelChanged(wxTreeEvent& event);
+    void OnPasswordProtectAll(wxCommandEvent& event);
+    void OnPasswordProtectSelected(wxCommandEvent& event);
+    void PasswordProtect();
+    int SetPatternPassword(const std::string& infilename, const std::string& outfilename,
+                           const std::string& password);
+
+    // Shared state, in the order the workflows describe it.
+    MainFrame* mainframe = nullptr;
+    wxTimer* steptimer = nullptr;
+    std::FILE* logfile = nullptr;
+    wxNotebook* mainnotebook = nullptr;
+    int currentpage = -1;
+    bool simulating = false;
+    int simposition = 0;
+    std::string convertdir;
+    std::string passworddir;
+    std::string outputdir;
+    std::string password;
+    std::vector<std::string> filestoconvert;
+    std::vector<DxfLib> conversions;
+    int totalconversions = 0;
+
+    // The pattern files chosen for protection. Kept apart from filestoconvert so that a
+    // batch step running while the password dialogs wait never takes pattern file names.
+    std::vector<std::string> filestoprotect;
+
+    // Answers ChooseOutputDirectory's question; the directory dialog unless replaced.
+    DirectoryQuestion outputdirectoryquestion;
+
+    // Number of preview frames drawn so far (an idle pass with nothing changed draws none).
+    unsigned previewdraws = 0;
+
+private:
+    void ConnectHandlers();
+    // A modal message box over the main window; returns the button that closed it.
+    int ShowMessage(const std::string& text, const std::string& caption, long style);
+    void DiscardWizardWork();
+    void StartBatch(bool selectedonly);
+    void ConvertNextFile();
+    void StartProtection(bool selectedonly);
+    void AppendToConvertStatus(const std::string& text);
+    void OnPreviewPaint(wxPaintEvent& event);
+    bool PreviewIsCurrent(int width, int height) const;
+
+    // ShowPage's own state: found or made on its first call and kept afterwards.
+    struct Wizard {
+        wxPanel* pagepanel = nullptr;
+        wxBoxSizer* pagesizer = nullptr;
+        int switchcount = 0;
+        ConvertPage1* page1 = nullptr;
+        ConvertPage2* page2 = nullptr;
+        ConvertPage3* page3 = nullptr;
+        ConvertPage4* page4 = nullptr;
+    } wizard;
+
+    // The last preview frame and what it shows, so that an idle pass with nothing changed
+    // leaves the picture as it is and a repaint of the window shows it again.
+    struct PreviewFrame {
+        wxBitmap bitmap;
+        bool drawn = false;
+        bool simulating = false;
+        std::vector<Polyline> plines;
+    } preview;
+};

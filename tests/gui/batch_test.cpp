@@ -1,0 +1,311 @@
+// The conversion batch: listing a directory's drawings, starting a batch, the output
+// directory question and one conversion per timer step.
+#include <unistd.h>
+#include <wx/button.h>
+#include <wx/dirctrl.h>
+#include <wx/listbox.h>
+#include <wx/notebook.h>
+#include <wx/timer.h>
+#include <wx/treectrl.h>
+
+#include <algorithm>
+#include <map>
+
+#include "gui/gui_data.h"
+#include "gui/gui_fixture.h"
+#include "pattern/pattern_writer.h"
+#include "ui/find_window.h"
+#include "ui/main_frame.h"
+#include "ui/window_ids.h"
+#include "ui/wx_text.h"
+
+namespace {
+
+// What the status text says behind a file's processing text.
+const std::map<std::string, std::string> kBatchOutcomes = {
+    {"square.dxf", "Successful Conversion.\n"},
+    {"two_squares_apart.dxf", "Pattern converted with possible issues, verify on next screen.\n"},
+    {"TRIANGLE_IN_CAPITALS.DXF", "Successful Conversion.\n"},
+    {"no_entities_section.dxf", ""},  // the parse fails: no outcome, no line end
+};
+
+void SelectItems(long listid, std::initializer_list<int> indices) {
+    auto* list = Find<wxListBox>(listid);
+    ASSERT_NE(list, nullptr);
+    for (int index : indices) list->SetSelection(index);
+}
+
+}  // namespace
+
+class BatchTest : public GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        drawings = Work() + "/drawings";
+        CopyFixture("batch", drawings);
+        outputanswer = MakeDir("out");
+    }
+
+    std::string drawings;
+};
+
+TEST_F(BatchTest, SelectingADirectoryListsItsDrawingsInAnyLetterCase) {
+    const std::string dir = MakeDir("mixed");
+    for (const char* name : {"a.DXF", "b.dxf", "c.Dxf", "x.dxf.bak", ".dxf", "notes.txt"}) {
+        WriteFileBytes(dir + "/" + name, "0\nEOF\n");
+    }
+    MakeDir("mixed/d.dxf");  // a directory with a drawing's name is listed too
+
+    SelectDirectory(ID_CONVERTDIRCONTROL, dir);
+
+    const std::vector<std::string> order = DirectoryOrder(dir);
+    const std::vector<std::string> expected = WithExtension(order, ".dxf");
+    ASSERT_EQ(expected.size(), 4u);  // a.DXF b.dxf c.Dxf d.dxf; not .dxf nor x.dxf.bak
+    EXPECT_EQ(ListItems(ID_CONVERTFILELIST), expected);
+    EXPECT_EQ(app->convertdir, dir);
+
+    std::string log = "VOVApp::OnConvertDirControlSelChanged()\nSelected dir: " + dir + "\n";
+    for (const std::string& name : order) log += "Processing: " + name + "\n";
+    log += "OnConvertDirControlSelChanged() has completed\n";
+    std::fflush(app->logfile);
+    EXPECT_EQ(ReadLog(), log);
+}
+
+TEST_F(BatchTest, ListingIgnoresTreeSelectionsAwayFromTheFirstPage) {
+    SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
+    const std::vector<std::string> listed = ListItems(ID_CONVERTFILELIST);
+    ASSERT_EQ(listed.size(), 4u);
+
+    // On another wizard page the directory handler does nothing.
+    app->filestoconvert = {"pending.dxf"};
+    app->ShowPage(ID_CONVERTPAGE2);
+    SelectDirectory(ID_CONVERTDIRCONTROL, Work());
+    EXPECT_EQ(app->convertdir, drawings);
+    EXPECT_EQ(ListItems(ID_CONVERTFILELIST), listed);
+
+    // With the password tab in front the selection goes to the password page instead.
+    app->ShowPage(ID_CONVERTPAGE1);
+    app->mainnotebook->SetSelection(1);
+    SelectDirectory(ID_CONVERTDIRCONTROL, Work());
+    EXPECT_EQ(app->convertdir, drawings);
+    EXPECT_EQ(ListItems(ID_CONVERTFILELIST), listed);
+}
+
+TEST_F(BatchTest, ADirectoryThatCannotBeOpenedEmptiesTheList) {
+    const std::string gone = MakeDir("gone");
+    SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
+    SelectDirectory(ID_CONVERTDIRCONTROL, gone);
+    ASSERT_EQ(rmdir(gone.c_str()), 0);
+    SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
+    ASSERT_EQ(ListItems(ID_CONVERTFILELIST).size(), 4u);
+
+    // The tree still names the removed directory when the handler runs.
+    Find<wxGenericDirCtrl>(ID_CONVERTDIRCONTROL)->SetPath(ToWx(gone));
+    wxTreeEvent event(wxEVT_TREE_SEL_CHANGED);
+    app->OnConvertDirControlSelChanged(event);
+    EXPECT_TRUE(ListItems(ID_CONVERTFILELIST).empty());
+    std::fflush(app->logfile);
+    const std::string log = ReadLog();
+    EXPECT_NE(log.find("Selected dir: " + gone + "\nCouldn't open directory\n"), std::string::npos)
+        << log;
+}
+
+// The whole road of a batch: each step converts one file and writes its status line.
+TEST_F(BatchTest, ConvertAllConvertsOneFilePerStepWithAStatusLineEach) {
+    SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
+    const std::vector<std::string> files = ListItems(ID_CONVERTFILELIST);
+    ASSERT_EQ(files.size(), 4u);
+    app->conversions.resize(2);  // left from an earlier batch: dropped
+
+    ClickButton(ID_CONVERTALL);
+    EXPECT_EQ(outputquestions.size(), 1u);
+    EXPECT_EQ(app->outputdir, *outputanswer);
+    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE2);
+    EXPECT_TRUE(IsShown(ID_CONVERTPAGE2));
+    EXPECT_FALSE(IsEnabled(ID_NEXT));
+    EXPECT_EQ(TextOf(ID_CONVERTSTATUS), "");
+    EXPECT_EQ(app->filestoconvert, files);
+    EXPECT_TRUE(app->conversions.empty());
+
+    std::string status;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        EXPECT_FALSE(IsEnabled(ID_NEXT));
+        app->TimerStep();
+        const std::string processing = "Processing: '" + files[i] + "'... ";
+        status += processing + kBatchOutcomes.at(files[i]);
+        EXPECT_EQ(app->filestoconvert.size(), files.size() - i - 1);
+        if (i + 1 < files.size()) {
+            EXPECT_EQ(TextOf(ID_CONVERTSTATUS), status);
+            EXPECT_EQ(StatusBarText(), processing);
+        }
+    }
+    // The step that converts the last file ends the batch.
+    status += "All files have been converted, please hit 'Next'\n";
+    EXPECT_EQ(TextOf(ID_CONVERTSTATUS), status);
+    EXPECT_EQ(StatusBarText(), "");
+    EXPECT_TRUE(IsEnabled(ID_NEXT));
+    EXPECT_EQ(app->totalconversions, 3);
+
+    std::vector<std::string> names;
+    for (const DxfLib& record : app->conversions) names.push_back(record.patternname);
+    std::vector<std::string> expected;
+    for (const std::string& file : files) {
+        if (file != "no_entities_section.dxf") expected.push_back(file.substr(0, file.size() - 4));
+    }
+    EXPECT_EQ(names, expected);
+    for (const DxfLib& record : app->conversions) {
+        EXPECT_EQ(record.plines.size(), record.patternname == "two_squares_apart" ? 2u : 1u)
+            << record.patternname;
+    }
+
+    // Further steps change nothing.
+    app->TimerStep();
+    EXPECT_EQ(TextOf(ID_CONVERTSTATUS), status);
+    EXPECT_EQ(app->totalconversions, 3);
+}
+
+TEST_F(BatchTest, AFailingDrawingAloneEndsTheBatchWithNothingToConfirm) {
+    SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
+    const std::vector<std::string> files = ListItems(ID_CONVERTFILELIST);
+    const auto failing = std::find(files.begin(), files.end(), "no_entities_section.dxf");
+    ASSERT_NE(failing, files.end());
+    SelectItems(ID_CONVERTFILELIST, {static_cast<int>(failing - files.begin())});
+
+    ClickButton(ID_CONVERTSELECTED);
+    ASSERT_EQ(app->filestoconvert, std::vector<std::string>{"no_entities_section.dxf"});
+    app->TimerStep();
+    EXPECT_EQ(TextOf(ID_CONVERTSTATUS),
+              "Processing: 'no_entities_section.dxf'... All files have been converted, please "
+              "hit 'Next'\n");
+    EXPECT_TRUE(app->conversions.empty());
+    EXPECT_EQ(app->totalconversions, 0);
+    EXPECT_TRUE(IsEnabled(ID_NEXT));
+}
+
+TEST_F(BatchTest, ConvertSelectedTakesTheSelectedFilesInListOrder) {
+    SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
+    const std::vector<std::string> files = ListItems(ID_CONVERTFILELIST);
+    SelectItems(ID_CONVERTFILELIST, {3, 1});
+    ClickButton(ID_CONVERTSELECTED);
+    EXPECT_EQ(app->filestoconvert, (std::vector<std::string>{files[1], files[3]}));
+    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE2);
+}
+
+TEST_F(BatchTest, NothingToConvertShowsNoneSelectedAndStaysOnTheFirstPage) {
+    SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
+    app->conversions.resize(1);
+    SeenDialog box;
+    wxTEST_DIALOG(ClickButton(ID_CONVERTSELECTED), ExpectMessage(wxID_OK, &box));
+    EXPECT_EQ(box.message,
+              "There are no DXF files selected to convert, please revise your selection.");
+    EXPECT_EQ(box.caption, "None Selected");
+    EXPECT_EQ(box.style & (wxOK | wxCANCEL | wxYES_NO | wxICON_MASK), wxOK);
+    EXPECT_EQ(box.parent, app->mainframe);
+    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE1);
+    EXPECT_TRUE(app->conversions.empty());
+    EXPECT_TRUE(outputquestions.empty());
+
+    // "Next" on the first page converts every listed file: with none listed, the same box.
+    SelectDirectory(ID_CONVERTDIRCONTROL, MakeDir("empty"));
+    wxTEST_DIALOG(ClickButton(ID_NEXT), ExpectMessage(wxID_OK, &box));
+    EXPECT_EQ(box.count, 2);
+    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE1);
+}
+
+TEST_F(BatchTest, NextOnTheFirstPageConvertsEveryListedFile) {
+    SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
+    SelectItems(ID_CONVERTFILELIST, {0});
+    ClickButton(ID_NEXT);
+    EXPECT_EQ(app->filestoconvert, ListItems(ID_CONVERTFILELIST));
+    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE2);
+}
+
+TEST_F(BatchTest, CancellingTheOutputDirectoryKeepsThePreviousOneAndStillConverts) {
+    app->outputdir = "/earlier/choice";
+    outputanswer.reset();
+    SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
+    ClickButton(ID_CONVERTALL);
+    EXPECT_EQ(outputquestions, std::vector<std::string>{"/earlier/choice"});
+    EXPECT_EQ(app->outputdir, "/earlier/choice");
+    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE2);
+}
+
+TEST_F(BatchTest, TheOutputDirectoryDialogAsksForThePatternDirectory) {
+    app->outputdirectoryquestion = nullptr;  // the real dialog
+    app->outputdir = Work();
+    SeenDialog dialog;
+    wxTEST_DIALOG(app->ChooseOutputDirectory(), ExpectDirDialog(&dialog));
+    EXPECT_EQ(dialog.count, 1);
+    EXPECT_EQ(dialog.message, "Choose Pattern Output Directory");
+    EXPECT_EQ(dialog.style, static_cast<long>(wxDD_DEFAULT_STYLE));
+    EXPECT_EQ(dialog.name, "dirdialog");
+    // The native dialog of this toolkit keeps its start folder to itself (GetPath stays
+    // empty until the user picks one), so the default path cannot be checked here.
+    EXPECT_EQ(dialog.parent, app->mainframe);
+    EXPECT_EQ(app->outputdir, Work());  // cancelled: unchanged
+}
+
+// File and directory names that are not valid UTF-8 are listed, converted and saved under
+// their own bytes.
+TEST_F(BatchTest, FileNamesThatAreNotUtf8KeepTheirBytes) {
+    const std::string dir = MakeDir(
+        "latin1-d\xe9"
+        "cor");
+    const std::string name = "caf\xe9.dxf";
+    WriteFileBytes(dir + "/" + name, ReadFileBytes(drawings + "/square.dxf"));
+
+    SelectDirectory(ID_CONVERTDIRCONTROL, dir);
+    EXPECT_EQ(app->convertdir, dir);
+    ASSERT_EQ(ListItems(ID_CONVERTFILELIST), std::vector<std::string>{name});
+    ClickButton(ID_CONVERTALL);
+    app->TimerStep();
+    ASSERT_EQ(app->conversions.size(), 1u);
+    EXPECT_EQ(app->conversions[0].patternname, "caf\xe9");
+    EXPECT_EQ(TextOf(ID_CONVERTSTATUS), "Processing: '" + name +
+                                            "'... Successful Conversion.\nAll files have been "
+                                            "converted, please hit 'Next'\n");
+
+    ClickButton(ID_NEXT);
+    ASSERT_EQ(app->currentpage, ID_CONVERTPAGE3);
+    EXPECT_EQ(TextOf(ID_PATTERNNAME), "caf\xe9");
+    const DxfLib record = app->conversions[0];
+    ClickButton(ID_ACCEPT);
+    const std::string written = *outputanswer + "/caf\xe9.pvp";
+    ASSERT_TRUE(FileExists(written));
+    const std::string reference = Work() + "/reference.pvp";
+    ASSERT_EQ(WritePatternFile(record, reference, "caf\xe9", nullptr), 0);
+    EXPECT_EQ(ReadFileBytes(written), ReadFileBytes(reference));
+}
+
+TEST(TextConversion, BytesSurviveTheRoundTripThroughTheToolkit) {
+    const std::string cases[] = {
+        "",
+        "plain",
+        "Gr\xc3\xbc\xc3\x9f"
+        "e",
+        "caf\xe9",
+        "\xff\xfe",
+        "mixed \xc3\xa9 and \xe9",
+        std::string("with\0nul", 8),
+    };
+    for (const std::string& text : cases) {
+        EXPECT_EQ(FromWx(ToWx(text)), text);
+    }
+    EXPECT_EQ(ToWx("Gr\xc3\xbc\xc3\x9f"
+                   "e"),
+              wxString::FromUTF8("Gr\xc3\xbc\xc3\x9f"
+                                 "e"));
+}
+
+// The real timer drives the batch while the event loop keeps running between files.
+TEST_F(BatchTest, TheStepTimerRunsTheBatchToItsEnd) {
+    SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
+    ClickButton(ID_CONVERTALL);
+    app->steptimer->Start(75, wxTIMER_CONTINUOUS);
+    for (int waited = 0; waited < 10000 && !app->filestoconvert.empty(); waited += 50) Pump(50);
+    app->steptimer->Stop();
+    EXPECT_TRUE(app->filestoconvert.empty());
+    EXPECT_EQ(app->totalconversions, 3);
+    EXPECT_TRUE(IsEnabled(ID_NEXT));
+}

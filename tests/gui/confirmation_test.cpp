@@ -1,0 +1,277 @@
+// Confirmation and saving, and the wizard's page switches around them.
+#include <wx/notebook.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+
+#include "gui/gui_data.h"
+#include "gui/gui_fixture.h"
+#include "pattern/pattern_writer.h"
+#include "ui/find_window.h"
+#include "ui/main_frame.h"
+#include "ui/window_ids.h"
+#include "ui/wx_text.h"
+
+namespace {
+
+constexpr long kPageButtons[] = {ID_SIMULATEPATH, ID_REVERSEORDER, ID_ACCEPT, ID_DECLINE,
+                                 ID_ACCEPTALL};
+
+DxfLib Drawing(const std::string& name, double size = 10.0) {
+    DxfLib record;
+    record.patternname = name;
+    record.plines.push_back(PathOf({{0, 0}, {size, 0}, {size, size}, {0, size}}));
+    record.comments = "drawn by " + name;
+    return record;
+}
+
+// The bytes the core writer produces for record under name.
+std::string CoreBytes(const DxfLib& record, const std::string& name, const std::string& dir) {
+    static int made = 0;
+    const std::string path = dir + "/reference-" + std::to_string(++made) + ".pvp";
+    EXPECT_EQ(WritePatternFile(record, path, name, nullptr), 0);
+    const std::string bytes = ReadFileBytes(path);
+    std::remove(path.c_str());
+    return bytes;
+}
+
+void SetPatternNameField(const std::string& text) {
+    Find<wxTextCtrl>(ID_PATTERNNAME)->SetValue(ToWx(text));
+}
+
+}  // namespace
+
+class ConfirmationTest : public GuiTest {
+protected:
+    // Puts the records up for confirmation as a finished batch leaves them.
+    void Confirm(std::vector<DxfLib> records) {
+        app->ShowPage(ID_CONVERTPAGE2);
+        app->conversions = std::move(records);
+        app->totalconversions = static_cast<int>(app->conversions.size());
+        ClickButton(ID_NEXT);
+        ASSERT_EQ(app->currentpage, ID_CONVERTPAGE3);
+    }
+    std::string Overview() const { return TextOf(ID_CONVERTOVERVIEW); }
+};
+
+TEST_F(ConfirmationTest, TheConfirmationPageShowsTheFirstPendingDrawing) {
+    Find<wxTextCtrl>(ID_CONVERTOVERVIEW)->SetValue("old overview");
+    Confirm({Drawing("  Flower  "), Drawing("Rose")});
+    EXPECT_TRUE(IsShown(ID_CONVERTPAGE3));
+    EXPECT_FALSE(IsShown(ID_CONVERTPAGE2));
+    EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 0/2");
+    EXPECT_EQ(TextOf(ID_PATTERNNAME), "Flower");
+    EXPECT_FALSE(IsEnabled(ID_NEXT));
+    for (long id : kPageButtons) EXPECT_TRUE(IsEnabled(id)) << id;
+    EXPECT_EQ(StatusBarText(), "Press 'Accept' to save the pattern, press 'Decline' to discard.");
+    EXPECT_EQ(Overview(), "");
+}
+
+TEST_F(ConfirmationTest, AcceptWritesExactlyWhatTheCoreWritesUnderTheEditedName) {
+    const std::string out = MakeDir("out");
+    app->outputdir = out;
+    const DxfLib first = Drawing("Flower");
+    Confirm({first, Drawing("Rose")});
+
+    SetPatternNameField("  Bloom  ");
+    ClickButton(ID_ACCEPT);
+    const std::string path = out + "/Bloom.pvp";
+    EXPECT_EQ(ReadFileBytes(path), CoreBytes(first, "Bloom", Work()));
+    EXPECT_EQ(Overview(), "Completed Conversion for: 'Bloom'\nPattern saved as: '" + path + "'\n");
+    ASSERT_EQ(app->conversions.size(), 1u);
+    EXPECT_EQ(app->conversions[0].patternname, "Rose");
+    EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 1/2");
+    EXPECT_EQ(TextOf(ID_PATTERNNAME), "Rose");
+    std::fflush(app->logfile);
+    EXPECT_NE(ReadLog().find("VOVApp::WriteFile() Wrote out 4 points\n"), std::string::npos)
+        << ReadLog();
+}
+
+// The name field is normalised when it is filled and again when it is read back.
+TEST_F(ConfirmationTest, PatternNamesAreTrimmedAndCutTo30Bytes) {
+    const struct {
+        const char* field;
+        const char* saved;
+    } cases[] = {
+        {"  Flower  ", "Flower"},
+        {"\t\r\nTabbed\v\f", "Tabbed"},
+        {"abcdefghijklmnopqrstuvwxyz0123456789ABCD", "abcdefghijklmnopqrstuvwxyz0123"},
+        {"abcdefghijklmnopqrstuvwxyz012 456789", "abcdefghijklmnopqrstuvwxyz012"},
+        {"   ", ""},
+    };
+    const std::string out = MakeDir("out");
+    app->outputdir = out;
+    std::vector<DxfLib> records;
+    for (const auto& c : cases) records.push_back(Drawing(c.field));
+    Confirm(records);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        // Filled from the record's name...
+        EXPECT_EQ(TextOf(ID_PATTERNNAME), c.saved);
+        // ...and read back from whatever the user typed.
+        SetPatternNameField(c.field);
+        const DxfLib record = app->conversions.front();
+        ClickButton(ID_ACCEPT);
+        EXPECT_EQ(ReadFileBytes(out + "/" + c.saved + ".pvp"), CoreBytes(record, c.saved, Work()));
+    }
+}
+
+TEST_F(ConfirmationTest, ABlankOutputDirectoryWritesIntoTheWorkingDirectory) {
+    ASSERT_TRUE(app->outputdir.empty());
+    const DxfLib drawing = Drawing("Flower");
+    Confirm({drawing});
+    ClickButton(ID_ACCEPT);
+    EXPECT_EQ(ReadFileBytes(Work() + "/Flower.pvp"), CoreBytes(drawing, "Flower", Work()));
+    EXPECT_EQ(Overview(),
+              "Completed Conversion for: 'Flower'\n"
+              "Output directory is blank, writing to current working directory.\n"
+              "Pattern saved as: 'Flower.pvp'\n");
+}
+
+TEST_F(ConfirmationTest, AFailedWriteIsReportedAndTheDrawingStillMovesOn) {
+    app->outputdir = Work() + "/does-not-exist";
+    Confirm({Drawing("Flower"), Drawing("Rose")});
+    ClickButton(ID_ACCEPT);
+    const std::string path = Work() + "/does-not-exist/Flower.pvp";
+    EXPECT_EQ(Overview(), "Completed Conversion for: 'Flower'\nError writing pattern file to: '" +
+                              path + "'\n");
+    EXPECT_FALSE(FileExists(path));
+    EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 1/2");
+    EXPECT_EQ(TextOf(ID_PATTERNNAME), "Rose");
+}
+
+TEST_F(ConfirmationTest, DeclineDropsTheDrawingWithoutWriting) {
+    const std::string out = MakeDir("out");
+    app->outputdir = out;
+    Confirm(
+        {Drawing("Flower"), Drawing("Rose"), Drawing("Tulip"), Drawing("Lily"), Drawing("Iris")});
+    ClickButton(ID_DECLINE);
+    ClickButton(ID_DECLINE);
+    EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 2/5");
+    EXPECT_EQ(TextOf(ID_PATTERNNAME), "Tulip");
+    EXPECT_TRUE(DirectoryOrder(out).empty());
+    EXPECT_EQ(Overview(), "");
+}
+
+TEST_F(ConfirmationTest, AfterTheLastDrawingOnlyNextIsLeft) {
+    app->outputdir = MakeDir("out");
+    Confirm({Drawing("Flower")});
+    ClickButton(ID_ACCEPT);
+    EXPECT_TRUE(app->conversions.empty());
+    EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 1/1");
+    EXPECT_EQ(TextOf(ID_PATTERNNAME), "Flower");
+    EXPECT_TRUE(IsEnabled(ID_NEXT));
+    for (long id : kPageButtons) EXPECT_FALSE(IsEnabled(id)) << id;
+
+    // Declining with nothing left changes nothing, not even the progress label.
+    app->totalconversions = 7;
+    ClickButton(ID_DECLINE);
+    EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 1/1");
+
+    ClickButton(ID_NEXT);
+    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE4);
+    EXPECT_TRUE(IsShown(ID_CONVERTPAGE4));
+    EXPECT_FALSE(IsEnabled(ID_NEXT));
+    EXPECT_EQ(Overview(), "Completed Conversion for: 'Flower'\nPattern saved as: '" +
+                              app->outputdir + "/Flower.pvp'\n");
+    ClickButton(ID_NEXT);  // the overview page is the end
+    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE4);
+}
+
+TEST_F(ConfirmationTest, NextWhileDrawingsRemainAcceptsTheFirst) {
+    app->outputdir = MakeDir("out");
+    Confirm({Drawing("Flower"), Drawing("Rose")});
+    Find<wxWindow>(ID_NEXT)->Enable();  // disabled on this page, but still routed
+    ClickButton(ID_NEXT);
+    EXPECT_TRUE(FileExists(app->outputdir + "/Flower.pvp"));
+    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE3);
+    EXPECT_EQ(app->conversions.size(), 1u);
+}
+
+// Accept All saves every drawing, failures included, and ends with nothing pending.
+TEST_F(ConfirmationTest, AcceptAllSavesEveryDrawingEvenWhenOneFails) {
+    const std::string out = MakeDir("out");
+    app->outputdir = out;
+    const DxfLib flower = Drawing("Flower"), tulip = Drawing("Tulip", 3.0);
+    Confirm({flower, Drawing("missing/Rose"), tulip});
+    ClickButton(ID_ACCEPTALL);
+    EXPECT_TRUE(app->conversions.empty());
+    EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 3/3");
+    EXPECT_EQ(ReadFileBytes(out + "/Flower.pvp"), CoreBytes(flower, "Flower", Work()));
+    EXPECT_EQ(ReadFileBytes(out + "/Tulip.pvp"), CoreBytes(tulip, "Tulip", Work()));
+    EXPECT_EQ(Overview(),
+              "Completed Conversion for: 'Flower'\nPattern saved as: '" + out +
+                  "/Flower.pvp'\n"
+                  "Completed Conversion for: 'missing/Rose'\nError writing pattern file to: '" +
+                  out +
+                  "/missing/Rose.pvp'\n"
+                  "Completed Conversion for: 'Tulip'\nPattern saved as: '" +
+                  out + "/Tulip.pvp'\n");
+    EXPECT_TRUE(IsEnabled(ID_NEXT));
+}
+
+TEST_F(ConfirmationTest, FileConvertRestartsTheWizardAndKeepsTheFileList) {
+    const std::string drawings = Work() + "/drawings";
+    CopyFixture("batch", drawings);
+    SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
+    const std::vector<std::string> listed = ListItems(ID_CONVERTFILELIST);
+    outputanswer = MakeDir("out");
+    ClickButton(ID_CONVERTALL);
+    app->TimerStep();
+    ASSERT_EQ(app->filestoconvert.size(), listed.size() - 1);
+
+    ChooseMenu(*app, ID_MENUCONVERT);
+    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE1);
+    EXPECT_TRUE(app->filestoconvert.empty());
+    EXPECT_TRUE(app->conversions.empty());
+    EXPECT_EQ(ListItems(ID_CONVERTFILELIST), listed);
+    EXPECT_EQ(app->convertdir, drawings);
+    EXPECT_EQ(app->outputdir, *outputanswer);
+    EXPECT_TRUE(IsEnabled(ID_NEXT));
+    EXPECT_EQ(StatusBarText(), "");
+    EXPECT_EQ(app->mainnotebook->GetSelection(), 0);
+}
+
+TEST_F(ConfirmationTest, FilePasswordDiscardsPendingDrawingsAndKeepsThePage) {
+    Confirm({Drawing("Flower"), Drawing("Rose")});
+    app->simulating = true;
+    ChooseMenu(*app, ID_MENUPASSWORD);
+    EXPECT_EQ(app->mainnotebook->GetSelection(), 1);
+    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE3);
+    EXPECT_TRUE(app->conversions.empty());
+    EXPECT_FALSE(app->simulating);
+    EXPECT_EQ(app->simposition, 0);
+}
+
+TEST_F(ConfirmationTest, ShowingThePageAlreadyShownResetsNothing) {
+    Confirm({Drawing("Flower")});
+    app->simulating = true;
+    app->simposition = 3;
+    Find<wxStatusBar>(ID_STATUSBAR)->SetStatusText("kept");
+    app->ShowPage(ID_CONVERTPAGE3);
+    EXPECT_TRUE(app->simulating);
+    EXPECT_EQ(app->simposition, 3);
+    EXPECT_EQ(StatusBarText(), "kept");
+}
+
+TEST_F(ConfirmationTest, AnUnknownPageLeavesNoPageShown) {
+    testing::internal::CaptureStdout();
+    app->ShowPage(4242);
+    std::fflush(stdout);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Unable to find page to show\n"),
+              std::string::npos);
+    EXPECT_EQ(app->currentpage, -1);
+    for (long id : {ID_CONVERTPAGE1, ID_CONVERTPAGE2, ID_CONVERTPAGE3, ID_CONVERTPAGE4}) {
+        EXPECT_FALSE(IsShown(id)) << id;
+    }
+    app->ShowPage(ID_CONVERTPAGE1);  // any valid page recovers
+    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE1);
+    EXPECT_TRUE(IsShown(ID_CONVERTPAGE1));
+}
+
+TEST_F(ConfirmationTest, NextOnTheStatusPageWaitsForTheBatch) {
+    app->ShowPage(ID_CONVERTPAGE2);
+    app->filestoconvert = {"still-to-do.dxf"};
+    Find<wxWindow>(ID_NEXT)->Enable();
+    ClickButton(ID_NEXT);
+    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE2);
+}

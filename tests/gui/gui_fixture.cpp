@@ -1,0 +1,241 @@
+#include "gui/gui_fixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/button.h>
+#include <wx/dirctrl.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/listbox.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/stopwatch.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
+
+#include "ui/find_window.h"
+#include "ui/main_frame.h"
+#include "ui/window_ids.h"
+#include "ui/wx_text.h"
+
+// After the toolkit's headers: Xlib defines names (Status, None, ...) they also use.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#ifndef PVCONV_SCREENSHOT_DIR
+#define PVCONV_SCREENSHOT_DIR "screenshots"
+#endif
+
+std::string DescribeDialog(wxDialog* dialog) {
+    if (auto* message = dynamic_cast<wxMessageDialog*>(dialog)) {
+        return "message box \"" + FromWx(message->GetMessage()) + "\"";
+    }
+    return "dialog \"" + FromWx(dialog->GetTitle()) + "\"";
+}
+
+int TestDialogHook::Enter(wxDialog* dialog) {
+    const int answer = wxTestingModalHook::Enter(dialog);
+    return answer == wxID_NONE ? wxID_CANCEL : answer;
+}
+
+void TestDialogHook::ReportFailure(const wxString& message) {
+    ADD_FAILURE() << message.utf8_str().data();
+}
+
+namespace {
+
+void Record(SeenDialog* seen, wxDialog* dialog, const wxString& message, const wxString& caption,
+            long style) {
+    if (!seen) return;
+    ++seen->count;
+    seen->message = FromWx(message);
+    seen->caption = FromWx(caption);
+    seen->style = style;
+    seen->name = FromWx(dialog->GetName());
+    seen->parent = dialog->GetParent();
+}
+
+// The prompt of a text entry dialog is the text of its first static label.
+wxString PromptOf(wxDialog* dialog) {
+    for (wxWindow* child : dialog->GetChildren()) {
+        if (auto* label = dynamic_cast<wxStaticText*>(child)) return label->GetLabel();
+    }
+    return wxString();
+}
+
+}  // namespace
+
+int ExpectMessage::OnInvoked(wxMessageDialog* dialog) const {
+    Record(seen_, dialog, dialog->GetMessage(), dialog->GetCaption(),
+           dialog->GetMessageDialogStyle());
+    return answer_;
+}
+
+int ExpectPassword::OnInvoked(wxPasswordEntryDialog* dialog) const {
+    Record(seen_, dialog, PromptOf(dialog), dialog->GetTitle(), dialog->GetWindowStyle());
+    dialog->SetValue(ToWx(text_));
+    return answer_;
+}
+
+int ExpectDirDialog::OnInvoked(wxDirDialog* dialog) const {
+    Record(seen_, dialog, dialog->GetMessage(), dialog->GetTitle(), dialog->GetWindowStyle());
+    if (seen_) seen_->path = FromWx(dialog->GetPath());
+    return wxID_CANCEL;
+}
+
+VOVApp* CreateApplication() {
+    delete wxApp::GetInstance();
+    return new VOVApp;  // the new object becomes the toolkit's application
+}
+
+void DestroyApplication(VOVApp* app) {
+    if (!app) return;
+    if (app->steptimer) app->steptimer->Stop();
+    // Idle passes while the windows are being destroyed must not reach them.
+    app->mainnotebook = nullptr;
+    const wxWindowList windows = wxTopLevelWindows;
+    for (wxWindow* window : windows) window->Destroy();
+    for (int pass = 0; pass < 100 && !wxTopLevelWindows.empty(); ++pass) {
+        app->ProcessPendingEvents();
+        wxYield();
+    }
+    if (app->logfile) {
+        std::fclose(app->logfile);
+        app->logfile = nullptr;
+    }
+    delete app;
+    // Keep an application object in place between tests for the toolkit's own callbacks.
+    new wxApp;
+}
+
+void Pump(int ms) {
+    wxStopWatch watch;
+    do {
+        wxYield();
+        if (wxTheApp) wxTheApp->ProcessPendingEvents();
+        wxMilliSleep(5);
+    } while (watch.Time() < ms);
+}
+
+void ClickButton(long id) {
+    auto* button = Find<wxButton>(id);
+    ASSERT_NE(button, nullptr) << "no button " << id;
+    wxCommandEvent click(wxEVT_BUTTON, static_cast<int>(id));
+    click.SetEventObject(button);
+    button->HandleWindowEvent(click);
+}
+
+void ChooseMenu(VOVApp& app, int id) {
+    ASSERT_TRUE(app.mainframe->ProcessCommand(id)) << "menu command " << id;
+}
+
+void SelectDirectory(long treeid, const std::string& path) {
+    auto* tree = Find<wxGenericDirCtrl>(treeid);
+    ASSERT_NE(tree, nullptr);
+    tree->SetPath(ToWx(path));
+}
+
+std::vector<std::string> ListItems(long id) {
+    std::vector<std::string> items;
+    if (auto* list = Find<wxListBox>(id)) {
+        for (unsigned i = 0; i < list->GetCount(); ++i) items.push_back(FromWx(list->GetString(i)));
+    }
+    return items;
+}
+
+std::string TextOf(long id) {
+    auto* text = Find<wxTextCtrl>(id);
+    return text ? FromWx(text->GetValue()) : std::string("<missing>");
+}
+
+std::string LabelOf(long id) {
+    auto* window = Find<wxWindow>(id);
+    return window ? FromWx(window->GetLabel()) : std::string("<missing>");
+}
+
+bool IsEnabled(long id) {
+    auto* window = Find<wxWindow>(id);
+    return window && window->IsEnabled();
+}
+
+bool IsShown(long id) {
+    auto* window = Find<wxWindow>(id);
+    return window && window->IsShown();
+}
+
+std::string StatusBarText() {
+    auto* bar = Find<wxStatusBar>(ID_STATUSBAR);
+    return bar ? FromWx(bar->GetStatusText(0)) : std::string("<missing>");
+}
+
+std::string ReadLog() { return ReadFileBytes("pvconv.log"); }
+
+// The toolkit's screen context keeps showing the first picture it read on this platform,
+// so the window's pixels are read from the display directly.
+void SaveScreenshot(wxWindow& window, const std::string& name) {
+    window.Raise();
+    window.Refresh();
+    Pump(400);
+    const wxRect area = window.GetScreenRect();
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XImage* pixels = XGetImage(display, DefaultRootWindow(display), area.x, area.y,
+                               static_cast<unsigned>(area.width),
+                               static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
+    ASSERT_NE(pixels, nullptr);
+    const auto channel = [](unsigned long pixel, unsigned long mask) {
+        int shift = 0;
+        while (mask && !(mask & 1)) {
+            mask >>= 1;
+            ++shift;
+        }
+        return static_cast<unsigned char>(((pixel >> shift) & mask) * 255 / (mask ? mask : 1));
+    };
+    wxImage picture(area.width, area.height);
+    for (int y = 0; y < area.height; ++y) {
+        for (int x = 0; x < area.width; ++x) {
+            const unsigned long pixel = XGetPixel(pixels, x, y);
+            picture.SetRGB(x, y, channel(pixel, pixels->red_mask),
+                           channel(pixel, pixels->green_mask), channel(pixel, pixels->blue_mask));
+        }
+    }
+    XDestroyImage(pixels);
+    XCloseDisplay(display);
+    mkdir(PVCONV_SCREENSHOT_DIR, 0755);
+    const std::string path = std::string(PVCONV_SCREENSHOT_DIR) + "/" + name + ".png";
+    EXPECT_TRUE(picture.SaveFile(ToWx(path), wxBITMAP_TYPE_PNG)) << path;
+}
+
+std::string ScratchTest::MakeDir(const std::string& name) const {
+    const std::string path = *workdir_ / name;
+    mkdir(path.c_str(), 0755);
+    return path;
+}
+
+void ScratchTest::SetUp() {
+    workdir_ = std::make_unique<TempDir>();
+    char cwd[4096];
+    oldcwd_ = getcwd(cwd, sizeof cwd) ? cwd : "/";
+    ASSERT_EQ(chdir(workdir_->path().c_str()), 0);
+}
+
+void ScratchTest::TearDown() {
+    DestroyApplication(app);
+    app = nullptr;
+    if (!oldcwd_.empty() && chdir(oldcwd_.c_str()) != 0) ADD_FAILURE() << "chdir back";
+}
+
+void GuiTest::SetUp() {
+    ScratchTest::SetUp();
+    app = CreateApplication();
+    ASSERT_TRUE(app->OnInit());
+    // Steps run when a test asks for them, not on the clock.
+    app->steptimer->Stop();
+    app->outputdirectoryquestion = [this](const std::string& current, std::string& chosen) {
+        outputquestions.push_back(current);
+        if (!outputanswer) return false;
+        chosen = *outputanswer;
+        return true;
+    };
+}

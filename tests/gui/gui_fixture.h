@@ -1,0 +1,142 @@
+// Shared machinery of the GUI tests: one application object per test, started in a scratch
+// working directory; helpers that act like the user (clicks, menu commands, tree
+// selections); expectations that answer the program's modal dialogs and record them.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <wx/dialog.h>
+#include <wx/dirdlg.h>
+#include <wx/msgdlg.h>
+#include <wx/textdlg.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Failures of dialog expectations become test failures, and a dialog that was not expected
+// is dismissed with Cancel instead of waiting for a user.
+class TestDialogHook;
+#define wxTEST_DIALOG_HOOK_CLASS TestDialogHook
+#include <wx/testing.h>
+
+#include "app/vov_app.h"
+#include "support/temp_dir.h"
+
+std::string DescribeDialog(wxDialog* dialog);
+
+class TestDialogHook : public wxTestingModalHook {
+public:
+    TestDialogHook(const char* file, int line, const char* function)
+        : wxTestingModalHook(file, line, function) {}
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void ReportFailure(const wxString& message) override;
+};
+
+// What a dialog looked like when the program showed it.
+struct SeenDialog {
+    int count = 0;
+    std::string message;
+    std::string caption;
+    long style = 0;
+    std::string path;
+    std::string name;
+    wxWindow* parent = nullptr;
+};
+
+// Answers a message box with answer (wxID_YES, wxID_NO, wxID_OK) and records it.
+class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
+public:
+    explicit ExpectMessage(int answer, SeenDialog* seen = nullptr) : answer_(answer), seen_(seen) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override;
+
+private:
+    int answer_;
+    SeenDialog* seen_;
+};
+
+// Types text into the password dialog and closes it with answer (wxID_OK or wxID_CANCEL).
+class ExpectPassword : public wxExpectModalBase<wxPasswordEntryDialog, ExpectPassword> {
+public:
+    ExpectPassword(std::string text, int answer, SeenDialog* seen = nullptr)
+        : text_(std::move(text)), answer_(answer), seen_(seen) {}
+
+protected:
+    int OnInvoked(wxPasswordEntryDialog* dialog) const override;
+
+private:
+    std::string text_;
+    int answer_;
+    SeenDialog* seen_;
+};
+
+// Records the real directory dialog and cancels it (the native dialog cannot be given a
+// path from here).
+class ExpectDirDialog : public wxExpectModalBase<wxDirDialog, ExpectDirDialog> {
+public:
+    explicit ExpectDirDialog(SeenDialog* seen) : seen_(seen) {}
+
+protected:
+    int OnInvoked(wxDirDialog* dialog) const override;
+
+private:
+    SeenDialog* seen_;
+};
+
+// Deletes the current application object and creates a fresh VOVApp (not yet started).
+VOVApp* CreateApplication();
+// Stops the timer, destroys the windows, closes the log and deletes the application.
+void DestroyApplication(VOVApp* app);
+
+// Runs the toolkit's event processing for about ms milliseconds (timer ticks included).
+void Pump(int ms);
+
+// Acting like the user.
+void ClickButton(long id);
+void ChooseMenu(VOVApp& app, int id);
+void SelectDirectory(long treeid, const std::string& path);
+
+// Reading controls.
+std::vector<std::string> ListItems(long id);
+std::string TextOf(long id);
+std::string LabelOf(long id);
+bool IsEnabled(long id);
+bool IsShown(long id);
+std::string StatusBarText();
+
+std::string ReadLog();
+
+// Saves a picture of the window as <build>/screenshots/<name>.png.
+void SaveScreenshot(wxWindow& window, const std::string& name);
+
+// A scratch directory that is the working directory while the test runs; the test creates
+// and starts the application itself.
+class ScratchTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    const std::string& Work() const { return workdir_->path(); }
+    // A new directory below the scratch directory.
+    std::string MakeDir(const std::string& name) const;
+
+    VOVApp* app = nullptr;
+
+private:
+    std::unique_ptr<TempDir> workdir_;
+    std::string oldcwd_;
+};
+
+// A started application. The output directory question is answered with outputanswer
+// (nothing chosen when empty) and each question is recorded.
+class GuiTest : public ScratchTest {
+protected:
+    void SetUp() override;
+
+    std::optional<std::string> outputanswer;
+    std::vector<std::string> outputquestions;
+};

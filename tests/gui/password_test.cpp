@@ -1,0 +1,274 @@
+// The password page: listing pattern files, and protecting all or the selected ones into
+// another directory, with every dialog answered by the test.
+#include "pattern/password.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/listbox.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
+
+#include <cstdint>
+#include <functional>
+
+#include "gui/gui_data.h"
+#include "gui/gui_fixture.h"
+#include "ui/find_window.h"
+#include "ui/main_frame.h"
+#include "ui/window_ids.h"
+#include "ui/wx_text.h"
+
+namespace {
+
+constexpr char kPassword[] = "s3cret-Passw0rd";
+
+std::string U32(std::uint32_t v) {
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+// The protected copy of a pattern file: without its end chunk, then the password chunk
+// and the end chunk.
+std::string Protected(const std::string& original, const std::string& password) {
+    return original.substr(0, original.size() - 8) + U32(6) + U32(4) +
+           U32(PasswordCheckValue(password)) + U32(1) + U32(0);
+}
+
+struct FileState {
+    std::string bytes;
+    timespec modified{};
+};
+
+FileState StateOf(const std::string& path) {
+    FileState state;
+    state.bytes = ReadFileBytes(path);
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0) state.modified = info.st_mtim;
+    return state;
+}
+
+bool operator==(const FileState& a, const FileState& b) {
+    return a.bytes == b.bytes && a.modified.tv_sec == b.modified.tv_sec &&
+           a.modified.tv_nsec == b.modified.tv_nsec;
+}
+
+// Answers the password dialog like ExpectPassword, running something first while the
+// dialog is open (as a timer tick would).
+class PasswordWithTick : public wxExpectModalBase<wxPasswordEntryDialog, PasswordWithTick> {
+public:
+    PasswordWithTick(std::string text, std::function<void()> whileopen)
+        : text_(std::move(text)), whileopen_(std::move(whileopen)) {}
+
+protected:
+    int OnInvoked(wxPasswordEntryDialog* dialog) const override {
+        whileopen_();
+        dialog->SetValue(ToWx(text_));
+        return wxID_OK;
+    }
+
+private:
+    std::string text_;
+    std::function<void()> whileopen_;
+};
+
+}  // namespace
+
+class PasswordTest : public GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        patterns = MakeDir("patterns");
+        WriteSamplePattern(patterns + "/Rose.pvp", "Rose", 3);
+        WriteSamplePattern(patterns + "/TULIP.PVP", "Tulip", 5);
+        WriteFileBytes(patterns + "/notes.txt", "not a pattern\n");
+        WriteFileBytes(patterns + "/.pvp", "named only by its extension\n");
+        outputanswer = MakeDir("protected");
+        ChooseMenu(*app, ID_MENUPASSWORD);
+    }
+
+    void ListPatterns() { SelectDirectory(ID_PASSWORDDIRCONTROL, patterns); }
+
+    std::string patterns;
+};
+
+TEST_F(PasswordTest, SelectingADirectoryListsItsPatternFiles) {
+    ListPatterns();
+    EXPECT_EQ(app->passworddir, patterns);
+    const std::vector<std::string> order = DirectoryOrder(patterns);
+    const std::vector<std::string> listed = WithExtension(order, ".pvp");
+    ASSERT_EQ(listed.size(), 2u);  // Rose.pvp and TULIP.PVP; not ".pvp" alone
+    EXPECT_EQ(ListItems(ID_PASSWORDFILELIST), listed);
+
+    std::string log = "VOVApp::OnPasswordDirControlSelChanged()\n";
+    for (const std::string& name : order) log += "Processing: " + name + "\n";
+    log += "OnPasswordDirControlSelChanged() has completed\n";
+    std::fflush(app->logfile);
+    EXPECT_EQ(ReadLog(), log);
+}
+
+TEST_F(PasswordTest, SelectionsWhileTheConversionPageIsShownLeaveTheListAlone) {
+    ListPatterns();
+    app->mainnotebook->SetSelection(0);
+    SelectDirectory(ID_PASSWORDDIRCONTROL, Work());
+    EXPECT_EQ(app->passworddir, patterns);
+    EXPECT_EQ(ListItems(ID_PASSWORDFILELIST).size(), 2u);
+}
+
+TEST_F(PasswordTest, ProtectSelectedWithNothingSelectedAsksForNoPassword) {
+    ListPatterns();
+    SeenDialog box;
+    wxTEST_DIALOG(ClickButton(ID_PASSWORDPROTECTSELECTED), ExpectMessage(wxID_OK, &box));
+    EXPECT_EQ(box.message,
+              "There are no files selected to encode with a password, please revise your "
+              "selection.");
+    EXPECT_EQ(box.caption, "None Selected");
+    EXPECT_EQ(box.parent, app->mainframe);
+    EXPECT_TRUE(outputquestions.empty());
+}
+
+TEST_F(PasswordTest, CancellingThePasswordWritesNothing) {
+    ListPatterns();
+    SeenDialog dialog;
+    testing::internal::CaptureStdout();
+    wxTEST_DIALOG(ClickButton(ID_PASSWORDPROTECTALL),
+                  ExpectPassword(kPassword, wxID_CANCEL, &dialog));
+    std::fflush(stdout);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(
+                  "VOVApp::PasswordProtect() User canceled password protection\n"),
+              std::string::npos);
+    EXPECT_EQ(dialog.message, "Please enter a password for the pattern(s)");
+    EXPECT_EQ(dialog.caption, FromWx(wxGetPasswordFromUserPromptStr));
+    EXPECT_EQ(dialog.parent, app->mainframe);
+    EXPECT_TRUE(outputquestions.empty());
+    EXPECT_TRUE(DirectoryOrder(*outputanswer).empty());
+}
+
+TEST_F(PasswordTest, AnEmptyPasswordIsRefused) {
+    ListPatterns();
+    SeenDialog box;
+    wxTEST_DIALOG(ClickButton(ID_PASSWORDPROTECTALL), ExpectPassword("", wxID_OK),
+                  ExpectMessage(wxID_OK, &box));
+    EXPECT_EQ(box.message, "The password you have entered is invalid...");
+    EXPECT_EQ(box.caption, "Invalid Password");
+    EXPECT_TRUE(outputquestions.empty());
+    EXPECT_TRUE(DirectoryOrder(*outputanswer).empty());
+}
+
+// Without a chosen directory every copy would land in the filesystem's root.
+TEST_F(PasswordTest, NoOutputDirectoryStopsBeforeWritingAnything) {
+    ListPatterns();
+    outputanswer.reset();
+    ASSERT_TRUE(app->outputdir.empty());
+    SeenDialog box;
+    wxTEST_DIALOG(ClickButton(ID_PASSWORDPROTECTALL), ExpectPassword(kPassword, wxID_OK),
+                  ExpectMessage(wxID_OK, &box));
+    EXPECT_EQ(outputquestions.size(), 1u);
+    EXPECT_EQ(box.caption, "Error");
+    EXPECT_NE(box.message.find("No output directory was chosen"), std::string::npos) << box.message;
+    EXPECT_FALSE(FileExists("/Rose.pvp"));
+    EXPECT_FALSE(FileExists("/TULIP.PVP"));
+    std::fflush(app->logfile);
+    EXPECT_EQ(ReadLog().find("SetPatternPassword"), std::string::npos);
+}
+
+TEST_F(PasswordTest, TheInputDirectoryUnderAnyNameIsRefusedAsOutput) {
+    ListPatterns();
+    const std::string link = Work() + "/link-to-patterns";
+    ASSERT_EQ(symlink(patterns.c_str(), link.c_str()), 0);
+    const FileState rose = StateOf(patterns + "/Rose.pvp");
+    for (const std::string& spelling :
+         {patterns, patterns + "/", patterns + "/.", Work() + "/./patterns",
+          Work() + "/protected/../patterns", link}) {
+        SCOPED_TRACE(spelling);
+        outputanswer = spelling;
+        SeenDialog box;
+        wxTEST_DIALOG(ClickButton(ID_PASSWORDPROTECTALL), ExpectPassword(kPassword, wxID_OK),
+                      ExpectMessage(wxID_OK, &box));
+        EXPECT_EQ(box.message, "Output directory cannot be the same as input.");
+        EXPECT_EQ(box.caption, "Error");
+        EXPECT_TRUE(StateOf(patterns + "/Rose.pvp") == rose);
+    }
+    EXPECT_EQ(DirectoryOrder(patterns).size(), 4u);
+}
+
+// A file that is not a pattern file fails alone; the others are protected byte for byte
+// and the final box names the failure.
+TEST_F(PasswordTest, ProtectAllWritesExactCopiesAndNamesTheFileThatFailed) {
+    WriteFileBytes(patterns + "/Broken.pvp", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
+    ListPatterns();
+    const std::vector<std::string> listed = ListItems(ID_PASSWORDFILELIST);
+    ASSERT_EQ(listed.size(), 3u);
+    std::map<std::string, FileState> before;
+    for (const std::string& name : listed) before[name] = StateOf(patterns + "/" + name);
+    app->conversions.resize(2);  // waiting for confirmation: discarded by the button
+
+    SeenDialog box;
+    wxTEST_DIALOG(ClickButton(ID_PASSWORDPROTECTALL), ExpectPassword(kPassword, wxID_OK),
+                  ExpectMessage(wxID_OK, &box));
+
+    const std::string out = *outputanswer;
+    EXPECT_EQ(app->password, kPassword);
+    EXPECT_TRUE(app->conversions.empty());
+    EXPECT_TRUE(app->filestoprotect.empty());
+    EXPECT_EQ(ReadFileBytes(out + "/Rose.pvp"), Protected(before["Rose.pvp"].bytes, kPassword));
+    EXPECT_EQ(ReadFileBytes(out + "/TULIP.PVP"), Protected(before["TULIP.PVP"].bytes, kPassword));
+    EXPECT_FALSE(FileExists(out + "/Broken.pvp"));
+    EXPECT_EQ(DirectoryOrder(out).size(), 2u);
+    for (const std::string& name : listed) {
+        EXPECT_TRUE(StateOf(patterns + "/" + name) == before[name]) << name << " changed";
+    }
+
+    EXPECT_EQ(box.caption, "Error");
+    EXPECT_NE(box.message.find("2 of 3"), std::string::npos) << box.message;
+    EXPECT_NE(box.message.find("Broken.pvp"), std::string::npos) << box.message;
+    EXPECT_EQ(box.message.find("Rose.pvp"), std::string::npos) << box.message;
+
+    EXPECT_EQ(TextOf(ID_CONVERTSTATUS), "Unable to read file: '" + patterns +
+                                            "/Broken.pvp', it is a uncompatible version, "
+                                            "please re-convert the file.\n");
+    std::fflush(app->logfile);
+    const std::string log = ReadLog();
+    EXPECT_NE(log.find("VOVApp::PasswordProtect() encountered error with: '" + patterns +
+                       "/Broken.pvp'\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find(kPassword), std::string::npos) << "the log shows the password";
+}
+
+TEST_F(PasswordTest, ProtectSelectedProtectsOnlyTheSelectionAndReportsCompletion) {
+    ListPatterns();
+    const std::vector<std::string> listed = ListItems(ID_PASSWORDFILELIST);
+    Find<wxListBox>(ID_PASSWORDFILELIST)->SetSelection(1);
+    const std::string original = ReadFileBytes(patterns + "/" + listed[1]);
+    SeenDialog box;
+    wxTEST_DIALOG(ClickButton(ID_PASSWORDPROTECTSELECTED), ExpectPassword("abc", wxID_OK),
+                  ExpectMessage(wxID_OK, &box));
+    EXPECT_EQ(box.message, "All Patterns encoded with password");
+    EXPECT_EQ(box.caption, "Complete");
+    EXPECT_EQ(DirectoryOrder(*outputanswer), std::vector<std::string>{listed[1]});
+    const std::string copy = ReadFileBytes(*outputanswer + "/" + listed[1]);
+    EXPECT_EQ(copy, Protected(original, "abc"));
+    EXPECT_EQ(copy.substr(copy.size() - 12, 4), std::string("\xD0\x98\x65\xCA", 4));
+}
+
+// The batch and the protection keep separate lists: a conversion step that runs while the
+// password dialog waits converts the next drawing, never a pattern file name.
+TEST_F(PasswordTest, ABatchStepDuringTheDialogsTakesNoPatternNames) {
+    const std::string drawings = Work() + "/drawings";
+    CopyFixture("batch", drawings);
+    app->mainnotebook->SetSelection(0);
+    SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
+    ClickButton(ID_CONVERTALL);
+    const std::vector<std::string> batch = app->filestoconvert;
+    ASSERT_EQ(batch.size(), 4u);
+
+    app->mainnotebook->SetSelection(1);
+    ListPatterns();
+    wxTEST_DIALOG(ClickButton(ID_PASSWORDPROTECTALL),
+                  PasswordWithTick(kPassword, [this] { app->TimerStep(); }),
+                  ExpectMessage(wxID_OK));
+    EXPECT_EQ(app->filestoconvert, std::vector<std::string>(batch.begin() + 1, batch.end()));
+    EXPECT_EQ(TextOf(ID_CONVERTSTATUS).rfind("Processing: '" + batch[0] + "'... ", 0), 0u);
+    EXPECT_EQ(DirectoryOrder(*outputanswer).size(), 2u);
+}

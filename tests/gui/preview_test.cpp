@@ -1,0 +1,240 @@
+// The path preview: pixels of the drawing function on a memory bitmap, the simulation,
+// Reverse Order, and the idle redraw that leaves an unchanged picture alone.
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+#include <wx/scrolwin.h>
+
+#include <map>
+#include <ostream>
+#include <tuple>
+
+#include "gui/gui_data.h"
+#include "gui/gui_fixture.h"
+#include "ui/find_window.h"
+#include "ui/window_ids.h"
+#include "wizard/path_preview.h"
+
+namespace {
+
+constexpr Point kDash{11000.0, 11000.0, 11000.0};
+constexpr Point kDot{12000.0, 12000.0, 12000.0};
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+    return out << "(" << c.r << "," << c.g << "," << c.b << ")";
+}
+constexpr Rgb kWhite{255, 255, 255}, kBlack{0, 0, 0}, kRed{255, 0, 0}, kCyan{0, 255, 255},
+    kGreen{0, 255, 0};
+
+wxImage Draw(const std::vector<Polyline>& plines, int w, int h, bool simulating = false,
+             int simposition = 0) {
+    wxBitmap bitmap(w, h);
+    {
+        wxMemoryDC dc(bitmap);
+        // Start from a colour the picture never uses, so the background is checked too.
+        dc.SetBackground(wxBrush(wxColour(12, 34, 56)));
+        dc.Clear();
+        DrawPatternPreview(dc, w, h, plines, simulating, simposition);
+    }
+    return bitmap.ConvertToImage();
+}
+
+Rgb At(const wxImage& image, int x, int y) {
+    return {image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)};
+}
+
+// The colours present in the picture and how many pixels each covers.
+std::map<std::tuple<int, int, int>, int> Colours(const wxImage& image) {
+    std::map<std::tuple<int, int, int>, int> counts;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            const Rgb c = At(image, x, y);
+            ++counts[{c.r, c.g, c.b}];
+        }
+    }
+    return counts;
+}
+
+Polyline Spaced(double spacing, int n) {
+    Polyline path;
+    for (int i = 0; i < n; ++i) path.ps.push_back(Point{i * spacing, 0.0, 0.0});
+    return path;
+}
+
+}  // namespace
+
+TEST(PathPreviewPicture, AStraightPathSpansTheWidthWithItsMargin) {
+    // span x 100, span y 0: scale 2, offsets (0, 50), drawing scale 1.8, origin (-5, 0).
+    const wxImage image = Draw({PathOf({{0, 0}, {100, 0}})}, 200, 100);
+    for (int x = 9; x <= 189; ++x) {
+        EXPECT_EQ(At(image, x, 50), kBlack) << x;
+        EXPECT_EQ(At(image, x, 49), kWhite) << x;
+        EXPECT_EQ(At(image, x, 51), kWhite) << x;
+    }
+    EXPECT_EQ(At(image, 8, 50), kWhite);
+    EXPECT_EQ(At(image, 190, 50), kWhite);
+    const auto colours = Colours(image);
+    EXPECT_EQ(colours.size(), 2u);
+    EXPECT_EQ(colours.at({0, 0, 0}), 181);
+}
+
+TEST(PathPreviewPicture, MarkersAreBridgedInTheirColourAndDoNotWidenTheBox) {
+    // Both pictures fit (0, 0)..(10, 10) into 200 x 100: scale 10 then 9, offsets (50, 0),
+    // origin (-0.5, -0.5); (0, 0) lands on pixel (54, 96) and (10, 10) on (144, 6).
+    const struct {
+        Point marker;
+        Rgb colour;
+    } cases[] = {{kDash, kCyan}, {kDot, kGreen}};
+    for (const auto& c : cases) {
+        Polyline path;
+        path.ps = {Point{0, 0, 0}, c.marker, Point{10, 10, 0}};
+        const wxImage image = Draw({path}, 200, 100);
+        SCOPED_TRACE(c.colour.g);
+        EXPECT_EQ(At(image, 54, 96), c.colour);
+        EXPECT_EQ(At(image, 99, 51), c.colour);
+        EXPECT_EQ(At(image, 144, 6), c.colour);
+        const auto colours = Colours(image);
+        EXPECT_EQ(colours.size(), 2u);  // the bridge and white: no black piece to the marker
+        EXPECT_EQ(colours.count({0, 0, 0}), 0u);
+    }
+}
+
+TEST(PathPreviewPicture, FurtherPolylinesAreRed) {
+    const wxImage image =
+        Draw({PathOf({{0, 0}, {100, 0}}), PathOf({{0, 10}, {100, 10}})}, 200, 100);
+    // span 100 x 10: scale 1.8 after the margin, offsets (0, 40); y 0 at row 60, y 10 at 42.
+    EXPECT_EQ(At(image, 100, 60), kBlack);
+    EXPECT_EQ(At(image, 100, 42), kRed);
+    // While the first path is being simulated from its start, only the red one shows.
+    const wxImage simulated =
+        Draw({PathOf({{0, 0}, {100, 0}}), PathOf({{0, 10}, {100, 10}})}, 200, 100, true, 0);
+    EXPECT_EQ(At(simulated, 100, 60), kWhite);
+    EXPECT_EQ(At(simulated, 100, 42), kRed);
+}
+
+TEST(PathPreviewPicture, NothingPendingGivesAWhitePicture) {
+    for (const std::vector<Polyline>& plines :
+         {std::vector<Polyline>{}, std::vector<Polyline>{Polyline{}},
+          std::vector<Polyline>{Polyline{{kDash, kDot}}}}) {
+        const auto colours = Colours(Draw(plines, 40, 30));
+        ASSERT_EQ(colours.size(), 1u);
+        EXPECT_EQ(colours.begin()->first, std::make_tuple(255, 255, 255));
+    }
+}
+
+class PreviewTest : public GuiTest {
+protected:
+    void Confirm(const std::vector<Polyline>& plines) {
+        DxfLib record;
+        record.patternname = "Preview";
+        record.plines = plines;
+        app->conversions = {record};
+        app->totalconversions = 1;
+        app->ShowPage(ID_CONVERTPAGE3);
+        ASSERT_EQ(app->currentpage, ID_CONVERTPAGE3);
+    }
+};
+
+// Each step shows 1 to 5 more points: up to the first one 0.25 away, at most five.
+TEST_F(PreviewTest, SimulationAdvancesByDistanceUpToFivePointsPerStep) {
+    const struct {
+        double spacing;
+        int advance;
+    } cases[] = {{1.0, 1}, {0.1, 3}, {0.01, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spacing);
+        Confirm({Spaced(c.spacing, 40)});
+        ClickButton(ID_SIMULATEPATH);
+        EXPECT_TRUE(app->simulating);
+        EXPECT_EQ(app->simposition, 0);
+        for (int step = 1; step <= 3; ++step) {
+            app->TimerStep();
+            EXPECT_EQ(app->simposition, step * c.advance);
+        }
+        app->ShowPage(ID_CONVERTPAGE1);
+    }
+}
+
+TEST_F(PreviewTest, SimulationEndsOnTheStepThatFindsThePathComplete) {
+    Confirm({Spaced(1.0, 4)});
+    ClickButton(ID_SIMULATEPATH);
+    for (int step = 1; step <= 4; ++step) {
+        app->TimerStep();
+        EXPECT_TRUE(app->simulating);
+        EXPECT_EQ(app->simposition, step);
+    }
+    app->TimerStep();
+    EXPECT_FALSE(app->simulating);
+    EXPECT_EQ(app->simposition, 4);
+
+    // Restarting, then leaving the page, stops it; steps elsewhere do not simulate.
+    ClickButton(ID_SIMULATEPATH);
+    app->TimerStep();
+    EXPECT_EQ(app->simposition, 1);
+    ClickButton(ID_DECLINE);
+    EXPECT_FALSE(app->simulating);
+    EXPECT_EQ(app->simposition, 0);
+}
+
+TEST_F(PreviewTest, ReverseOrderReversesOnlyTheStitchingPath) {
+    const Polyline path = PathOf({{0, 0}, {1, 0}, {2, 5}});
+    Polyline withmarker = path;
+    withmarker.ps.insert(withmarker.ps.begin() + 1, kDash);
+    const Polyline other = PathOf({{7, 7}, {8, 8}});
+    Confirm({withmarker, other});
+    app->simposition = 2;
+
+    ClickButton(ID_REVERSEORDER);
+    const std::vector<Point>& ps = app->conversions[0].plines[0].ps;
+    ASSERT_EQ(ps.size(), 4u);
+    EXPECT_EQ(ps[0].x, 2);
+    EXPECT_EQ(ps[1].x, 1);
+    EXPECT_EQ(ps[2].x, kDash.x);  // still between the same two neighbours
+    EXPECT_EQ(ps[3].x, 0);
+    EXPECT_EQ(app->conversions[0].plines[1].ps[0].x, 7);
+    EXPECT_EQ(app->simposition, 0);
+
+    ClickButton(ID_REVERSEORDER);
+    EXPECT_EQ(app->conversions[0].plines[0].ps[0].x, 0);
+    EXPECT_EQ(app->conversions[0].plines[0].ps[3].x, 2);
+
+    app->conversions.clear();
+    app->simposition = 5;
+    ClickButton(ID_REVERSEORDER);
+    EXPECT_EQ(app->simposition, 0);
+}
+
+// An idle pass redraws the preview only when what it shows has changed.
+TEST_F(PreviewTest, IdlePassesRedrawOnlyAChangedPicture) {
+    Confirm({PathOf({{0, 0}, {10, 0}, {10, 10}})});
+    Pump(200);
+    app->ProcessIdle();
+    const unsigned drawn = app->previewdraws;
+    for (int i = 0; i < 5; ++i) app->ProcessIdle();
+    EXPECT_EQ(app->previewdraws, drawn);
+
+    ClickButton(ID_REVERSEORDER);
+    app->ProcessIdle();
+    EXPECT_EQ(app->previewdraws, drawn + 1);
+    app->ProcessIdle();
+    EXPECT_EQ(app->previewdraws, drawn + 1);
+
+    // While the simulation runs only the steps draw.
+    ClickButton(ID_SIMULATEPATH);
+    app->ProcessIdle();
+    EXPECT_EQ(app->previewdraws, drawn + 1);
+    app->TimerStep();
+    EXPECT_EQ(app->previewdraws, drawn + 2);
+
+    // Accepting the last drawing leaves the white picture, drawn once.
+    app->outputdir = MakeDir("out");
+    ClickButton(ID_ACCEPT);
+    const unsigned after = app->previewdraws;
+    app->ProcessIdle();
+    app->ProcessIdle();
+    EXPECT_EQ(app->previewdraws, after);
+}

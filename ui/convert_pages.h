@@ -1,0 +1,73 @@
+// The four steps of the conversion wizard. Each page only builds its controls; the
+// application object shows one page at a time and finds the controls by identifier.
+#pragma once
+
+#include <wx/panel.h>
+
+class wxButton;
+class wxComboBox;
+class wxGenericDirCtrl;
+class wxListBox;
+class wxScrolledWindow;
+class wxSplitterWindow;
+class wxStaticLine;
+class wxStaticText;
+class wxTextCtrl;
+
+// Directory and DXF file selection.
+class ConvertPage1 : public wxPanel {
+public:
+    ConvertPage1(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                 long style);
+    ~ConvertPage1() override;
+
+private:
+    wxSplitterWindow* splitter = nullptr;
+    wxPanel* leftpanel = nullptr;
+    wxGenericDirCtrl* dircontrol = nullptr;
+    wxPanel* rightpanel = nullptr;
+    wxListBox* filelist = nullptr;
+    wxComboBox* convertoption = nullptr;
+};
+
+// Conversion status: one line per converted file.
+class ConvertPage2 : public wxPanel {
+public:
+    ConvertPage2(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                 long style);
+    ~ConvertPage2() override;
+
+private:
+    wxTextCtrl* status = nullptr;
+};
+
+// Confirmation of each converted pattern: preview, name, accept or decline.
+class ConvertPage3 : public wxPanel {
+public:
+    ConvertPage3(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                 long style);
+    ~ConvertPage3() override;
+
+private:
+    wxButton* simulatepath = nullptr;
+    wxButton* accept = nullptr;
+    wxButton* decline = nullptr;
+    wxButton* acceptall = nullptr;
+    wxButton* reverseorder = nullptr;
+    wxStaticText* namelabel = nullptr;
+    wxTextCtrl* patternname = nullptr;
+    wxStaticText* completed = nullptr;
+    wxStaticLine* verticalline = nullptr;
+    wxScrolledWindow* pathpreview = nullptr;
+};
+
+// Conversion overview: what was saved where.
+class ConvertPage4 : public wxPanel {
+public:
+    ConvertPage4(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                 long style);
+    ~ConvertPage4() override;
+
+private:
+    wxTextCtrl* overview = nullptr;
+};

@@ -1,0 +1,132 @@
+#include "ui/main_frame.h"
+
+#include <wx/button.h>
+#include <wx/dirctrl.h>
+#include <wx/dirdlg.h>
+#include <wx/icon.h>
+#include <wx/listbox.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/splitter.h>
+#include <wx/statbox.h>
+#include <wx/statline.h>
+#include <wx/statusbr.h>
+
+#include "ui/window_ids.h"
+
+// The program's icon, named "in" as the main window's icon resource.
+#include "ui/pvconv_icon.xpm"
+
+wxGenericDirCtrl* CreateDirectoryTree(wxWindow* parent, wxWindowID id) {
+    return new wxGenericDirCtrl(parent, id, wxDirDialogDefaultFolderStr, wxDefaultPosition,
+                                wxDefaultSize, wxDIRCTRL_DIR_ONLY, wxEmptyString, 0);
+}
+
+wxPanel* CreateDirectoryPanel(wxWindow* parent, wxWindowID treeid, wxGenericDirCtrl** tree) {
+    auto* panel = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    auto* box = new wxStaticBox(panel, wxID_ANY, "Select a Directory");
+    auto* sizer = new wxStaticBoxSizer(box, wxVERTICAL);
+    *tree = CreateDirectoryTree(box, treeid);
+    sizer->Add(*tree, 1, wxEXPAND | wxALL, 5);
+    panel->SetSizer(sizer);
+    return panel;
+}
+
+FileListPanel CreateFileListPanel(wxWindow* parent, wxWindowID listid, wxWindowID allid,
+                                  const wxString& alllabel, wxWindowID selectedid,
+                                  const wxString& selectedlabel) {
+    FileListPanel made;
+    made.panel = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    made.list = new wxListBox(made.panel, listid, wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                              wxLB_MULTIPLE | wxHSCROLL);
+    sizer->Add(made.list, 1, wxEXPAND | wxALL, 5);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    made.allbutton = new wxButton(made.panel, allid, alllabel);
+    buttons->Add(made.allbutton, 0, wxALIGN_BOTTOM | wxALL, 5);
+    made.selectedbutton = new wxButton(made.panel, selectedid, selectedlabel);
+    buttons->Add(made.selectedbutton, 0, wxALIGN_BOTTOM | wxALL, 5);
+    sizer->Add(buttons, 0, wxEXPAND, 5);
+    made.panel->SetSizer(sizer);
+    return made;
+}
+
+MainFrame::MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                     const wxSize& size, long style)
+    : wxFrame(parent, id, title, pos, size, style) {
+    SetIcon(wxICON(in));
+    BuildMenus();
+
+    statusbar = new wxStatusBar(this, ID_STATUSBAR, wxST_SIZEGRIP);
+    statusbar->SetFieldsCount(1);
+    SetStatusBar(statusbar);
+
+    auto* framesizer = new wxBoxSizer(wxVERTICAL);
+    notebook = new wxNotebook(this, ID_MAINNOTEBOOK, wxDefaultPosition, wxDefaultSize, 0);
+    framesizer->Add(notebook, 1, wxEXPAND | wxALL, 0);
+    BuildConversionPage();
+    BuildPasswordPage();
+
+    SetSizer(framesizer);
+    framesizer->Fit(this);
+    passwordsplitter->SetSashPosition(200, true);
+}
+
+MainFrame::~MainFrame() = default;
+
+void MainFrame::BuildMenus() {
+    menubar = new wxMenuBar();
+    auto* file = new wxMenu();
+    file->Append(ID_MENUCONVERT, "Convert to Pavona Format", wxEmptyString, wxITEM_NORMAL);
+    file->Append(ID_MENUPASSWORD, "Password Protect Patterns", wxEmptyString, wxITEM_NORMAL);
+    file->AppendSeparator();
+    file->Append(ID_EXIT, "Exit", wxEmptyString, wxITEM_NORMAL);
+    menubar->Append(file, "File");
+    auto* help = new wxMenu();
+    help->Append(ID_ABOUT, "About", wxEmptyString, wxITEM_NORMAL);
+    menubar->Append(help, "Help");
+    SetMenuBar(menubar);
+}
+
+void MainFrame::BuildConversionPage() {
+    conversionpage =
+        new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    pagepanel = new wxPanel(conversionpage, ID_PAGEPANEL, wxDefaultPosition, wxDefaultSize,
+                            wxTAB_TRAVERSAL);
+    sizer->Add(pagepanel, 1, wxEXPAND | wxALL, 5);
+    horizontalline = new wxStaticLine(conversionpage, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                      wxLI_HORIZONTAL);
+    sizer->Add(horizontalline, 0, wxEXPAND | wxALL, 5);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    nextbutton = new wxButton(conversionpage, ID_NEXT, "Next");
+    // Right alignment comes from the row's own entry: a horizontal row ignores (and the
+    // toolkit rejects) horizontal alignment of its items.
+    buttons->Add(nextbutton, 0, wxALIGN_BOTTOM | wxALL, 5);
+    sizer->Add(buttons, 0, wxALIGN_RIGHT, 5);
+    conversionpage->SetSizer(sizer);
+    notebook->AddPage(conversionpage, "Convert DXF to Pavona Format", false);
+}
+
+void MainFrame::BuildPasswordPage() {
+    passwordpage =
+        new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    passwordsplitter = new wxSplitterWindow(passwordpage, wxID_ANY, wxDefaultPosition,
+                                            wxDefaultSize, wxSP_3D, "splitter");
+    passwordsplitter->SetSashGravity(0.5);
+    leftpanel = CreateDirectoryPanel(passwordsplitter, ID_PASSWORDDIRCONTROL, &passworddircontrol);
+    const FileListPanel right = CreateFileListPanel(
+        passwordsplitter, ID_PASSWORDFILELIST, ID_PASSWORDPROTECTALL, "Password Protect All",
+        ID_PASSWORDPROTECTSELECTED, "Password Protect Selected");
+    rightpanel = right.panel;
+    passwordfilelist = right.list;
+    protectallbutton = right.allbutton;
+    protectselectedbutton = right.selectedbutton;
+    passwordsplitter->SplitVertically(leftpanel, rightpanel, 0);
+    sizer->Add(passwordsplitter, 1, wxEXPAND, 5);
+    passwordpage->SetSizer(sizer);
+    notebook->AddPage(passwordpage, "Password Protect Patterns", true);
+}

@@ -1,0 +1,64 @@
+// The main window: File and Help menus, a one-field status bar and a notebook with the
+// conversion page (the wizard's page panel and the "Next" button) and the password page.
+// It handles no events itself; the application object finds its controls by identifier.
+#pragma once
+
+#include <wx/frame.h>
+
+class wxBoxSizer;
+class wxButton;
+class wxGenericDirCtrl;
+class wxListBox;
+class wxMenuBar;
+class wxNotebook;
+class wxPanel;
+class wxSplitterWindow;
+class wxStaticLine;
+class wxStatusBar;
+
+class MainFrame : public wxFrame {
+public:
+    MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+              const wxSize& size, long style);
+    ~MainFrame() override;
+
+private:
+    void BuildMenus();
+    void BuildConversionPage();
+    void BuildPasswordPage();
+
+    wxMenuBar* menubar = nullptr;
+    wxStatusBar* statusbar = nullptr;
+    wxNotebook* notebook = nullptr;
+    wxPanel* conversionpage = nullptr;
+    wxPanel* pagepanel = nullptr;
+    wxStaticLine* horizontalline = nullptr;
+    wxButton* nextbutton = nullptr;
+    wxPanel* passwordpage = nullptr;
+    wxSplitterWindow* passwordsplitter = nullptr;
+    wxPanel* leftpanel = nullptr;
+    wxGenericDirCtrl* passworddircontrol = nullptr;
+    wxPanel* rightpanel = nullptr;
+    wxListBox* passwordfilelist = nullptr;
+    wxButton* protectallbutton = nullptr;
+    wxButton* protectselectedbutton = nullptr;
+};
+
+// A directory tree that lists directories only, starting at the toolkit's default folder.
+// Both directory trees of the program are built this way.
+wxGenericDirCtrl* CreateDirectoryTree(wxWindow* parent, wxWindowID id);
+
+// A panel holding a file list (multiple selection, unsorted) above a row of two buttons:
+// the right-hand side of both directory splitters.
+struct FileListPanel {
+    wxPanel* panel = nullptr;
+    wxListBox* list = nullptr;
+    wxButton* allbutton = nullptr;
+    wxButton* selectedbutton = nullptr;
+};
+FileListPanel CreateFileListPanel(wxWindow* parent, wxWindowID listid, wxWindowID allid,
+                                  const wxString& alllabel, wxWindowID selectedid,
+                                  const wxString& selectedlabel);
+
+// A panel with the static box "Select a Directory" around a directory tree.
+wxPanel* CreateDirectoryPanel(wxWindow* parent, wxWindowID treeid, wxGenericDirCtrl** tree);

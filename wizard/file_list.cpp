@@ -1,0 +1,32 @@
+#include "wizard/file_list.h"
+
+#include <wx/listbox.h>
+
+#include "pattern/file_names.h"
+#include "ui/wx_text.h"
+
+int FillFileList(wxListBox& list, const std::string& dir, const std::string& extension,
+                 std::FILE* log) {
+    list.Clear();
+    std::vector<std::string> names;
+    if (ListDirectory(dir, names) != 0) return -1;
+    for (const std::string& name : names) {
+        std::fprintf(log, "Processing: %s\n", name.c_str());
+        std::fflush(log);
+        if (HasExtensionNoCase(name, extension)) list.Append(ToWx(name));
+    }
+    return 0;
+}
+
+void CollectFileList(const wxListBox& list, bool selectedonly, std::vector<std::string>& names) {
+    if (selectedonly) {
+        wxArrayInt selected;
+        list.GetSelections(selected);
+        for (int index : selected) names.push_back(FromWx(list.GetString(index)));
+        return;
+    }
+    const unsigned count = list.GetCount();
+    for (unsigned index = 0; index < count; ++index) {
+        names.push_back(FromWx(list.GetString(index)));
+    }
+}
