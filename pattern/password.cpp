@@ -7,6 +7,7 @@
 
 #include "dxf/c_locale.h"
 #include "pattern/atomic_file.h"
+#include "pattern/pattern_reader.h"
 #include "pattern/pattern_writer.h"
 
 namespace {
@@ -23,23 +24,6 @@ std::array<std::uint32_t, 256> MakeCrcTable() {
 
 void Log(std::FILE* log, const std::string& text) {
     if (log) std::fputs(text.c_str(), log);
-}
-
-// Copies the first size bytes of in to out in blocks, so large inputs need no large buffer.
-bool CopyBytes(std::FILE* in, long size, AtomicFile& out, bool& readfailed) {
-    char block[65536];
-    readfailed = false;
-    while (size > 0) {
-        const std::size_t want = size < static_cast<long>(sizeof block) ? static_cast<std::size_t>(size)
-                                                                        : sizeof block;
-        if (std::fread(block, 1, want, in) != want) {
-            readfailed = true;
-            return false;
-        }
-        if (!out.Write(block, want)) return false;
-        size -= static_cast<long>(want);
-    }
-    return true;
 }
 
 }  // namespace
@@ -81,36 +65,45 @@ int SetPatternPassword(const std::string& infilename, const std::string& outfile
         return -1;
     }
 
+    std::string bytes;
+    char block[65536];
+    std::size_t got;
+    while ((got = std::fread(block, 1, sizeof block, in)) > 0) bytes.append(block, got);
+    const bool readfailed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (readfailed) {
+        Log(log, FormatC("VOVApp::SetPatternPassword() Error reading entire file into memory: %s\n",
+                         infilename.c_str()));
+        return -1;
+    }
     // The end chunk (1, 0) is dropped and written again after the password chunk; anything
     // else in the last 8 bytes means the file is damaged, and dropping it would lose data.
-    unsigned char tail[8];
-    static const unsigned char kEndChunk[8] = {1, 0, 0, 0, 0, 0, 0, 0};
-    long size = -1;
-    if (std::fseek(in, -8, SEEK_END) == 0 && std::fread(tail, 1, 8, in) == 8) {
-        size = std::ftell(in) - 8;
-    }
-    if (size < 0 || std::memcmp(tail, kEndChunk, 8) != 0) {
-        std::fclose(in);
+    static const char kEndChunk[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+    if (bytes.size() < 8 || bytes.compare(bytes.size() - 8, 8, kEndChunk, 8) != 0) {
         Log(log, FormatC("VOVApp::SetPatternPassword() File does not end with an end chunk: %s\n",
                          infilename.c_str()));
         return -1;
     }
-    std::rewind(in);
+    // A file cut short can still end in bytes that look like an end chunk (a points chunk's
+    // size field followed by a point at x = 0); its copy would be as damaged as the file.
+    // Only a chunk sequence that leads up to its end chunk is protected.
+    const PatternContents contents =
+        DecodePattern(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    if (!contents.wellformed) {
+        Log(log, FormatC("VOVApp::SetPatternPassword() The pattern file is damaged (%s): %s\n",
+                         contents.problem.c_str(), infilename.c_str()));
+        return -1;
+    }
 
     AtomicFile out(outfilename);
     if (!out.Open()) {
-        std::fclose(in);
         Log(log, FormatC("VOVApp::SetPatternPassword() Unable to open output file: %s\n",
                          outfilename.c_str()));
         return -1;
     }
-    bool readfailed = false;
-    const bool copied = CopyBytes(in, size, out, readfailed);
-    std::fclose(in);
-    if (!copied) {
-        Log(log, FormatC(readfailed ? "VOVApp::SetPatternPassword() Error reading entire file into memory: %s\n"
-                                    : "VOVApp::SetPatternPassword() Unable to write out complete file: %s\n",
-                         readfailed ? infilename.c_str() : outfilename.c_str()));
+    if (!out.Write(bytes.data(), bytes.size() - 8)) {
+        Log(log, FormatC("VOVApp::SetPatternPassword() Unable to write out complete file: %s\n",
+                         outfilename.c_str()));
         return -1;
     }
     std::string chunks;

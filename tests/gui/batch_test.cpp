@@ -21,14 +21,6 @@
 
 namespace {
 
-// What the status text says behind a file's processing text.
-const std::map<std::string, std::string> kBatchOutcomes = {
-    {"square.dxf", "Successful Conversion.\n"},
-    {"two_squares_apart.dxf", "Pattern converted with possible issues, verify on next screen.\n"},
-    {"TRIANGLE_IN_CAPITALS.DXF", "Successful Conversion.\n"},
-    {"no_entities_section.dxf", ""},  // the parse fails: no outcome, no line end
-};
-
 void SelectItems(long listid, std::initializer_list<int> indices) {
     auto* list = Find<wxListBox>(listid);
     ASSERT_NE(list, nullptr);

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
+
 #include "dxf/dxf_lib.h"
+#include "pattern/password.h"
 #include "pattern/pattern_writer.h"
 #include "support/temp_dir.h"
 
@@ -15,6 +18,13 @@ void CopyFixture(const std::string& name, const std::string& dir) {
         WriteFileBytes(dir + "/" + entry, ReadFileBytes(source + "/" + entry));
     }
 }
+
+const std::map<std::string, std::string> kBatchOutcomes = {
+    {"square.dxf", "Successful Conversion.\n"},
+    {"two_squares_apart.dxf", "Pattern converted with possible issues, verify on next screen.\n"},
+    {"TRIANGLE_IN_CAPITALS.DXF", "Successful Conversion.\n"},
+    {"no_entities_section.dxf", ""},  // the parse fails: no outcome, no line end
+};
 
 std::vector<std::string> DirectoryOrder(const std::string& dir) {
     std::vector<std::string> names;
@@ -56,4 +66,62 @@ void WriteSamplePattern(const std::string& path, const std::string& name, int n)
     record.plines.push_back(path_points);
     record.comments = "sample";
     ASSERT_EQ(WritePatternFile(record, path, name, nullptr), 0) << path;
+}
+
+std::string ProtectedCopy(const std::string& original, const std::string& password) {
+    std::string chunks;
+    for (std::uint32_t v : {6u, 4u, PasswordCheckValue(password), 1u, 0u}) {
+        for (int i = 0; i < 4; ++i) chunks.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    }
+    return original.substr(0, original.size() - 8) + chunks;
+}
+
+FileState StateOf(const std::string& path) {
+    FileState state;
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) return state;
+    state.exists = true;
+    state.mode = info.st_mode;
+    state.modified = info.st_mtim;
+    if (S_ISREG(info.st_mode)) state.bytes = ReadFileBytes(path);
+    return state;
+}
+
+bool operator==(const FileState& a, const FileState& b) {
+    return a.exists == b.exists && a.mode == b.mode && a.bytes == b.bytes &&
+           a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec;
+}
+
+void PrintTo(const FileState& state, std::ostream* out) {
+    if (!state.exists) {
+        *out << "(missing)";
+        return;
+    }
+    char mode[16];
+    std::snprintf(mode, sizeof mode, "%o", state.mode);
+    *out << "(mode " << mode << ", " << state.bytes.size() << " bytes, modified "
+         << state.modified.tv_sec << "." << state.modified.tv_nsec << ")";
+}
+
+TreeState StateOfTree(const std::string& dir) {
+    TreeState tree;
+    std::vector<std::string> pending{""};
+    while (!pending.empty()) {
+        const std::string relative = pending.back();
+        pending.pop_back();
+        DIR* listing = opendir((dir + relative).c_str());
+        if (!listing) continue;
+        while (const dirent* entry = readdir(listing)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            FileState state = StateOf(dir + relative + "/" + name);
+            if (S_ISDIR(state.mode)) {
+                state.modified = timespec{};
+                pending.push_back(relative + "/" + name);
+            }
+            tree[(relative + "/" + name).substr(1)] = state;
+        }
+        closedir(listing);
+    }
+    return tree;
 }

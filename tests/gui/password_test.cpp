@@ -1,14 +1,10 @@
 // The password page: listing pattern files, and protecting all or the selected ones into
 // another directory, with every dialog answered by the test.
-#include "pattern/password.h"
-
-#include <sys/stat.h>
 #include <unistd.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
-#include <cstdint>
 #include <functional>
 
 #include "gui/gui_data.h"
@@ -21,37 +17,6 @@
 namespace {
 
 constexpr char kPassword[] = "s3cret-Passw0rd";
-
-std::string U32(std::uint32_t v) {
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    return bytes;
-}
-
-// The protected copy of a pattern file: without its end chunk, then the password chunk
-// and the end chunk.
-std::string Protected(const std::string& original, const std::string& password) {
-    return original.substr(0, original.size() - 8) + U32(6) + U32(4) +
-           U32(PasswordCheckValue(password)) + U32(1) + U32(0);
-}
-
-struct FileState {
-    std::string bytes;
-    timespec modified{};
-};
-
-FileState StateOf(const std::string& path) {
-    FileState state;
-    state.bytes = ReadFileBytes(path);
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0) state.modified = info.st_mtim;
-    return state;
-}
-
-bool operator==(const FileState& a, const FileState& b) {
-    return a.bytes == b.bytes && a.modified.tv_sec == b.modified.tv_sec &&
-           a.modified.tv_nsec == b.modified.tv_nsec;
-}
 
 // Answers the password dialog like ExpectPassword, running something first while the
 // dialog is open (as a timer tick would).
@@ -211,8 +176,9 @@ TEST_F(PasswordTest, ProtectAllWritesExactCopiesAndNamesTheFileThatFailed) {
     EXPECT_EQ(app->password, kPassword);
     EXPECT_TRUE(app->conversions.empty());
     EXPECT_TRUE(app->filestoprotect.empty());
-    EXPECT_EQ(ReadFileBytes(out + "/Rose.pvp"), Protected(before["Rose.pvp"].bytes, kPassword));
-    EXPECT_EQ(ReadFileBytes(out + "/TULIP.PVP"), Protected(before["TULIP.PVP"].bytes, kPassword));
+    EXPECT_EQ(ReadFileBytes(out + "/Rose.pvp"), ProtectedCopy(before["Rose.pvp"].bytes, kPassword));
+    EXPECT_EQ(ReadFileBytes(out + "/TULIP.PVP"),
+              ProtectedCopy(before["TULIP.PVP"].bytes, kPassword));
     EXPECT_FALSE(FileExists(out + "/Broken.pvp"));
     EXPECT_EQ(DirectoryOrder(out).size(), 2u);
     for (const std::string& name : listed) {
@@ -248,7 +214,7 @@ TEST_F(PasswordTest, ProtectSelectedProtectsOnlyTheSelectionAndReportsCompletion
     EXPECT_EQ(box.caption, "Complete");
     EXPECT_EQ(DirectoryOrder(*outputanswer), std::vector<std::string>{listed[1]});
     const std::string copy = ReadFileBytes(*outputanswer + "/" + listed[1]);
-    EXPECT_EQ(copy, Protected(original, "abc"));
+    EXPECT_EQ(copy, ProtectedCopy(original, "abc"));
     EXPECT_EQ(copy.substr(copy.size() - 12, 4), std::string("\xD0\x98\x65\xCA", 4));
 }
 

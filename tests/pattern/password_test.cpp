@@ -93,6 +93,9 @@ TEST_F(PasswordFiles, RefusalsWriteNothingAndSayWhy) {
     ASSERT_EQ(0, link(in.c_str(), (dir / "hard.pvp").c_str()));
     WriteFileBytes(dir / "noend.pvp", kOnePointA.substr(0, 49) + FromHex("02 00 00 00 00 00 00 00"));
     WriteFileBytes(dir / "notes.txt", "just some notes, long enough");
+    // A 64-point pattern cut inside its first point: its last 8 bytes happen to read 1, 0.
+    WriteFileBytes(dir / "cut.pvp", kOnePointA.substr(0, 33) +
+                                         FromHex("07 00 00 00 00 01 00 00 00 00 00 00 00"));
     struct Case {
         std::string from, to, expectedlog;
     };
@@ -113,6 +116,9 @@ TEST_F(PasswordFiles, RefusalsWriteNothingAndSayWhy) {
              (dir / "hard.pvp") + "\n"},
         {dir / "noend.pvp", out,
          "VOVApp::SetPatternPassword() File does not end with an end chunk: " + (dir / "noend.pvp") + "\n"},
+        {dir / "cut.pvp", out,
+         "VOVApp::SetPatternPassword() The pattern file is damaged (points chunk at offset 33 has "
+         "an impossible size 256): " + (dir / "cut.pvp") + "\n"},
         {in, dir / "missing/out.pvp",
          "VOVApp::SetPatternPassword() Unable to open output file: " + (dir / "missing/out.pvp") + "\n"},
     };
