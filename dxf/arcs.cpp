@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "dxf/dxf_lib.h"
+#include "dxf/line_text.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ int DxfLib::OnArc() {
 
     while (!AtEnd()) {
         const std::string code = ReadLine();
-        if (code == "0") {
+        if (LineIs(code, "0")) {
             TraceLine("Found the end of the arc");
             if (requiredparts > 0) {
                 TraceLine("Dxf::OnArc() Unable to find all parts of the ARC needed to decode");
@@ -30,33 +31,33 @@ int DxfLib::OnArc() {
             }
             break;
         }
-        if (code == "5" || code == "8") {
+        if (LineIs(code, "5") || LineIs(code, "8")) {
             ReadLine();  // handle, layer: not used
-        } else if (code == "6") {
+        } else if (LineIs(code, "6")) {
             linetypename = ReadLine();
-        } else if (code == "10") {
+        } else if (LineIs(code, "10")) {
             cx = ReadValue();
             Trace("10: %f\n", cx);
             --requiredparts;
-        } else if (code == "20") {
+        } else if (LineIs(code, "20")) {
             cy = ReadValue();
             Trace("20: %f\n", cy);
             --requiredparts;
-        } else if (code == "30") {
+        } else if (LineIs(code, "30")) {
             cz = ReadValue();
-        } else if (code == "40") {
+        } else if (LineIs(code, "40")) {
             radius = ReadValue();
             Trace("40: %f\n", radius);
             --requiredparts;
-        } else if (code == "50") {
+        } else if (LineIs(code, "50")) {
             startangle = ReadValue();
             Trace("50: %f\n", startangle);
             --requiredparts;
-        } else if (code == "51") {
+        } else if (LineIs(code, "51")) {
             endangle = ReadValue();
             Trace("51: %f\n", endangle);
             --requiredparts;
-        } else if (code == "62") {
+        } else if (LineIs(code, "62")) {
             ReadCount();  // colour: not used
         }
     }
@@ -75,6 +76,7 @@ int DxfLib::OnArc() {
     }
 
     Polyline arc;
+    arc.ps.reserve(76);  // at most 72 steps between the two ends
     arc.Push(first);
     if (s > e) e += kTwoPi;
     const double sweep = e - s;
@@ -90,12 +92,14 @@ int DxfLib::OnArc() {
         // From about 1e15 degrees on, adding the step no longer moves the angle.
         if (a + step == a) {
             TraceLine("Dxf::OnArc() The arc's angles are too large to step along, giving up");
+            fatal_ = true;
             return -1;
         }
         const Point p{cx + radius * std::cos(a), cy + radius * std::sin(a), 0.0};
-        if (Distance(arc.ps.back(), p) >= kMinimumSpacing) arc.Push(p);
+        if (!WithinSlack(arc.ps.back(), p, kMinimumSpacing)) arc.Push(p);  // Distance >= 0.01
     }
     arc.Push(last);
+    FlushLines();
     plines.push_back(std::move(arc));
     return 0;
 }

@@ -3,14 +3,11 @@
 // position.
 #include <algorithm>
 
+#include "dxf/consolidator.h"
 #include "dxf/dxf_lib.h"
 
 namespace {
 
-constexpr double kInitialSlack = 1e-7;
-constexpr double kSlackLimit = 0.25;
-constexpr int kFailedPassLimit = 5;
-constexpr int kPassLimit = 10000;
 constexpr double kLargeSize = 100.0;
 constexpr double kSmallSize = 1.0;
 constexpr double kTargetSize = 20.0;
@@ -46,26 +43,17 @@ void RemoveShortPolylines(std::vector<Polyline>& plines) {
 
 bool EndsMeet(const Polyline& p, const Polyline& q, double slack) {
     if (p.ps.empty() || q.ps.empty()) return false;
-    return Distance(p.ps.front(), q.ps.front()) < slack ||
-           Distance(p.ps.front(), q.ps.back()) < slack ||
-           Distance(p.ps.back(), q.ps.front()) < slack ||
-           Distance(p.ps.back(), q.ps.back()) < slack;
+    return FirstMeetingEnds(p.ps.front(), p.ps.back(), q.ps.front(), q.ps.back(), slack) >= 0;
 }
 
 bool JoinPolylines(Polyline& p, Polyline q, double slack) {
     if (p.ps.empty() || q.ps.empty()) return false;
-    if (Distance(p.ps.front(), q.ps.front()) < slack) {
-        std::reverse(p.ps.begin(), p.ps.end());
-    } else if (Distance(p.ps.front(), q.ps.back()) < slack) {
-        std::reverse(p.ps.begin(), p.ps.end());
-        std::reverse(q.ps.begin(), q.ps.end());
-    } else if (Distance(p.ps.back(), q.ps.front()) < slack) {
-        // q follows p as it is
-    } else if (Distance(p.ps.back(), q.ps.back()) < slack) {
-        std::reverse(q.ps.begin(), q.ps.end());
-    } else {
-        return false;
-    }
+    const int ends = FirstMeetingEnds(p.ps.front(), p.ps.back(), q.ps.front(), q.ps.back(), slack);
+    if (ends < 0) return false;
+    // front-front: reverse p; front-back: reverse both; back-front: q follows p as it is;
+    // back-back: reverse q.
+    if (ends <= 1) std::reverse(p.ps.begin(), p.ps.end());
+    if (ends == 1 || ends == 3) std::reverse(q.ps.begin(), q.ps.end());
     PushAll(p, q);
     return true;
 }
@@ -73,49 +61,10 @@ bool JoinPolylines(Polyline& p, Polyline q, double slack) {
 void DxfLib::Consolidate() {
     Trace("DxfLib::Parse() Before Consolidation plines.size() %d  combinelastlines.size() %d\n",
           static_cast<int>(plines.size()), static_cast<int>(combinelastlines.size()));
-    double curslack = kInitialSlack;
-    int pass = 1;
-    int failedpasses = 0;
-    for (;;) {
-        if (pass == kPassLimit) {
-            Trace("DxfLib::Parse() ERROR Loop gave up, i: %d curslack: %f\n", pass, curslack);
-            break;
-        }
-        if (plines.size() <= 1 && combinelastlines.size() <= 1) break;
-
-        bool joined = false;
-        for (size_t j = 0; j + 1 < plines.size(); ++j) {
-            for (size_t k = j + 1; k < plines.size();) {
-                if (EndsMeet(plines[j], plines[k], curslack)) {
-                    if (!JoinPolylines(plines[j], plines[k], curslack)) {
-                        TraceLine("DxfLib::Parse() Trying to consolidate plines, unsuccessful");
-                    }
-                    plines.erase(plines.begin() + static_cast<std::ptrdiff_t>(k));
-                    joined = true;
-                } else {
-                    ++k;
-                }
-            }
-        }
-
-        if (joined) {
-            failedpasses = 0;
-        } else {
-            curslack = 2 * curslack;
-            ++failedpasses;
-            if (failedpasses > kFailedPassLimit && !combinelastlines.empty()) {
-                // Feed in the next DOT/DASH piece and start the tolerance over.
-                plines.push_back(combinelastlines.front());
-                combinelastlines.erase(combinelastlines.begin());
-                curslack = kInitialSlack;
-                failedpasses = 0;
-            }
-        }
-        if (curslack > kSlackLimit) {
-            Trace("DxfLib::Parse() ERROR Loop gave up, i: %d curslack: %f\n", pass, curslack);
-            break;
-        }
-        ++pass;
+    const Consolidator::Outcome outcome = Consolidator(plines, combinelastlines).Run();
+    if (outcome.gaveup) {
+        Trace("DxfLib::Parse() ERROR Loop gave up, i: %d curslack: %f\n", outcome.pass,
+              outcome.curslack);
     }
     Trace("DxfLib::Parse() After Consolidation plines.size() %d  combinelastlines.size() %d\n",
           static_cast<int>(plines.size()), static_cast<int>(combinelastlines.size()));

@@ -1,11 +1,15 @@
 #include "dxf/dxf_lib.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
 
 #include "dxf/c_locale.h"
+#include "dxf/line_text.h"
+#include "dxf/segment_append.h"
 
 TraceSink StdoutTrace() {
     return [](const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); };
@@ -17,36 +21,23 @@ std::string LineTypeOf(const std::string& name) {
     return "CONTINUOUS";
 }
 
-bool AppendSegment(Polyline& polyline, const Segment& segment) {
-    const Point* marker = nullptr;
-    if (segment.linetype == "DOT") marker = &kDotMarker;
-    if (segment.linetype == "DASH") marker = &kDashMarker;
-    auto& ps = polyline.ps;
+namespace {
 
-    if (ps.empty()) {
-        ps.push_back(segment.start);
-        if (marker) polyline.Push(*marker);
-        polyline.Push(segment.end);
-        return true;
-    }
-    // The matching end is made the last point, so the polyline always grows at its end.
-    const Point* far;
-    if (PointsEqual(ps.front(), segment.start)) {
-        std::reverse(ps.begin(), ps.end());
-        far = &segment.end;
-    } else if (PointsEqual(ps.front(), segment.end)) {
-        std::reverse(ps.begin(), ps.end());
-        far = &segment.start;
-    } else if (PointsEqual(ps.back(), segment.start)) {
-        far = &segment.end;
-    } else if (PointsEqual(ps.back(), segment.end)) {
-        far = &segment.start;
-    } else {
-        return false;
-    }
-    if (marker) polyline.Push(*marker);
-    polyline.Push(*far);
-    return true;
+// A plain polyline seen through the interface AttachSegment works on.
+struct PolylineEnds {
+    Polyline& polyline;
+    bool Empty() const { return polyline.ps.empty(); }
+    const Point& Front() const { return polyline.ps.front(); }
+    const Point& Back() const { return polyline.ps.back(); }
+    void Reverse() { std::reverse(polyline.ps.begin(), polyline.ps.end()); }
+    void Push(const Point& p) { polyline.Push(p); }
+};
+
+}  // namespace
+
+bool AppendSegment(Polyline& polyline, const Segment& segment) {
+    PolylineEnds ends{polyline};
+    return AttachSegment(ends, segment);
 }
 
 DxfLib::DxfLib() : trace(StdoutTrace()) {}
@@ -92,10 +83,11 @@ std::string DxfLib::ReadLine() {
 }
 
 std::string DxfLib::ReadUntil(const char* code) {
+    const std::size_t length = std::strlen(code);
     std::string line;
     do {
         line = ReadLine();
-    } while (line != code && !AtEnd());
+    } while (!LineIs(line, code, length) && !AtEnd());
     return line;
 }
 
@@ -112,6 +104,22 @@ int DxfLib::Parse(const std::string& path) {
         return -1;
     }
     return ParseOpenStream();
+}
+
+void DxfLib::StartReading() {
+    readfailed_ = false;
+    atlinestart_ = true;
+    linenumber = 0;
+}
+
+int DxfLib::ScanLines(const std::string& path) {
+    dxffile = std::fopen(path.c_str(), "r");
+    if (!dxffile) return -1;
+    StartReading();
+    while (!AtEnd()) ReadLine();
+    std::fclose(dxffile);
+    dxffile = nullptr;
+    return 0;
 }
 
 int DxfLib::ParseMemory(const void* data, std::size_t size) {
@@ -169,48 +177,69 @@ bool AllPointsFinite(const std::vector<Polyline>& polylines) {
 
 }  // namespace
 
+void DxfLib::BeginScan() {
+    chainer_.Reset();
+    scanning_ = true;
+}
+
+void DxfLib::FlushLines() {
+    if (scanning_) chainer_.Flush(plines);
+}
+
+void DxfLib::EndScan() {
+    chainer_.Finish(plines);
+    scanning_ = false;
+#ifdef __GLIBC__
+    // A huge drawing leaves the chaining's memory free but scattered between the polylines;
+    // hand the free pages back before consolidation needs its own, to keep the peak low.
+    if (plines.size() >= 50000) malloc_trim(0);
+#endif
+}
+
 int DxfLib::ParseOpenStream() {
-    readfailed_ = false;
-    atlinestart_ = true;
-    linenumber = 0;
+    StartReading();
+    fatal_ = false;
 
     std::string line;
     do {
         if (AtEnd()) return NoEntities();
         line = ReadLine();
-    } while (line != "ENTITIES");
+    } while (!LineIs(line, "ENTITIES"));
     if (AtEnd()) return NoEntities();
 
     // Every line after ENTITIES is looked at for a keyword; group codes and values are
     // not paired here, the handlers read what they need.
+    BeginScan();
     do {
         line = ReadLine();
         int result = 0;
-        if (line == "LINE") {
+        if (LineIs(line, "LINE")) {
             result = OnLine();
-        } else if (line == "ARC") {
+        } else if (LineIs(line, "ARC")) {
             result = OnArc();
-        } else if (line == "POLYLINE") {
+        } else if (LineIs(line, "POLYLINE")) {
             result = OnPolyLine();
-        } else if (line == "LWPOLYLINE") {
+        } else if (LineIs(line, "LWPOLYLINE")) {
             result = OnLWPolyLine();
-        } else if (line == "SPLINE") {
+        } else if (LineIs(line, "SPLINE")) {
             result = OnSpline();
         } else if (IsCommentLine(line)) {
             AddComment(line);
-        } else if (line == "EOF") {
+        } else if (LineIs(line, "EOF")) {
             TraceLine("DxfEOF detected");
             break;
         }
         if (result != 0) {
             // A handler cut short by the end of the file keeps what it read.
-            if (AtEnd()) break;
+            if (AtEnd() && !fatal_) break;
+            EndScan();
             TraceLine("DxfLib::Parse() Processing error");
             std::fclose(dxffile);
             dxffile = nullptr;
             return -1;
         }
     } while (!AtEnd());
+    EndScan();
     std::fclose(dxffile);
     dxffile = nullptr;
 
@@ -240,9 +269,9 @@ int DxfLib::OnLine() {
             break;
         }
         const std::string code = ReadLine();
-        if (code == "6") {
+        if (LineIs(code, "6")) {
             linetypename = ReadLine();
-        } else if (code == "10") {
+        } else if (LineIs(code, "10")) {
             startx = ReadValue();
             break;
         }
@@ -264,7 +293,7 @@ int DxfLib::OnLine() {
 int DxfLib::OnLWPolyLine() {
     TraceLine("Dxf::OnLWPolyLine()");
     const std::string code = ReadUntil("90");
-    if (code != "90" || AtEnd()) {
+    if (!LineIs(code, "90") || AtEnd()) {
         lasterror = "DxfLib::OnLWPolyLine() Failed, could not find initial 90 marker";
         TraceLine(lasterror);
         return -1;
@@ -296,16 +325,17 @@ int DxfLib::OnPolyLine() {
     ReadUntil("VERTEX");
     for (;;) {
         const std::string code = ReadLine();
-        if (code == "SEQEND" || AtEnd()) break;
-        if (code == "10") {
+        if (LineIs(code, "SEQEND") || AtEnd()) break;
+        if (LineIs(code, "10")) {
             current.x = ReadValue();
-        } else if (code == "20") {
+        } else if (LineIs(code, "20")) {
             // A vertex is taken at its y, with the x last seen.
             current.y = ReadValue();
             current.z = 0.0;
             polyline.Push(current);
         }
     }
+    FlushLines();
     plines.push_back(std::move(polyline));
     return AtEnd() ? -1 : 0;
 }
@@ -316,14 +346,16 @@ int DxfLib::AddLine(Segment segment) {
         AppendSegment(combinelastlines.back(), segment);
         return 0;
     }
-    if (plines.empty()) plines.emplace_back();
-    for (Polyline& polyline : plines) {
-        if (AppendSegment(polyline, segment)) return 0;
+    // While Parse scans, the segment is queued and placed before anything else is appended
+    // to plines (FlushLines). Outside a scan (a direct call), plines may have changed since
+    // the last call and is read right after: index it afresh and put the points back at
+    // once. An empty polyline always accepts, so "Unable to add new line." cannot happen.
+    if (scanning_) {
+        chainer_.Queue(plines, segment);
+        return 0;
     }
-    plines.emplace_back();
-    if (!AppendSegment(plines.back(), segment)) {
-        TraceLine("DxfLib::AddLine() Unable to add new line.");
-        return -1;
-    }
+    chainer_.Reset();
+    chainer_.Add(plines, segment);
+    chainer_.Finish(plines);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dxf/geometry.h"
+#include "dxf/line_chainer.h"
 
 // Receives each trace message whole, with its final line feed.
 using TraceSink = std::function<void(const std::string& text)>;
@@ -60,6 +61,10 @@ public:
     // removed; empty at the end of the file. A read error counts as the end of the file.
     std::string ReadLine();
 
+    // Only reads the file at path line by line with ReadLine, to its end: the cost of
+    // reading a drawing without converting it. 0, or -1 when the file cannot be opened.
+    int ScanLines(const std::string& path);
+
     // Entity handlers, called with dxffile just past the entity's keyword line.
     int OnLine();
     int OnPolyLine();
@@ -68,7 +73,8 @@ public:
     int OnSpline();
 
     // Places one segment: DOT and DASH segments start a polyline in combinelastlines,
-    // CONTINUOUS ones chain onto the first polyline of plines with a matching end.
+    // CONTINUOUS ones chain onto the first polyline of plines with a matching end (an
+    // empty polyline matches anything) or start a new one at the end of plines.
     virtual int AddLine(Segment segment);
 
     std::FILE* dxffile = nullptr;
@@ -88,6 +94,10 @@ protected:
     // pieces of combinelastlines one at a time.
     virtual void Consolidate();
 
+    // Places the segments AddLine queued while scanning; called before anything else is
+    // appended to plines, so that the list keeps the order of the file.
+    void FlushLines();
+
     void Trace(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void TraceLine(const std::string& text);
 
@@ -101,6 +111,17 @@ private:
     int ReadCount();
     void AddComment(const std::string& line);
 
+    void StartReading();
+    void BeginScan();
+    void EndScan();
+
     bool readfailed_ = false;
     bool atlinestart_ = true;
+    // Set by a handler whose failure fails the file even at its end (an arc too large to
+    // step along), where other handler failures only end the scan.
+    bool fatal_ = false;
+    // While Parse scans, AddLine queues segments in chainer_, which keeps the polylines it
+    // builds, their places in plines being placeholders; EndScan() puts them back.
+    bool scanning_ = false;
+    LineChainer chainer_;
 };

@@ -3,6 +3,9 @@
 // exact contracts: change them and every stored conversion changes.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 struct Point {
@@ -23,14 +26,40 @@ constexpr Point kDashMarker{11000.0, 11000.0, 11000.0};
 
 inline bool IsMarker(const Point& p) { return p.x > kMarkerLimit; }
 
+// True when the two points are the same bit patterns (unlike ==, tells 0 from -0 and
+// matches a NaN with itself): for finding a stored copy of a point again.
+inline bool SameBits(const Point& a, const Point& b) {
+    static_assert(sizeof(Point) == 3 * sizeof(std::uint64_t), "Point is three doubles");
+    std::uint64_t u[3], v[3];
+    std::memcpy(u, &a, sizeof u);
+    std::memcpy(v, &b, sizeof v);
+    return u[0] == v[0] && u[1] == v[1] && u[2] == v[2];
+}
+
+// True when a coordinate is NaN.
+inline bool HasNaN(const Point& p) { return std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z); }
+
 // Per-coordinate tolerance of point equality.
 constexpr double kPointTolerance = 1e-7;
 
-// Equal when every coordinate differs by at most 1e-7 and none is NaN.
-bool PointsEqual(const Point& a, const Point& b);
+// Equal when every coordinate differs by at most 1e-7 and none is NaN (written so that a
+// NaN anywhere makes a comparison, and so the whole test, fail).
+inline bool PointsEqual(const Point& a, const Point& b) {
+    return std::fabs(a.x - b.x) <= kPointTolerance && std::fabs(a.y - b.y) <= kPointTolerance &&
+           std::fabs(a.z - b.z) <= kPointTolerance;
+}
 
 // Euclidean distance in 3-D as pow(dx*dx + dy*dy + dz*dz, 0.5); 0 when any coordinate is NaN.
 double Distance(const Point& a, const Point& b);
+
+// Distance(a, b) < slack, with the same result but without the pow for most far pairs.
+bool WithinSlack(const Point& a, const Point& b, double slack);
+
+// Which end pair of two polylines lies closer than slack (WithinSlack), testing in the fixed
+// order 0: front-front, 1: front-back, 2: back-front, 3: back-back (p's end named first);
+// -1 when none does. The order decides how consolidation orients a join.
+int FirstMeetingEnds(const Point& pfront, const Point& pback, const Point& qfront,
+                     const Point& qback, double slack);
 
 struct Polyline {
     std::vector<Point> ps;

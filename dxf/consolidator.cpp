@@ -1,0 +1,552 @@
+#include "dxf/consolidator.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr double kInitialSlack = 1e-7;
+constexpr double kSlackLimit = 0.25;
+constexpr int kFailedPassLimit = 5;
+constexpr int kPassLimit = 10000;
+
+bool IsClean(const std::vector<Point>& ps) {
+    for (std::size_t i = 1; i < ps.size(); ++i) {
+        if (PointsEqual(ps[i - 1], ps[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Consolidator::Consolidator(std::vector<Polyline>& plines, std::vector<Polyline>& combinelastlines)
+    // Three grids: levels 0-6 in cells of 2^-15, 7-13 in 2^-8, 14-21 in 1; each cell is
+    // wider than four times the top curslack it serves (see endpoint_index.h).
+    : plines_(plines),
+      combinelastlines_(combinelastlines),
+      tiers_{Tier{6, EndpointGrid(-15), false}, Tier{13, EndpointGrid(-8), false},
+             Tier{21, EndpointGrid(0), false}} {
+    // The exact values the plain loop's curslack takes.
+    slack_[0] = kInitialSlack;
+    for (int m = 1; m <= kLevels; ++m) slack_[m] = 2 * slack_[m - 1];
+
+    next_.push_back(0);  // sentinel
+    lines_.reserve(plines_.size());
+    sources_.reserve(plines_.size());
+    pieces_.reserve(plines_.size());
+    for (Polyline& polyline : plines_) AddPolyline(std::move(polyline.ps));
+    std::vector<Polyline>().swap(plines_);
+    // Level 0 is a lower bound for every polyline; the first pass (at level 0) sorts out
+    // which ones really meet another, without a nearest-level search for those that do.
+    for (std::uint32_t id = 0; id < lines_.size(); ++id) {
+        if (IsCandidate(id)) PushEntry(id, 0);
+    }
+}
+
+std::uint32_t Consolidator::AddPolyline(std::vector<Point>&& points) {
+    const auto id = static_cast<std::uint32_t>(lines_.size());
+    lines_.emplace_back();
+    Line& line = lines_.back();
+    line.clean = IsClean(points);
+    line.count = static_cast<std::uint32_t>(points.size());
+    if (!points.empty()) {
+        line.ends = LineEnds{points.front(), points.back()};
+        line.head = line.tail = static_cast<std::uint32_t>(pieces_.size());
+        pieces_.push_back(Piece{static_cast<std::uint32_t>(sources_.size()), 0,
+                                static_cast<std::uint32_t>(points.size()), {kNone, kNone}});
+        sources_.push_back(std::move(points));
+    }
+    ++alivecount_;
+    // The sentinel slot becomes this id's slot; a new sentinel follows.
+    const bool candidate = IsCandidate(id);
+    next_[id] = candidate ? id : id + 1;
+    next_.push_back(id + 1);
+    if (candidate) {
+        ++candidatecount_;
+        IndexEnds(id);
+        if (IsWild(id)) wild_.insert(id);
+    }
+    return id;
+}
+
+void Consolidator::Feed() {
+    const std::uint32_t id = AddPolyline(std::move(combinelastlines_[fed_].ps));
+    ++fed_;
+    if (IsCandidate(id)) PushEntry(id, 0);  // a lower bound, settled by the next pass
+}
+
+bool Consolidator::IsWild(std::uint32_t id) const {
+    return HasNaN(lines_[id].ends.front) || HasNaN(lines_[id].ends.back);
+}
+
+std::uint32_t Consolidator::NextCandidate(std::uint32_t from) {
+    std::uint32_t x = from;
+    while (next_[x] != x) {
+        next_[x] = next_[next_[x]];  // path halving
+        x = next_[x];
+    }
+    return x < lines_.size() ? x : kNone;
+}
+
+Consolidator::Tier& Consolidator::TierFor(int level) {
+    for (Tier& tier : tiers_) {
+        if (level <= tier.toplevel) {
+            if (!tier.built) BuildTier(tier);
+            return tier;
+        }
+    }
+    return tiers_.back();  // not reached: levels stop at 21
+}
+
+void Consolidator::BuildTier(Tier& tier) {
+    // Grids are filled when first needed: most drawings never leave the finest one.
+    tier.built = true;
+    tier.grid.Reserve(2 * candidatecount_);
+    for (std::uint32_t id = 0; id < lines_.size(); ++id) {
+        if (IsCandidate(id)) IndexEndsIn(tier, id);
+    }
+}
+
+void Consolidator::IndexEndsIn(Tier& tier, std::uint32_t id) {
+    const LineEnds& ends = lines_[id].ends;
+    if (IsFinitePoint(ends.front)) tier.grid.Insert(ends.front, id);
+    if (IsFinitePoint(ends.back)) tier.grid.Insert(ends.back, id);
+}
+
+void Consolidator::IndexEnds(std::uint32_t id) {
+    for (Tier& tier : tiers_) {
+        if (tier.built) IndexEndsIn(tier, id);
+    }
+}
+
+void Consolidator::UnindexEnds(std::uint32_t id) {
+    const LineEnds& ends = lines_[id].ends;
+    for (Tier& tier : tiers_) {
+        if (!tier.built) continue;
+        if (IsFinitePoint(ends.front)) tier.grid.Remove(ends.front, id);
+        if (IsFinitePoint(ends.back)) tier.grid.Remove(ends.back, id);
+    }
+}
+
+// With no piece left to feed, curslack never goes back down: grids for levels below the
+// current one are of no more use (a pass uses the grid of its own level, and a polyline
+// that meets nothing at this level has its nearest level above it), and keeping them up
+// to date would only cost time.
+void Consolidator::DropFinerTiers(int level) {
+    if (Waiting() > 0) return;
+    for (Tier& tier : tiers_) {
+        if (tier.built && tier.toplevel < level) {
+            tier.grid.Clear();
+            tier.built = false;
+        }
+    }
+}
+
+int Consolidator::LevelOf(double distance) const {
+    for (int m = 0; m < kLevels; ++m) {
+        if (distance < slack_[m]) return m;
+    }
+    return kNoLevel;  // also for a NaN distance
+}
+
+// The lowest level at which the ends a and b meet.
+int Consolidator::EndLevel(const Point& a, const Point& b) const {
+    if (!WithinSlack(a, b, slack_[kLevels - 1])) return kNoLevel;
+    return LevelOf(Distance(a, b));
+}
+
+// The lowest level at which some other polyline meets this one through a finite end of
+// this one (pairs with a wild polyline are handled through the wild set).
+int Consolidator::NearestLevel(std::uint32_t id, int above) {
+    const Point& front = lines_[id].ends.front;
+    const Point& back = lines_[id].ends.back;
+    const bool frontfinite = IsFinitePoint(front);
+    const bool backfinite = IsFinitePoint(back);
+    if (!frontfinite && !backfinite) return kNoLevel;
+    // The search of one grid: every pair meeting at or below the grid's top level lies
+    // within its reach. Gives up (false) after `limit` ends looked at.
+    auto search = [&](Tier& tier, std::size_t limit, int& best) {
+        if (!tier.built) BuildTier(tier);
+        best = kNoLevel;
+        std::size_t seen = 0;
+        auto consider = [&](std::uint32_t q) {
+            ++seen;
+            if (q == id || best == 0 || seen > limit) return;
+            for (const Point* end : {&lines_[q].ends.front, &lines_[q].ends.back}) {
+                if (frontfinite) best = std::min(best, EndLevel(front, *end));
+                if (backfinite) best = std::min(best, EndLevel(back, *end));
+            }
+        };
+        const double reach = 2 * slack_[tier.toplevel];
+        if (frontfinite) tier.grid.Near(front, reach, consider);
+        if (backfinite) tier.grid.Near(back, reach, consider);
+        return seen <= limit;
+    };
+    int best = kNoLevel;
+    // Where ends are sparse, the coarsest grid answers at once (most polylines that reach
+    // this point meet nothing nearby); where they crowd, the finer grids go first.
+    if (search(tiers_.back(), 32, best)) return best;
+    for (Tier& tier : tiers_) {
+        if (tier.toplevel <= above) continue;  // cannot hold the answer
+        search(tier, static_cast<std::size_t>(-1), best);
+        if (best <= tier.toplevel) return best;
+    }
+    return kNoLevel;
+}
+
+void Consolidator::PushEntry(std::uint32_t id, int level) {
+    ++lines_[id].version;
+    if (level >= kNoLevel) return;
+    heap_.push_back(Entry{id, lines_[id].version, level});
+    std::push_heap(heap_.begin(), heap_.end(), EntryAfter);
+}
+
+int Consolidator::LevelBound() {
+    if (!wild_.empty() && candidatecount_ >= 2) return 0;
+    while (!heap_.empty()) {
+        const Entry& top = heap_.front();
+        if (lines_[top.id].alive && lines_[top.id].version == top.version) return top.level;
+        std::pop_heap(heap_.begin(), heap_.end(), EntryAfter);
+        heap_.pop_back();
+    }
+    return kNoLevel;
+}
+
+// The first live polyline after position `after` that meets plines[j] at this level.
+std::uint32_t Consolidator::FirstMeeting(std::uint32_t j, std::uint32_t after, int level) {
+    // A wild plines[j] meets every non-empty polyline.
+    if (IsWild(j)) return NextCandidate(after + 1);
+    std::uint32_t best = kNone;
+    // A wild polyline meets every non-empty plines[j].
+    const auto wild = wild_.upper_bound(after);
+    if (wild != wild_.end()) best = *wild;
+
+    // Otherwise a polyline meets plines[j] when one of its (finite) ends lies within slack
+    // of plines[j]'s front or back; each such end has an entry near that front or back.
+    const double slack = slack_[level];
+    const Point& front = lines_[j].ends.front;
+    const Point& back = lines_[j].ends.back;
+    Tier& tier = TierFor(level);
+    auto consider = [&](std::uint32_t q) {
+        if (q > after && q < best && FirstMeetingEnds(front, back, lines_[q].ends.front, lines_[q].ends.back, slack) >= 0) {
+            best = q;
+        }
+    };
+    if (IsFinitePoint(front)) tier.grid.Near(front, 2 * slack, consider);
+    if (IsFinitePoint(back)) tier.grid.Near(back, 2 * slack, consider);
+    return best;
+}
+
+void Consolidator::ReverseLine(std::uint32_t id) {
+    Line& line = lines_[id];
+    std::swap(line.head, line.tail);
+    std::swap(line.headside, line.tailside);
+    std::swap(line.ends.front, line.ends.back);
+}
+
+template <class F>
+void Consolidator::ForEachPiece(std::uint32_t id, F&& f) const {
+    std::uint32_t at = lines_[id].head;
+    std::uint8_t in = lines_[id].headside;  // the side the walk enters the piece from
+    while (at != kNone) {
+        const Piece& piece = pieces_[at];
+        if (!f(piece, in)) return;
+        const std::uint32_t next = piece.link[1 - in];
+        if (next != kNone) in = pieces_[next].link[0] == at ? 0 : 1;
+        at = next;
+    }
+}
+
+template <class F>
+void Consolidator::ForEachPoint(std::uint32_t id, F&& f) const {
+    ForEachPiece(id, [&](const Piece& piece, std::uint8_t in) {
+        const std::vector<Point>& points = sources_[piece.source];
+        if (in == 0) {
+            for (std::uint32_t k = piece.begin; k < piece.end; ++k) {
+                if (!f(points[k])) return false;
+            }
+        } else {
+            for (std::uint32_t k = piece.end; k-- > piece.begin;) {
+                if (!f(points[k])) return false;
+            }
+        }
+        return true;
+    });
+}
+
+// Removes the first n points, n less than the count (the ends stay as they were).
+void Consolidator::DropFront(std::uint32_t id, std::size_t n) {
+    Line& line = lines_[id];
+    line.count -= static_cast<std::uint32_t>(n);
+    while (n > 0) {
+        Piece& piece = pieces_[line.head];
+        const std::size_t length = piece.end - piece.begin;
+        if (n >= length) {
+            // The whole piece goes; the next one becomes the head.
+            const std::uint32_t next = piece.link[1 - line.headside];
+            const std::uint8_t side = pieces_[next].link[0] == line.head ? 0 : 1;
+            pieces_[next].link[side] = kNone;
+            line.head = next;
+            line.headside = side;
+            n -= length;
+        } else {
+            if (line.headside == 0) {
+                piece.begin += static_cast<std::uint32_t>(n);
+            } else {
+                piece.end -= static_cast<std::uint32_t>(n);
+            }
+            n = 0;
+        }
+    }
+}
+
+// Links a piece (with its side `side` facing the polyline) after the polyline's tail.
+void Consolidator::LinkAfter(std::uint32_t id, std::uint32_t piece, std::uint8_t side) {
+    Line& line = lines_[id];
+    pieces_[line.tail].link[line.tailside] = piece;
+    pieces_[piece].link[side] = line.tail;
+}
+
+// JoinPolylines(plines[j], plines[k], slack), then the erasure of plines[k].
+void Consolidator::Join(std::uint32_t j, std::uint32_t k, double slack) {
+    Line& p = lines_[j];
+    Line& q = lines_[k];
+    const int ends = FirstMeetingEnds(p.ends.front, p.ends.back, q.ends.front, q.ends.back, slack);
+    UnindexEnds(j);
+    UnindexEnds(k);
+    wild_.erase(j);
+    wild_.erase(k);
+
+    // front-front: reverse p; front-back: reverse both; back-front: as they are;
+    // back-back: reverse q. Then every point of q is pushed onto p.
+    if (ends <= 1) ReverseLine(j);
+    if (ends == 1 || ends == 3) ReverseLine(k);
+    const Point last = p.ends.back;
+    if (q.clean) {
+        // Pushing skips q's leading points while they equal p's last point; once one is
+        // appended, each next point of q differs from its predecessor, so all follow.
+        std::size_t skipped = 0;
+        ForEachPoint(k, [&](const Point& point) {
+            if (!PointsEqual(last, point)) return false;
+            ++skipped;
+            return true;
+        });
+        if (skipped < q.count) {
+            DropFront(k, skipped);
+            LinkAfter(j, q.head, q.headside);
+            p.tail = q.tail;
+            p.tailside = q.tailside;
+            p.ends.back = q.ends.back;
+            p.count += q.count;
+        }
+    } else {
+        // The point by point push, into a piece of its own.
+        std::vector<Point> pushed;
+        Point previous = last;
+        ForEachPoint(k, [&](const Point& point) {
+            if (!PointsEqual(previous, point)) {
+                pushed.push_back(point);
+                previous = point;
+            }
+            return true;
+        });
+        if (!pushed.empty()) {
+            const auto piece = static_cast<std::uint32_t>(pieces_.size());
+            pieces_.push_back(Piece{static_cast<std::uint32_t>(sources_.size()), 0,
+                                    static_cast<std::uint32_t>(pushed.size()), {kNone, kNone}});
+            LinkAfter(j, piece, 0);
+            p.tail = piece;
+            p.tailside = 1;
+            p.ends.back = pushed.back();
+            p.count += static_cast<std::uint32_t>(pushed.size());
+            sources_.push_back(std::move(pushed));
+        }
+    }
+    // p.clean stays: the appended part and the joint are free of equal neighbours.
+    q.count = 0;
+    q.head = q.tail = kNone;
+    q.alive = false;
+    next_[k] = k + 1;
+    --alivecount_;
+    --candidatecount_;
+    IndexEnds(j);
+    if (IsWild(j)) wild_.insert(j);
+}
+
+// The points of polyline id in order, copied once (or the original list itself when the
+// polyline is still one whole original list).
+std::vector<Point> Consolidator::Points(std::uint32_t id) {
+    const Line& line = lines_[id];
+    if (line.count == 0) return {};
+    if (line.head == line.tail && line.headside == 0) {
+        const Piece& piece = pieces_[line.head];
+        std::vector<Point>& source = sources_[piece.source];
+        if (piece.begin == 0 && piece.end == source.size()) return std::move(source);
+    }
+    std::vector<Point> out;
+    out.reserve(line.count);
+    ForEachPoint(id, [&](const Point& point) {
+        out.push_back(point);
+        return true;
+    });
+    // Each original list belongs to one piece only: free them as soon as they are copied.
+    ForEachPiece(id, [&](const Piece& piece, std::uint8_t) {
+        std::vector<Point>().swap(sources_[piece.source]);
+        return true;
+    });
+    return out;
+}
+
+// While working through a list of polylines: asks memory ahead of time for the polyline
+// eight places on and for the grid slots of the one four places on. Only hints.
+void Consolidator::Prefetch(const std::vector<std::uint32_t>& ids, std::size_t at, const Tier& tier) const {
+    if (at + 8 < ids.size()) __builtin_prefetch(&lines_[ids[at + 8]]);
+    if (at + 4 < ids.size()) {
+        const LineEnds& ends = lines_[ids[at + 4]].ends;
+        tier.grid.Prefetch(ends.front);
+        tier.grid.Prefetch(ends.back);
+    }
+}
+
+bool Consolidator::RunPass(int level) {
+    const double slack = slack_[level];
+    Tier& tier = TierFor(level);
+
+    // Every polyline whose entry is at or below this level; the earlier polyline of each
+    // meeting pair is active. An entry without a partner at this level was too low (its
+    // neighbours went): it goes back with the polyline's current nearest level. One with a
+    // partner goes back as it was, still a lower bound for the pairs it stands for.
+    taken_.clear();
+    takenlevel_.clear();
+    active_.clear();
+    while (!heap_.empty() && heap_.front().level <= level) {
+        const Entry top = heap_.front();
+        std::pop_heap(heap_.begin(), heap_.end(), EntryAfter);
+        heap_.pop_back();
+        if (!lines_[top.id].alive || lines_[top.id].version != top.version) continue;
+        taken_.push_back(top.id);
+        takenlevel_.push_back(top.level);
+    }
+    for (std::size_t t = 0; t < taken_.size(); ++t) {
+        Prefetch(taken_, t, tier);
+        const std::uint32_t id = taken_[t];
+        bool partnered = false;
+        const Point& front = lines_[id].ends.front;
+        const Point& back = lines_[id].ends.back;
+        auto consider = [&](std::uint32_t q) {
+            if (q != id && FirstMeetingEnds(front, back, lines_[q].ends.front, lines_[q].ends.back, slack) >= 0) {
+                partnered = true;
+                const std::uint32_t j = std::min(id, q);
+                if (!lines_[j].listed) {
+                    lines_[j].listed = 1;
+                    active_.push_back(j);
+                }
+            }
+        };
+        if (IsFinitePoint(front)) tier.grid.Near(front, 2 * slack, consider);
+        if (IsFinitePoint(back)) tier.grid.Near(back, 2 * slack, consider);
+        if (!partnered) takenlevel_[t] = NearestLevel(id, level);
+    }
+    std::sort(active_.begin(), active_.end());
+    for (std::uint32_t j : active_) lines_[j].listed = 0;
+
+    // The pass itself, visiting the active j in list order. While a wild polyline lies
+    // ahead, every polyline before it meets it, so every one is visited.
+    grown_.clear();
+    std::size_t next = 0;
+    std::uint32_t from = 0;  // the next j is at this position or later
+    for (;;) {
+        while (next < active_.size() && (active_[next] < from || !IsCandidate(active_[next]))) ++next;
+        if (next < active_.size()) Prefetch(active_, next, tier);
+        std::uint32_t j = next < active_.size() ? active_[next] : kNone;
+        if (wild_.lower_bound(from) != wild_.end()) j = std::min(j, NextCandidate(from));
+        if (j == kNone) break;
+        from = j + 1;
+
+        bool grew = false;
+        std::uint32_t after = j;
+        for (std::uint32_t k; (k = FirstMeeting(j, after, level)) != kNone; after = k) {
+            Join(j, k, slack);
+            grew = true;
+        }
+        if (grew) {
+            grown_.push_back(j);
+            lines_[j].grew = 1;
+        }
+    }
+
+    // New entries; the polylines taken but not grown as decided above (their neighbours can
+    // only have gone since, and a grown neighbour has an entry of its own for the pair).
+    // A grown polyline goes in at level 0 (always a lower bound): the next pass, at this
+    // same level, finds out whether it meets anything, and only if not is its nearest
+    // level searched.
+    for (std::uint32_t j : grown_) PushEntry(j, 0);
+    for (std::size_t t = 0; t < taken_.size(); ++t) {
+        const std::uint32_t id = taken_[t];
+        if (lines_[id].alive && !lines_[id].grew) PushEntry(id, takenlevel_[t]);
+    }
+    for (std::uint32_t j : grown_) lines_[j].grew = 0;
+    return !grown_.empty();
+}
+
+Consolidator::Outcome Consolidator::Run() {
+    Outcome outcome;
+    int level = 0;  // curslack = slack_[level]
+    int pass = 1;
+    int failed = 0;
+    for (;;) {
+        if (pass == kPassLimit) {
+            outcome = Outcome{true, pass, slack_[level]};
+            break;
+        }
+        if (alivecount_ <= 1 && Waiting() <= 1) break;
+
+        const int bound = LevelBound();
+        if (level < bound) {
+            // The passes at levels level .. bound-1 join nothing: count them off at once, up
+            // to (not including) a pass that feeds a piece, doubles past the 0.25 limit or
+            // would be pass 10000.
+            int n = bound - level;
+            n = std::min(n, kPassLimit - pass);
+            n = std::min(n, kLevels - 1 - level);
+            if (Waiting() > 0) n = std::min(n, kFailedPassLimit - failed);
+            if (n > 0) {
+                pass += n;
+                level += n;
+                failed += n;
+                DropFinerTiers(level);
+                continue;
+            }
+        }
+
+        const bool joined = level >= bound && RunPass(level);
+        if (joined) {
+            failed = 0;
+        } else {
+            ++level;
+            ++failed;
+            if (failed > kFailedPassLimit && Waiting() > 0) {
+                Feed();
+                level = 0;
+                failed = 0;
+            }
+            DropFinerTiers(level);
+        }
+        if (slack_[level] > kSlackLimit) {
+            outcome = Outcome{true, pass, slack_[level]};
+            break;
+        }
+        ++pass;
+    }
+
+    // The indexes are done with; give their memory back before the points are copied.
+    for (Tier& tier : tiers_) tier.grid.Clear();
+    BigArray<Entry>().swap(heap_);
+    std::vector<std::uint32_t>().swap(next_);
+    plines_.reserve(alivecount_);
+    for (std::uint32_t id = 0; id < lines_.size(); ++id) {
+        if (lines_[id].alive) plines_.push_back(Polyline{Points(id)});
+    }
+    combinelastlines_.erase(combinelastlines_.begin(),
+                            combinelastlines_.begin() + static_cast<std::ptrdiff_t>(fed_));
+    return outcome;
+}

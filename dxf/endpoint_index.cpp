@@ -1,0 +1,91 @@
+#include "dxf/endpoint_index.h"
+
+#include <cmath>
+
+EndpointGrid::EndpointGrid(int cellexponent) : scale_(std::ldexp(1.0, -cellexponent)) {}
+
+std::int64_t EndpointGrid::CellOf(double v) const {
+    // Monotonic in v; huge coordinates share the outermost cells (a cell may hold many
+    // unrelated points, never miss one).
+    const double t = v * scale_ + 0.5;
+    constexpr double kLimit = 4611686018427387904.0;  // 2^62
+    if (!(t > -kLimit)) return -static_cast<std::int64_t>(kLimit);
+    if (!(t < kLimit)) return static_cast<std::int64_t>(kLimit);
+    // floor(t), without a library call: truncation, one down for negative fractions.
+    std::int64_t cell = static_cast<std::int64_t>(t);
+    if (static_cast<double>(cell) > t) --cell;
+    return cell;
+}
+
+std::uint32_t EndpointGrid::Tag(std::int64_t cx, std::int64_t cy, std::int64_t cz) {
+    std::uint64_t h = static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ull;
+    h ^= static_cast<std::uint64_t>(cy) * 0xC2B2AE3D27D4EB4Full + (h >> 29);
+    h ^= static_cast<std::uint64_t>(cz) * 0x165667B19E3779F9ull + (h >> 31);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return static_cast<std::uint32_t>(h);
+}
+
+void EndpointGrid::Place(const Slot& slot) {
+    std::size_t i = Home(slot.tag);
+    while (slots_[i].id != kFree) i = (i + 1) & mask_;
+    slots_[i] = slot;
+}
+
+void EndpointGrid::Resize(std::size_t size) {
+    BigArray<Slot> old;
+    old.swap(slots_);
+    slots_.assign(size, Slot{0, kFree});
+    mask_ = size - 1;
+    shift_ = 64;
+    for (std::size_t s = size; s > 1; s >>= 1) --shift_;
+    for (const Slot& slot : old) {
+        if (slot.id != kFree) Place(slot);
+    }
+}
+
+void EndpointGrid::Reserve(std::size_t n) {
+    std::size_t size = slots_.empty() ? 64 : slots_.size();
+    while (n * 4 > size * 3) size *= 2;
+    if (size != slots_.size()) Resize(size);
+}
+
+void EndpointGrid::Insert(const Point& p, std::uint32_t id) {
+    // At most three quarters full: short probe runs, and a large drawing's table stays small.
+    if ((count_ + 1) * 4 > slots_.size() * 3) Resize(slots_.empty() ? 64 : slots_.size() * 2);
+    Place(Slot{Tag(CellOf(p.x), CellOf(p.y), CellOf(p.z)), id});
+    ++count_;
+}
+
+void EndpointGrid::Remove(const Point& p, std::uint32_t id) {
+    if (count_ == 0) return;
+    const std::uint32_t tag = Tag(CellOf(p.x), CellOf(p.y), CellOf(p.z));
+    std::size_t i = Home(tag);
+    for (;; i = (i + 1) & mask_) {
+        if (slots_[i].id == kFree) return;  // not stored
+        if (slots_[i].tag == tag && slots_[i].id == id) break;
+    }
+    // Backward-shift deletion keeps every probe run free of holes.
+    std::size_t hole = i;
+    for (std::size_t j = (i + 1) & mask_;; j = (j + 1) & mask_) {
+        if (slots_[j].id == kFree) break;
+        const std::size_t home = Home(slots_[j].tag);
+        // Move slots_[j] into the hole unless its home lies cyclically in (hole, j].
+        const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+        if (!stays) {
+            slots_[hole] = slots_[j];
+            hole = j;
+        }
+    }
+    slots_[hole] = Slot{0, kFree};
+    --count_;
+}
+
+void EndpointGrid::Clear() {
+    slots_.clear();
+    slots_.shrink_to_fit();
+    mask_ = 0;
+    shift_ = 64;
+    count_ = 0;
+}

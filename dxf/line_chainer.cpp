@@ -1,0 +1,138 @@
+#include "dxf/line_chainer.h"
+
+#include "dxf/segment_append.h"
+
+namespace {
+
+constexpr std::uint32_t kNoLine = 0xFFFFFFFFu;
+
+}  // namespace
+
+void LineChainer::IndexEnds(std::uint32_t line) {
+    const LineEnds& ends = lines_[line].ends;
+    if (IsFinitePoint(ends.front)) grid_.Insert(ends.front, line);
+    if (IsFinitePoint(ends.back)) grid_.Insert(ends.back, line);
+}
+
+void LineChainer::Register(std::vector<Polyline>& plines) {
+    for (std::size_t i = lines_.size(); i < plines.size(); ++i) {
+        lines_.emplace_back();
+        const std::vector<Point>& ps = plines[i].ps;
+        const auto line = static_cast<std::uint32_t>(i);
+        if (ps.empty()) {
+            empties_.push_back(line);
+        } else {
+            lines_.back().ends = LineEnds{ps.front(), ps.back()};
+            IndexEnds(line);
+        }
+    }
+}
+
+void LineChainer::Add(std::vector<Polyline>& plines, const Segment& segment) {
+    Flush(plines);
+    Place(plines, segment.start, segment.end);
+}
+
+void LineChainer::Queue(std::vector<Polyline>& plines, const Segment& segment) {
+    queued_.push_back(Ends{segment.start, segment.end});
+    if (queued_.size() >= 256) Flush(plines);
+}
+
+void LineChainer::Flush(std::vector<Polyline>& plines) {
+    const std::size_t n = queued_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        // Ahead of time: the table slots of the segment 8 places on, and the polyline that
+        // the first entry of the slot 4 places on names. Only hints; they change nothing.
+        if (i + 8 < n) {
+            grid_.Prefetch(queued_[i + 8].start);
+            grid_.Prefetch(queued_[i + 8].end);
+        }
+        if (i + 4 < n) {
+            const std::uint32_t line = grid_.FirstAt(queued_[i + 4].start);
+            if (line < lines_.size()) __builtin_prefetch(&lines_[line]);
+        }
+        Place(plines, queued_[i].start, queued_[i].end);
+    }
+    queued_.clear();
+}
+
+void LineChainer::Place(std::vector<Polyline>& plines, const Point& start, const Point& end) {
+    Register(plines);
+    const bool startfinite = IsFinitePoint(start);
+    const bool endfinite = IsFinitePoint(end);
+
+    // The first polyline in list order that accepts the segment (see the header).
+    std::uint32_t best = emptyhead_ < empties_.size() ? empties_[emptyhead_] : kNoLine;
+    // A polyline accepts when its front or back equals the start or the end; each end has
+    // its own entry, found near the segment end it equals.
+    auto consider = [&](std::uint32_t line) {
+        if (line >= best) return;
+        const LineEnds& ends = lines_[line].ends;
+        if (PointsEqual(ends.front, start) || PointsEqual(ends.front, end) || PointsEqual(ends.back, start) ||
+            PointsEqual(ends.back, end)) {
+            best = line;
+        }
+    };
+    if (startfinite) grid_.Near(start, 2 * kPointTolerance, consider);
+    if (endfinite) grid_.Near(end, 2 * kPointTolerance, consider);
+
+    if (best == kNoLine) {
+        // A polyline of its own at the end of the list.
+        best = static_cast<std::uint32_t>(plines.size());
+        plines.emplace_back();
+        lines_.emplace_back();
+        lines_.back().inchain = true;
+        lines_.back().chain.ReserveBack(2);
+    }
+    Line& line = lines_[best];
+    if (!line.inchain) {
+        // First segment for this polyline: its points move into a chain.
+        if (plines[best].ps.empty()) ++emptyhead_;  // it was empties_[emptyhead_]
+        line.chain = PointChain(std::move(plines[best].ps));
+        plines[best].ps.clear();
+        line.inchain = true;
+    }
+    if (line.chain.Empty()) {
+        AttachSegment(line.chain, start, end, nullptr);
+        line.ends = LineEnds{line.chain.Front(), line.chain.Back()};
+        IndexEnds(best);
+        return;
+    }
+
+    // One end usually stays an end: only the entries of ends that changed are updated.
+    const Point oldends[2] = {line.ends.front, line.ends.back};
+    AttachSegment(line.chain, start, end, nullptr);
+    line.ends = LineEnds{line.chain.Front(), line.chain.Back()};
+    const Point newends[2] = {line.ends.front, line.ends.back};
+    bool oldgone[2] = {true, true};
+    bool newcame[2] = {true, true};
+    for (int o = 0; o < 2; ++o) {
+        for (int n = 0; n < 2; ++n) {
+            if (newcame[n] && SameBits(oldends[o], newends[n])) {
+                oldgone[o] = newcame[n] = false;
+                break;
+            }
+        }
+    }
+    for (int e = 0; e < 2; ++e) {
+        if (oldgone[e] && IsFinitePoint(oldends[e])) grid_.Remove(oldends[e], best);
+        if (newcame[e] && IsFinitePoint(newends[e])) grid_.Insert(newends[e], best);
+    }
+}
+
+void LineChainer::Finish(std::vector<Polyline>& plines) {
+    Flush(plines);
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].inchain) plines[i].ps = lines_[i].chain.Release();
+    }
+    Reset();
+}
+
+void LineChainer::Reset() {
+    lines_.clear();
+    lines_.shrink_to_fit();
+    grid_.Clear();
+    empties_.clear();
+    emptyhead_ = 0;
+    queued_.clear();
+}
