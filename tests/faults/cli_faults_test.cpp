@@ -1,0 +1,260 @@
+// The real pvconv-cli binary under faults: output folders that are read-only, missing or a
+// file; a full disk; a drawing removed between the folder listing and its conversion; inputs
+// without read permission or that are folders; pattern files cut short at every length. Each
+// case checks the exit status and what the user reads on standard error, that nothing partial
+// is left in the output folder and that the inputs are unchanged, bytes and time stamps.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "faults/fault_support.h"
+#include "pattern/pattern_writer.h"
+
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::string Explain(const CliResult& run) {
+    return "status " + std::to_string(run.status) + ", signal " + std::to_string(run.signal) +
+           (run.timedout ? ", killed after the time limit" : "") + "\nstdout:\n" + run.out +
+           "stderr:\n" + run.err;
+}
+
+#define SKIP_WITHOUT_CLI()                                                                  \
+    if (access(CliPath().c_str(), X_OK) != 0)                                               \
+    GTEST_SKIP() << "pvconv-cli is not built: " << CliPath()
+
+TEST(CliFaults, OutputFolderFaultsLeaveNothingBehindAndSayWhere) {
+    SKIP_WITHOUT_CLI();
+    for (const bool protect : {false, true}) {
+        for (const OutputFault fault : kOutputFaults) {
+            SCOPED_TRACE(std::string(protect ? "protect, " : "convert, ") + Describe(fault));
+            FaultWorkspace w;
+            const Restrictions restrictions = PrepareOutput(fault, w.out, "square.pvp");
+            if (SkipForLackOfOtherUser(restrictions.asotheruser, Describe(fault), true)) continue;
+            const Snapshot inputs = TakeSnapshot(w.in);
+            const Snapshot outputs = ContentsOf(w.out);
+
+            const CliResult run =
+                protect ? RunCli({"protect", "-o", w.out, "--password-stdin", w.in + "/square.pvp"},
+                                 restrictions, "abc\n")
+                        : RunCli({"convert", "-o", w.out, w.in + "/square.dxf"}, restrictions);
+            ASSERT_TRUE(run.started) << Explain(run);
+
+            const std::string target = w.out + "/square.pvp";
+            int status = 1;
+            std::string message;  // what standard error must say
+            switch (fault) {
+                case OutputFault::kReadOnly:
+                    message = protect ? "Unable to open output file: " + target
+                                      : "Unable to open file for writing: '" + target + "'";
+                    break;
+                case OutputFault::kMissing:
+                    status = 2;
+                    message = "output directory '" + w.out + "': No such file or directory";
+                    break;
+                case OutputFault::kNotAFolder:
+                    status = 2;
+                    message = "output directory '" + w.out + "': Not a directory";
+                    break;
+                case OutputFault::kFullDisk:
+                case OutputFault::kFullDiskOverOld:
+                    message = protect ? "Unable to write out complete file: " + target
+                                      : "Error writing pattern file, nothing written: '" + target + "'";
+                    break;
+            }
+            EXPECT_EQ(status, run.status) << Explain(run);
+            EXPECT_TRUE(Contains(run.err, "pvconv-cli: ")) << Explain(run);
+            EXPECT_TRUE(Contains(run.err, message)) << message << "\n" << Explain(run);
+            EXPECT_EQ(outputs, ContentsOf(w.out));
+            EXPECT_EQ(inputs, TakeSnapshot(w.in));
+        }
+    }
+}
+
+TEST(CliFaults, UnreadableInputsAreNamedWithTheSystemsReason) {
+    SKIP_WITHOUT_CLI();
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;  // {in} and {out} stand for the folders
+        std::function<void(const FaultWorkspace&)> damage;
+        bool asotheruser;
+        const char* message;  // {in} stands for the input folder
+        std::vector<std::string> written;
+    };
+    const Case cases[] = {
+        {"drawing without read permission", {"convert", "-o", "{out}", "{in}/square.dxf"},
+         [](const FaultWorkspace& w) { chmod((w.in + "/square.dxf").c_str(), 0); }, true,
+         "cannot read '{in}/square.dxf': Permission denied", {}},
+        {"pattern without read permission, protect",
+         {"protect", "-o", "{out}", "--password-stdin", "{in}/square.pvp"},
+         [](const FaultWorkspace& w) { chmod((w.in + "/square.pvp").c_str(), 0); }, true,
+         "cannot read '{in}/square.pvp': Permission denied", {}},
+        {"pattern without read permission, info", {"info", "{in}/square.pvp"},
+         [](const FaultWorkspace& w) { chmod((w.in + "/square.pvp").c_str(), 0); }, true,
+         "cannot read '{in}/square.pvp': Permission denied", {}},
+        {"folder named x.dxf among the drawings", {"convert", "-o", "{out}", "{in}"},
+         [](const FaultWorkspace& w) { mkdir((w.in + "/x.dxf").c_str(), 0755); }, false,
+         "cannot read '{in}/x.dxf': Is a directory", {"square.pvp"}},
+        {"folder named x.pvp, protect", {"protect", "-o", "{out}", "--password-stdin", "{in}/x.pvp"},
+         [](const FaultWorkspace& w) { mkdir((w.in + "/x.pvp").c_str(), 0755); }, false,
+         "cannot read '{in}/x.pvp': Is a directory", {}},
+        {"folder named x.pvp, info", {"info", "{in}/x.pvp"},
+         [](const FaultWorkspace& w) { mkdir((w.in + "/x.pvp").c_str(), 0755); }, false,
+         "cannot read '{in}/x.pvp': Is a directory", {}},
+        {"missing drawing", {"convert", "-o", "{out}", "{in}/gone.dxf"}, [](const FaultWorkspace&) {},
+         false, "cannot read '{in}/gone.dxf': No such file or directory", {}},
+        {"missing pattern, protect", {"protect", "-o", "{out}", "--password-stdin", "{in}/gone.pvp"},
+         [](const FaultWorkspace&) {}, false, "cannot read '{in}/gone.pvp': No such file or directory", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (SkipForLackOfOtherUser(c.asotheruser, c.what, true)) continue;
+        FaultWorkspace w;
+        ASSERT_EQ(0, mkdir(w.out.c_str(), 0777));
+        chmod(w.out.c_str(), 0777);
+        c.damage(w);
+        const Snapshot inputs = TakeSnapshot(w.in);
+        const auto expand = [&w](std::string text) {
+            for (const auto& [from, to] : {std::pair<std::string, std::string>{"{in}", w.in}, {"{out}", w.out}}) {
+                for (std::size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+            }
+            return text;
+        };
+        std::vector<std::string> args;
+        for (const std::string& arg : c.args) args.push_back(expand(arg));
+
+        const CliResult run = RunCli(args, Restrictions{RLIM_INFINITY, c.asotheruser}, "abc\n");
+        ASSERT_TRUE(run.started) << Explain(run);
+        EXPECT_EQ(1, run.status) << Explain(run);
+        EXPECT_TRUE(Contains(run.err, "pvconv-cli: " + expand(c.message))) << Explain(run);
+        EXPECT_EQ(c.written, EntriesOf(w.out));
+        EXPECT_EQ(inputs, TakeSnapshot(w.in));
+    }
+}
+
+// The folder is listed with a.dxf and b.dxf; a.dxf is a named pipe, so the conversion stops
+// on it until this test has removed b.dxf and only then hands a.dxf its drawing.
+TEST(CliFaults, DrawingRemovedBetweenListingAndConversion) {
+    SKIP_WITHOUT_CLI();
+    FaultWorkspace w;
+    ASSERT_EQ(0, mkdir(w.out.c_str(), 0755));
+    const std::string drawing = ReadFileBytes(w.in + "/square.dxf");
+    ASSERT_EQ(0, rename((w.in + "/square.dxf").c_str(), (w.in + "/b.dxf").c_str()));
+    ASSERT_EQ(0, unlink((w.in + "/square.pvp").c_str()));
+    ASSERT_EQ(0, mkfifo((w.in + "/a.dxf").c_str(), 0644));
+
+    std::string feeder;  // what went wrong on the pipe's side, if anything
+    signal(SIGPIPE, SIG_IGN);
+    std::thread feed([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int fd;
+        // Opening for writing without blocking fails until the converter has the pipe open.
+        while ((fd = open((w.in + "/a.dxf").c_str(), O_WRONLY | O_NONBLOCK)) < 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                feeder = "pvconv-cli never opened a.dxf";
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (unlink((w.in + "/b.dxf").c_str()) != 0) feeder = "could not remove b.dxf";
+        fcntl(fd, F_SETFL, 0);
+        if (write(fd, drawing.data(), drawing.size()) != static_cast<ssize_t>(drawing.size())) {
+            feeder = "could not write the drawing";
+        }
+        close(fd);
+    });
+    const CliResult run = RunCli({"convert", "-o", w.out, w.in}, {}, "", 90);
+    feed.join();
+    ASSERT_EQ("", feeder);
+    EXPECT_EQ(1, run.status) << Explain(run);
+    EXPECT_TRUE(Contains(run.err, "pvconv-cli: cannot read '" + w.in + "/b.dxf': No such file or directory"))
+        << Explain(run);
+    EXPECT_TRUE(Contains(run.out, "Unable to open file")) << Explain(run);
+    EXPECT_EQ(std::vector<std::string>{"a.pvp"}, EntriesOf(w.out));
+}
+
+// A protected pattern cut at every length from 0 to its full size, all given to one call of
+// protect and one of info: only the whole file is copied and reads as well formed.
+TEST(CliFaults, PatternCutShortAtEveryLength) {
+    SKIP_WITHOUT_CLI();
+    FaultWorkspace w;
+    ASSERT_EQ(0, mkdir(w.out.c_str(), 0755));
+    const CliResult made =
+        RunCli({"protect", "-o", w.root.path(), "--password-stdin", w.in + "/square.pvp"}, {}, "abc\n");
+    ASSERT_EQ(0, made.status) << Explain(made);
+    const std::string full = ReadFileBytes(w.root / "square.pvp");
+    ASSERT_GT(full.size(), 40u);
+
+    const std::string cuts = w.root / "cuts";
+    ASSERT_EQ(0, mkdir(cuts.c_str(), 0755));
+    std::vector<std::string> files;
+    for (std::size_t length = 0; length <= full.size(); ++length) {
+        char name[32];
+        std::snprintf(name, sizeof name, "cut%03zu.pvp", length);
+        files.push_back(cuts + "/" + name);
+        WriteFileBytes(files.back(), full.substr(0, length));
+    }
+    const Snapshot inputs = TakeSnapshot(cuts);
+
+    std::vector<std::string> args{"protect", "-o", w.out, "--password-stdin"};
+    args.insert(args.end(), files.begin(), files.end());
+    const CliResult protect = RunCli(args, {}, "xyz\n");
+    EXPECT_EQ(1, protect.status) << Explain(protect);
+    for (std::size_t length = 0; length < full.size(); ++length) {
+        const char* why = length < kPatternMagicSize ? "Does not appear to be a pattern file: "
+                                                     : "File does not end with an end chunk: ";
+        EXPECT_TRUE(Contains(protect.err, "pvconv-cli: cannot protect '" + files[length] + "': ")) << length;
+        EXPECT_TRUE(Contains(protect.err, why + files[length] + "\n")) << length << "\n" << Explain(protect);
+    }
+    char whole[32];
+    std::snprintf(whole, sizeof whole, "cut%03zu.pvp", full.size());
+    EXPECT_EQ(std::vector<std::string>{whole}, EntriesOf(w.out));
+    EXPECT_EQ(full.size() + 12, ReadFileBytes(w.out + "/" + whole).size());
+
+    args = {"info", "--json"};
+    args.insert(args.end(), files.begin(), files.end());
+    const CliResult info = RunCli(args);
+    EXPECT_EQ(1, info.status) << Explain(info);
+    std::size_t wellformed = 0, lines = 0;
+    for (std::size_t at = 0; at < info.out.size(); at = info.out.find('\n', at) + 1) {
+        const std::string line = info.out.substr(at, info.out.find('\n', at) - at);
+        ++lines;
+        if (Contains(line, "\"wellformed\":true")) {
+            ++wellformed;
+            EXPECT_TRUE(Contains(line, whole)) << line;
+        } else {
+            EXPECT_TRUE(Contains(line, "\"wellformed\":false")) << line;
+        }
+        if (info.out.find('\n', at) == std::string::npos) break;
+    }
+    EXPECT_EQ(files.size(), lines) << Explain(info);
+    EXPECT_EQ(1u, wellformed) << Explain(info);
+    EXPECT_EQ(inputs, TakeSnapshot(cuts));
+}
+
+TEST(CliFaults, InfoOnAPatternAnnouncingFourBillionPoints) {
+    SKIP_WITHOUT_CLI();
+    FaultWorkspace w;
+    const std::string bytes = std::string(kPatternMagicV2, kPatternMagicSize) +
+                              FromHex("00 00 00 00 00 00 00 00 04 00 00 00 01 00 00 00 41 "
+                                      "07 00 00 00 FC FF FF FF 00 00 C0 3F 00 00 10 C0 "
+                                      "01 00 00 00 00 00 00 00");
+    WriteFileBytes(w.in + "/huge.pvp", bytes);
+    const CliResult run = RunCli({"info", w.in + "/huge.pvp"});
+    EXPECT_EQ(1, run.status) << Explain(run);
+    EXPECT_TRUE(Contains(run.out, "points chunk at offset 33 has an impossible size 4294967292"))
+        << Explain(run);
+}
+
+}  // namespace

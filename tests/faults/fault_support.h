@@ -1,0 +1,89 @@
+// Fault injection for the workflow tests: running code or the real pvconv-cli binary with a
+// file size limit (a full disk as a writer sees it) or as another user (so that permissions
+// count even when the tests run as root), and snapshots of folders that show whether
+// anything was changed or left behind.
+#pragma once
+
+#include <sys/resource.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+// A scratch tree open to every user: in/ holds square.dxf, a drawing of a 10 x 10 square,
+// and square.pvp, the pattern converted from it; out is the output folder's path (not made).
+struct FaultWorkspace {
+    FaultWorkspace();
+    TempDir root;
+    const std::string in, out;
+};
+
+struct Restrictions {
+    rlim_t filesizelimit = RLIM_INFINITY;  // no file may grow beyond this (SIGXFSZ ignored)
+    bool asotheruser = false;              // run as nobody when the tests run as root
+};
+
+// Empty when code can run as a user whom permissions restrict (the tests do not run as
+// root, or root can switch to nobody, 65534); otherwise why not, for a skip message.
+std::string OtherUserUnavailable();
+
+// True, after saying so on standard output, when a case that needs another user has to be
+// left out (see OtherUserUnavailable; with runscli, also when that user cannot run
+// pvconv-cli, which happens when a folder above the build is closed to other users).
+bool SkipForLackOfOtherUser(bool asotheruser, const std::string& what, bool runscli = false);
+
+// Runs body in a child process under the restrictions. Returns body's result (0 or -1), or
+// -2 when the child did not end normally.
+int RunRestricted(const Restrictions& restrictions, const std::function<int()>& body);
+
+// Makes dir and everything below it readable (and folders enterable) by every user, so a
+// child running as nobody can reach the inputs; the folder given is also made writable.
+void OpenToEveryone(const std::string& dir);
+
+struct CliResult {
+    bool started = false;  // false: the binary could not be run at all
+    int status = -1;       // exit status; -1 when it did not exit normally
+    int signal = 0;
+    bool timedout = false;
+    std::string out, err;
+};
+
+std::string CliPath();
+
+// Runs pvconv-cli with args under the restrictions, input on its standard input, and kills
+// it after timeoutseconds. Standard output and error are pipes, so a file size limit does
+// not touch them.
+CliResult RunCli(const std::vector<std::string>& args, const Restrictions& restrictions = {},
+                 const std::string& input = "", int timeoutseconds = 120);
+
+// Every entry below dir (relative path) with its type, size, modification time and, for
+// files, content: two equal snapshots mean nothing was added, removed or touched.
+using Snapshot = std::map<std::string, std::string>;
+Snapshot TakeSnapshot(const std::string& dir);
+
+// The same without the entry of dir itself when it is a folder: whether files were added,
+// removed or changed inside, whatever happened to the folder's own time stamp.
+Snapshot ContentsOf(const std::string& dir);
+
+// The entry names of dir, sorted; empty when it cannot be listed.
+std::vector<std::string> EntriesOf(const std::string& dir);
+
+// Output folder faults, prepared the same way for the core and the command-line tests.
+enum class OutputFault {
+    kReadOnly,         // a folder the user may not write to
+    kMissing,          // no such folder
+    kNotAFolder,       // a regular file where the folder should be
+    kFullDisk,         // room for the first 24 bytes of any file
+    kFullDiskOverOld,  // the same with an earlier pattern of the same name in the folder
+};
+const char* Describe(OutputFault fault);
+constexpr OutputFault kOutputFaults[] = {OutputFault::kReadOnly, OutputFault::kMissing,
+                                         OutputFault::kNotAFolder, OutputFault::kFullDisk,
+                                         OutputFault::kFullDiskOverOld};
+
+// Makes out (which must not exist yet) into the faulty output folder, with oldname holding an
+// earlier pattern for kFullDiskOverOld, and returns what the writing process must run under.
+Restrictions PrepareOutput(OutputFault fault, const std::string& out, const std::string& oldname);
