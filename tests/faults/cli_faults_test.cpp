@@ -184,17 +184,15 @@ TEST(CliFaults, DrawingRemovedBetweenListingAndConversion) {
     EXPECT_EQ(std::vector<std::string>{"a.pvp"}, EntriesOf(w.out));
 }
 
-// A protected pattern cut at every length from 0 to its full size, all given to one call of
-// protect and one of info: only the whole file is copied and reads as well formed.
+// A protected pattern cut at every length from 0 to its full size (some cuts ending in bytes
+// that look like an end chunk), all given to one call of protect and one of info: only the
+// whole file is copied and reads as well formed.
 TEST(CliFaults, PatternCutShortAtEveryLength) {
     SKIP_WITHOUT_CLI();
     FaultWorkspace w;
     ASSERT_EQ(0, mkdir(w.out.c_str(), 0755));
-    const CliResult made =
-        RunCli({"protect", "-o", w.root.path(), "--password-stdin", w.in + "/square.pvp"}, {}, "abc\n");
-    ASSERT_EQ(0, made.status) << Explain(made);
-    const std::string full = ReadFileBytes(w.root / "square.pvp");
-    ASSERT_GT(full.size(), 40u);
+    const std::string full = ProtectedPatternWithEndChunkInside(w.root.path());
+    ASSERT_GT(full.size(), 60u);
 
     const std::string cuts = w.root / "cuts";
     ASSERT_EQ(0, mkdir(cuts.c_str(), 0755));
@@ -212,10 +210,14 @@ TEST(CliFaults, PatternCutShortAtEveryLength) {
     const CliResult protect = RunCli(args, {}, "xyz\n");
     EXPECT_EQ(1, protect.status) << Explain(protect);
     for (std::size_t length = 0; length < full.size(); ++length) {
-        const char* why = length < kPatternMagicSize ? "Does not appear to be a pattern file: "
-                                                     : "File does not end with an end chunk: ";
-        EXPECT_TRUE(Contains(protect.err, "pvconv-cli: cannot protect '" + files[length] + "': ")) << length;
-        EXPECT_TRUE(Contains(protect.err, why + files[length] + "\n")) << length << "\n" << Explain(protect);
+        const CutShortMessage why = ExpectedCutShortMessage(full.substr(0, length), files[length]);
+        const std::string said = "pvconv-cli: cannot protect '" + files[length] + "': " + why.begin;
+        const std::size_t at = protect.err.find(said);
+        ASSERT_NE(std::string::npos, at) << said << "\n" << Explain(protect);
+        const std::size_t lineend = protect.err.find('\n', at);
+        EXPECT_EQ(why.end.empty() ? at + said.size() : protect.err.find(why.end, at) + why.end.size(),
+                  lineend)
+            << length << "\n" << Explain(protect);
     }
     char whole[32];
     std::snprintf(whole, sizeof whole, "cut%03zu.pvp", full.size());

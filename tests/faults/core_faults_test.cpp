@@ -150,30 +150,33 @@ TEST(CoreFaults, InputsThatVanishOrCannotBeReadFailWithTheirMessage) {
     }
 }
 
-// Protection copies a file whose header is a pattern magic and whose last 8 bytes are the end
-// chunk, and nothing else; the reader behind pvconv-cli info calls every cut-short file
-// damaged. Cut at every length, the file never yields a copy or a well-formed reading.
+// Protection copies only a whole pattern file; the reader behind pvconv-cli info calls every
+// cut-short one damaged. Cut at every length, even where the cut ends in bytes that look like
+// an end chunk, the file never yields a copy or a well-formed reading.
 TEST(CoreFaults, PatternCutShortAtEveryLength) {
     Workspace w;
     ASSERT_EQ(0, mkdir(w.out.c_str(), 0755));
-    ASSERT_EQ(0, w.Run(Job::kProtect, "square.pvp", {}));  // a password chunk as well
-    const std::string full = ReadFileBytes(w.out + "/square.pvp");
-    ASSERT_EQ(full.size(), ReadFileBytes(w.in + "/square.pvp").size() + 12);
-    unlink((w.out + "/square.pvp").c_str());
+    const std::string full = ProtectedPatternWithEndChunkInside(w.root.path());
+    ASSERT_GT(full.size(), 60u);
 
+    std::size_t lookalikes = 0;
     for (std::size_t length = 0; length <= full.size(); ++length) {
         SCOPED_TRACE("length " + std::to_string(length));
         const std::string cut = full.substr(0, length);
-        WriteFileBytes(w.in + "/cut.pvp", cut);
+        const std::string path = w.in + "/cut.pvp";
+        WriteFileBytes(path, cut);
         const Snapshot inputs = TakeSnapshot(w.in);
         const bool whole = length == full.size();
 
         EXPECT_EQ(whole ? 0 : -1, w.Run(Job::kProtect, "cut.pvp", {}));
-        const char* why = length < kPatternMagicSize
-                              ? "VOVApp::SetPatternPassword() Does not appear to be a pattern file: "
-                              : "VOVApp::SetPatternPassword() File does not end with an end chunk: ";
         if (!whole) {
-            EXPECT_EQ(why + w.in + "/cut.pvp", LastLogLine(w.logtext));
+            const CutShortMessage expected = ExpectedCutShortMessage(cut, path);
+            const std::string line = LastLogLine(w.logtext);
+            EXPECT_EQ(0u, line.rfind(expected.begin, 0)) << line;
+            EXPECT_TRUE(line.size() >= expected.end.size() &&
+                        line.compare(line.size() - expected.end.size(), expected.end.size(), expected.end) == 0)
+                << line;
+            if (!expected.end.empty()) ++lookalikes;
         }
         EXPECT_EQ(whole ? std::vector<std::string>{"cut.pvp"} : std::vector<std::string>{},
                   EntriesOf(w.out));
@@ -182,10 +185,11 @@ TEST(CoreFaults, PatternCutShortAtEveryLength) {
 
         PatternContents contents;
         std::string error;
-        ASSERT_EQ(0, ReadPatternFile(w.in + "/cut.pvp", contents, error)) << error;
+        ASSERT_EQ(0, ReadPatternFile(path, contents, error)) << error;
         EXPECT_EQ(whole, contents.wellformed) << contents.problem;
         EXPECT_EQ(whole, contents.problem.empty());
     }
+    EXPECT_GE(lookalikes, 1u) << "no cut ended like a whole file";
 }
 
 }  // namespace

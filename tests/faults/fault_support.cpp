@@ -18,6 +18,7 @@
 
 #include "dxf/dxf_test_support.h"
 #include "pattern/file_names.h"
+#include "pattern/password.h"
 #include "pattern/pattern_writer.h"
 
 namespace {
@@ -55,6 +56,31 @@ FaultWorkspace::FaultWorkspace() : in(root / "in"), out(root / "out") {
     EXPECT_EQ(0, record.ParseMemory(square.data(), square.size()));
     EXPECT_EQ(0, WritePatternFile(record, in + "/square.pvp", "square", nullptr));
     OpenToEveryone(root.path());
+}
+
+std::string ProtectedPatternWithEndChunkInside(const std::string& scratchdir) {
+    DxfLib record;
+    record.trace = nullptr;
+    record.plines.push_back(Polyline{{{0, 0, 0}, {1.401298464324817e-45, 0, 0}, {10, 0, 0}, {10, 10, 0}}});
+    record.comments = "made to be cut\n";
+    const std::string plain = scratchdir + "/lookalike.pvp";
+    const std::string protectedcopy = scratchdir + "/lookalike-protected.pvp";
+    EXPECT_EQ(0, WritePatternFile(record, plain, "lookalike", nullptr));
+    EXPECT_EQ(0, SetPatternPassword(plain, protectedcopy, "abc", nullptr, nullptr, nullptr));
+    const std::string bytes = ReadFileBytes(protectedcopy);
+    unlink(plain.c_str());
+    unlink(protectedcopy.c_str());
+    return bytes;
+}
+
+CutShortMessage ExpectedCutShortMessage(const std::string& cut, const std::string& path) {
+    static const char kEndChunk[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+    const std::string head = "VOVApp::SetPatternPassword() ";
+    if (cut.size() < kPatternMagicSize) return {head + "Does not appear to be a pattern file: " + path, ""};
+    if (cut.compare(cut.size() - 8, 8, kEndChunk, 8) != 0) {
+        return {head + "File does not end with an end chunk: " + path, ""};
+    }
+    return {head + "The pattern file is damaged (", "): " + path};
 }
 
 std::string OtherUserUnavailable() {

@@ -21,6 +21,18 @@ struct FaultWorkspace {
     const std::string in, out;
 };
 
+// The bytes of a protected pattern (name, points, comments, password and end chunks) with a
+// point stored as the bytes of an end chunk (x the smallest float above 0, y 0): cut right
+// behind that point, the file ends the way a whole one does.
+std::string ProtectedPatternWithEndChunkInside(const std::string& scratchdir);
+
+// What protection logs for the pattern file path holding cut, a pattern file cut short: its
+// last line, or (for a damaged chunk sequence) the line's beginning and end around the problem.
+struct CutShortMessage {
+    std::string begin, end;
+};
+CutShortMessage ExpectedCutShortMessage(const std::string& cut, const std::string& path);
+
 struct Restrictions {
     rlim_t filesizelimit = RLIM_INFINITY;  // no file may grow beyond this (SIGXFSZ ignored)
     bool asotheruser = false;              // run as nobody when the tests run as root
