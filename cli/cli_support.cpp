@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dxf/c_locale.h"
+#include "base/c_locale.h"
 
 void ReportError(std::FILE* err, const char* format, ...) {
     va_list args;

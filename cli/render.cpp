@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "dxf/c_locale.h"
+#include "base/c_locale.h"
 #include "dxf/dxf_lib.h"
 #include "pattern/pattern_reader.h"
 #include "pattern/preview.h"

@@ -7,13 +7,9 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "dxf/c_locale.h"
+#include "base/c_locale.h"
 #include "dxf/line_text.h"
 #include "dxf/segment_append.h"
-
-TraceSink StdoutTrace() {
-    return [](const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); };
-}
 
 std::string LineTypeOf(const std::string& name) {
     if (name.compare(0, 3, "DOT") == 0) return "DOT";

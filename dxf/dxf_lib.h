@@ -9,14 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "base/trace.h"
 #include "dxf/geometry.h"
 #include "dxf/line_chainer.h"
-
-// Receives each trace message whole, with its final line feed.
-using TraceSink = std::function<void(const std::string& text)>;
-
-// The default sink: writes to standard output.
-TraceSink StdoutTrace();
 
 // One straight piece handed to DxfLib::AddLine. linetype is "CONTINUOUS", "DOT" or "DASH".
 struct Segment {

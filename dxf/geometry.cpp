@@ -2,12 +2,6 @@
 
 #include <cmath>
 
-double Point::operator[](int index) const {
-    if (index <= 0) return x;
-    if (index == 1) return y;
-    return z;
-}
-
 double Distance(const Point& a, const Point& b) {
     if (HasNaN(a) || HasNaN(b)) return 0.0;
     const double dx = a.x - b.x;

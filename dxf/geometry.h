@@ -8,23 +8,8 @@
 #include <cstring>
 #include <vector>
 
-struct Point {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
+#include "base/point.h"
 
-    // Component by index: 0 = x, 1 = y, 2 = z; out-of-range indices clamp to x or z.
-    double operator[](int index) const;
-};
-
-// Marker points stand between the two ends of a DOT or DASH piece inside a path.
-// Every later stage recognises them only by x > kMarkerLimit, so a drawing point that far
-// out counts as a marker too.
-constexpr double kMarkerLimit = 9999.0;
-constexpr Point kDotMarker{12000.0, 12000.0, 12000.0};
-constexpr Point kDashMarker{11000.0, 11000.0, 11000.0};
-
-inline bool IsMarker(const Point& p) { return p.x > kMarkerLimit; }
 
 // True when the two points are the same bit patterns (unlike ==, tells 0 from -0 and
 // matches a NaN with itself): for finding a stored copy of a point again.

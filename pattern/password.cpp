@@ -5,7 +5,7 @@
 #include <array>
 #include <cstring>
 
-#include "dxf/c_locale.h"
+#include "base/c_locale.h"
 #include "pattern/atomic_file.h"
 #include "pattern/pattern_reader.h"
 #include "pattern/pattern_writer.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dxf/c_locale.h"
+#include "base/c_locale.h"
 #include "pattern/pattern_writer.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "dxf/c_locale.h"
+#include "base/c_locale.h"
 #include "pattern/atomic_file.h"
 
 namespace {

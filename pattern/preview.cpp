@@ -9,8 +9,6 @@ constexpr double kInitialMinimum = 100000.0;
 constexpr double kInitialMaximum = -100000.0;
 constexpr double kMarginFactor = -0.05;
 constexpr double kFillFactor = 0.9;
-constexpr double kDashMarkerX = 11000.0;
-constexpr double kDotMarkerX = 12000.0;
 constexpr double kMarkerMatch = 1.0;
 constexpr double kSimulationStep = 0.25;
 constexpr int kSimulationMaxAdvance = 4;  // beyond the first point: at most 5 per tick
@@ -79,10 +77,10 @@ std::vector<PreviewLine> PreviewLines(const std::vector<Polyline>& plines, int w
             }
             PreviewPen linepen = pen;
             bool bridge = false;
-            if (std::fabs(ps[i].x - kDashMarkerX) < kMarkerMatch) {
+            if (std::fabs(ps[i].x - kDashMarker.x) < kMarkerMatch) {
                 linepen = PreviewPen::kCyan;
                 bridge = true;
-            } else if (std::fabs(ps[i].x - kDotMarkerX) < kMarkerMatch) {
+            } else if (std::fabs(ps[i].x - kDotMarker.x) < kMarkerMatch) {
                 linepen = PreviewPen::kGreen;
                 bridge = true;
             }

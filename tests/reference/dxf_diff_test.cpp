@@ -25,7 +25,7 @@
 
 #include "bench/generate.h"
 #include "bench/split_mix.h"
-#include "dxf/c_locale.h"
+#include "base/c_locale.h"
 #include "dxf/dxf_test_support.h"
 #include "tests/reference/random_drawing.h"
 #include "tests/reference/reference_dxf_lib.h"

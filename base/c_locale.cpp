@@ -1,4 +1,4 @@
-#include "dxf/c_locale.h"
+#include "base/c_locale.h"
 
 #include <locale.h>
 
