@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/c_locale.h"
+#include "pattern/input_file.h"
 
 void ReportError(std::FILE* err, const char* format, ...) {
     va_list args;
@@ -19,6 +20,8 @@ void ReportError(std::FILE* err, const char* format, ...) {
 }
 
 std::string UnreadableReason(const std::string& path) {
+    const std::string refused = RefusedInputReason(path);
+    if (!refused.empty()) return refused;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return std::strerror(errno);
     // Opening a directory for reading succeeds; the first read tells.
@@ -29,6 +32,13 @@ std::string UnreadableReason(const std::string& path) {
     }
     std::fclose(file);
     return reason;
+}
+
+bool RefuseNonRegularInput(const std::string& path, std::FILE* err) {
+    const std::string refused = RefusedInputReason(path);
+    if (refused.empty()) return false;
+    ReportError(err, "cannot read '%s': %s", path.c_str(), refused.c_str());
+    return true;
 }
 
 int CheckOutputDirectory(const std::string& dir, std::FILE* err) {

@@ -10,8 +10,13 @@
 void ReportError(std::FILE* err, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Empty when path can be opened and read as a file; otherwise the system's reason
-// ("No such file or directory", "Is a directory", ...).
+// ("No such file or directory", "Is a directory", ...). Anything but a regular file is
+// refused before it is opened, so a named pipe or a device never keeps it waiting.
 std::string UnreadableReason(const std::string& path);
+
+// True, after reporting "pvconv-cli: cannot read '<path>': <reason>", when path names a
+// directory, named pipe, device or socket: such an input is never opened.
+bool RefuseNonRegularInput(const std::string& path, std::FILE* err);
 
 // 0 when dir is an existing directory; otherwise reports
 // "pvconv-cli: output directory '<dir>': <reason>" and returns -1.

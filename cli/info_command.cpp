@@ -5,6 +5,7 @@
 
 #include "cli/cli_support.h"
 #include "cli/commands.h"
+#include "pattern/input_file.h"
 #include "pattern/pattern_reader.h"
 
 namespace {
@@ -127,8 +128,8 @@ int RunInfo(const InfoOptions& options, const CliIo& io) {
     bool allgood = true;
     for (const std::string& pattern : options.patterns) {
         PatternContents contents;
-        std::string error;
-        if (ReadPatternFile(pattern, contents, error) != 0) {
+        std::string error = RefusedInputReason(pattern);
+        if (!error.empty() || ReadPatternFile(pattern, contents, error) != 0) {
             ReportError(io.err, "cannot read '%s': %s", pattern.c_str(), error.c_str());
             if (options.json) PrintJsonLine(io.out, {{"file", pattern}, {"error", error}});
             allgood = false;
