@@ -11,6 +11,7 @@
 #include "cli/commands.h"
 #include "pattern/conversion.h"
 #include "pattern/file_names.h"
+#include "pattern/input_file.h"
 #include "pattern/pattern_writer.h"
 
 namespace {
@@ -166,6 +167,9 @@ public:
     bool ConvertFile(const Job& job);
 
 private:
+    // The file's result line, the progress indicator cleared first.
+    void Print(const FileReport& report);
+
     const ConvertOptions& options_;
     const CliIo& io_;
     Progress& progress_;
@@ -196,6 +200,13 @@ bool Converter::ConvertFile(const Job& job) {
     const std::string& name = job.name;
     FileReport report;
     report.file = file;
+
+    // A directory, named pipe or device named like a drawing is refused unopened.
+    if (RefuseNonRegularInput(JoinPath(dir, name), io_.err)) {
+        report.reason = RefusedInputReason(JoinPath(dir, name));
+        Print(report);
+        return false;
+    }
 
     DxfLib record;
     TraceTail tail;
@@ -235,13 +246,17 @@ bool Converter::ConvertFile(const Job& job) {
         }
     }
 
+    Print(report);
+    return !report.output.empty();
+}
+
+void Converter::Print(const FileReport& report) {
     progress_.Clear();
     if (options_.json) {
         PrintJson(report, io_.out);
     } else {
         PrintHuman(report, io_.out);
     }
-    return !report.output.empty();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ftw.h>
 
@@ -131,10 +132,19 @@ void OpenToEveryone(const std::string& dir) {
     chmod(dir.c_str(), 0777);
 }
 
+std::vector<std::string> PauseWhenOpening(const std::string& path) {
+    // A sanitizer build would refuse a library loaded ahead of its runtime.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return {"LD_PRELOAD=" PVCONV_PAUSE_OPEN_LIBRARY, "PVCONV_PAUSE_OPEN=" + path,
+            std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") +
+                "verify_asan_link_order=0"};
+}
+
 std::string CliPath() { return PVCONV_BIN_DIR "/pvconv-cli"; }
 
 CliResult RunCli(const std::vector<std::string>& args, const Restrictions& restrictions,
-                 const std::string& input, int timeoutseconds) {
+                 const std::string& input, int timeoutseconds,
+                 const std::vector<std::string>& environment) {
     CliResult result;
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return result;
@@ -152,6 +162,10 @@ CliResult RunCli(const std::vector<std::string>& args, const Restrictions& restr
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
         if (!Apply(restrictions)) _exit(kCannotRestrict);
+        for (const std::string& setting : environment) {
+            const std::size_t equals = setting.find('=');
+            setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+        }
         execv(argv[0], argv.data());
         _exit(kCannotExec);
     }

@@ -38,6 +38,10 @@ struct Restrictions {
     bool asotheruser = false;              // run as nobody when the tests run as root
 };
 
+// The settings that make pvconv-cli stop when it opens path (with fopen) until the test lets
+// it go: it creates path + ".opened", then waits for path + ".go" (tests/faults/pause_open.c).
+std::vector<std::string> PauseWhenOpening(const std::string& path);
+
 // Empty when code can run as a user whom permissions restrict (the tests do not run as
 // root, or root can switch to nobody, 65534); otherwise why not, for a skip message.
 std::string OtherUserUnavailable();
@@ -65,11 +69,12 @@ struct CliResult {
 
 std::string CliPath();
 
-// Runs pvconv-cli with args under the restrictions, input on its standard input, and kills
-// it after timeoutseconds. Standard output and error are pipes, so a file size limit does
-// not touch them.
+// Runs pvconv-cli with args under the restrictions, input on its standard input and the
+// NAME=value settings of environment added, and kills it after timeoutseconds. Standard
+// output and error are pipes, so a file size limit does not touch them.
 CliResult RunCli(const std::vector<std::string>& args, const Restrictions& restrictions = {},
-                 const std::string& input = "", int timeoutseconds = 120);
+                 const std::string& input = "", int timeoutseconds = 120,
+                 const std::vector<std::string>& environment = {});
 
 // Every entry below dir (relative path) with its type, size, modification time and, for
 // files, content: two equal snapshots mean nothing was added, removed or touched.
