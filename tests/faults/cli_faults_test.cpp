@@ -41,14 +41,14 @@ std::string Expand(std::string text, const FaultWorkspace& w) {
     if (access(CliPath().c_str(), X_OK) != 0)                                               \
     GTEST_SKIP() << "pvconv-cli is not built: " << CliPath()
 
-TEST(CliFaults, OutputFolderFaultsLeaveNothingBehindAndSayWhere) {
-    SKIP_WITHOUT_CLI();
+// The output folder faults that need (asotheruser) or do without another user.
+void CheckOutputFolderFaults(bool asotheruser) {
     for (const bool protect : {false, true}) {
         for (const OutputFault fault : kOutputFaults) {
             SCOPED_TRACE(std::string(protect ? "protect, " : "convert, ") + Describe(fault));
             FaultWorkspace w;
             const Restrictions restrictions = PrepareOutput(fault, w.out, "square.pvp");
-            if (SkipForLackOfOtherUser(restrictions.asotheruser, Describe(fault), true)) continue;
+            if (restrictions.asotheruser != asotheruser) continue;
             const Snapshot inputs = TakeSnapshot(w.in);
             const Snapshot outputs = ContentsOf(w.out);
 
@@ -89,8 +89,19 @@ TEST(CliFaults, OutputFolderFaultsLeaveNothingBehindAndSayWhere) {
     }
 }
 
-TEST(CliFaults, UnreadableInputsAreNamedWithTheSystemsReason) {
+TEST(CliFaults, OutputFolderFaultsLeaveNothingBehindAndSayWhere) {
     SKIP_WITHOUT_CLI();
+    CheckOutputFolderFaults(false);
+}
+
+TEST(CliFaults, ReadOnlyOutputFolderAsAnotherUser) {
+    SKIP_WITHOUT_CLI();
+    SKIP_WITHOUT_OTHER_USER(true);
+    CheckOutputFolderFaults(true);
+}
+
+// The unreadable inputs that need (asotheruser) or do without another user.
+void CheckUnreadableInputs(bool asotheruser) {
     struct Case {
         const char* what;
         std::vector<std::string> args;  // {in} and {out} stand for the folders
@@ -125,8 +136,8 @@ TEST(CliFaults, UnreadableInputsAreNamedWithTheSystemsReason) {
          [](const FaultWorkspace&) {}, false, "cannot read '{in}/gone.pvp': No such file or directory", {}},
     };
     for (const Case& c : cases) {
+        if (c.asotheruser != asotheruser) continue;
         SCOPED_TRACE(c.what);
-        if (SkipForLackOfOtherUser(c.asotheruser, c.what, true)) continue;
         FaultWorkspace w;
         ASSERT_EQ(0, mkdir(w.out.c_str(), 0777));
         chmod(w.out.c_str(), 0777);
@@ -143,6 +154,17 @@ TEST(CliFaults, UnreadableInputsAreNamedWithTheSystemsReason) {
         EXPECT_EQ(c.written, EntriesOf(w.out));
         EXPECT_EQ(inputs, TakeSnapshot(w.in));
     }
+}
+
+TEST(CliFaults, UnreadableInputsAreNamedWithTheSystemsReason) {
+    SKIP_WITHOUT_CLI();
+    CheckUnreadableInputs(false);
+}
+
+TEST(CliFaults, InputsWithoutReadPermissionAsAnotherUser) {
+    SKIP_WITHOUT_CLI();
+    SKIP_WITHOUT_OTHER_USER(true);
+    CheckUnreadableInputs(true);
 }
 
 // The folder is listed with a.dxf and b.dxf; pvconv-cli is held as it opens a.dxf until this

@@ -84,26 +84,16 @@ CutShortMessage ExpectedCutShortMessage(const std::string& cut, const std::strin
     return {head + "The pattern file is damaged (", "): " + path};
 }
 
-std::string OtherUserUnavailable() {
+std::string OtherUserUnavailable(bool runscli) {
     static const std::string why = [] {
         if (geteuid() != 0) return std::string();
         if (RunRestricted(Restrictions{RLIM_INFINITY, true}, [] { return 0; }) == 0) return std::string();
         return std::string("running as root and cannot switch to the user nobody (65534), so file "
                            "permissions cannot be tested");
     }();
-    return why;
-}
-
-bool SkipForLackOfOtherUser(bool asotheruser, const std::string& what, bool runscli) {
-    if (!asotheruser) return false;
-    std::string why = OtherUserUnavailable();
-    if (why.empty() && runscli && geteuid() == 0) {
-        static const bool runs = RunCli({"--help"}, Restrictions{RLIM_INFINITY, true}).status == 0;
-        if (!runs) why = "the user nobody (65534) cannot run " + CliPath();
-    }
-    if (why.empty()) return false;
-    std::printf("[  SKIPPED ] %s: %s\n", what.c_str(), why.c_str());
-    return true;
+    if (!why.empty() || !runscli || geteuid() != 0) return why;
+    static const bool runs = RunCli({"--help"}, Restrictions{RLIM_INFINITY, true}).status == 0;
+    return runs ? std::string() : "the user nobody (65534) cannot run " + CliPath();
 }
 
 int RunRestricted(const Restrictions& restrictions, const std::function<int()>& body) {

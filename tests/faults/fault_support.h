@@ -43,13 +43,18 @@ struct Restrictions {
 std::vector<std::string> PauseWhenOpening(const std::string& path);
 
 // Empty when code can run as a user whom permissions restrict (the tests do not run as
-// root, or root can switch to nobody, 65534); otherwise why not, for a skip message.
-std::string OtherUserUnavailable();
+// root, or root can switch to nobody, 65534); otherwise why not, for a skip message. With
+// runscli, that user must also be able to run pvconv-cli, which fails when a folder above the
+// build is closed to other users.
+std::string OtherUserUnavailable(bool runscli = false);
 
-// True, after saying so on standard output, when a case that needs another user has to be
-// left out (see OtherUserUnavailable; with runscli, also when that user cannot run
-// pvconv-cli, which happens when a folder above the build is closed to other users).
-bool SkipForLackOfOtherUser(bool asotheruser, const std::string& what, bool runscli = false);
+// Skips the running test, with the reason, when it cannot run code as another user. The cases
+// that need one are tests of their own, so a skip leaves out exactly those.
+#define SKIP_WITHOUT_OTHER_USER(runscli)                                \
+    do {                                                                \
+        const std::string unavailable_ = OtherUserUnavailable(runscli); \
+        if (!unavailable_.empty()) GTEST_SKIP() << unavailable_;        \
+    } while (0)
 
 // Runs body in a child process under the restrictions. Returns body's result (0 or -1), or
 // -2 when the child did not end normally.
