@@ -1,5 +1,6 @@
-// Walks through every wizard page and the password page with real drawings and saves a
-// picture of each under <build>/screenshots/ (the README shows two of them).
+// The README's screenshots (./dev screenshots): walks through every wizard page and the
+// password page with real drawings and saves a picture of each under <build>/screenshots/.
+// Built on the GUI tests' fixture, but a documentation command rather than a test.
 #include <sys/stat.h>
 #include <wx/defs.h>
 #include <wx/dirctrl.h>
