@@ -4,7 +4,6 @@
 #include <cairo-svg.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -12,6 +11,7 @@
 
 #include "pattern/atomic_file.h"
 #include "pattern/file_names.h"
+#include "pattern/picture_layout.h"
 #include "pattern/picture_style.h"
 #include "pattern/preview.h"
 
@@ -57,81 +57,11 @@ void DrawMark(cairo_t* cr, int x, int y, PictureColour colour) {
     cairo_fill(cr);
 }
 
-// The rows of kLegend whose pen draws at least one line, in the legend's order.
-std::vector<LegendEntry> LegendFor(const std::vector<PreviewLine>& lines) {
-    std::array<bool, kLegend.size()> used{};
-    for (const PreviewLine& line : lines) {
-        for (std::size_t i = 0; i < kLegend.size(); ++i) {
-            if (kLegend[i].pen == line.pen) used[i] = true;
-        }
-    }
-    std::vector<LegendEntry> rows;
-    for (std::size_t i = 0; i < kLegend.size(); ++i) {
-        if (used[i]) rows.push_back(kLegend[i]);
-    }
-    return rows;
-}
-
-struct Box {
-    double left, top, width, height;
-};
-
-// Whether the line from (x1, y1) to (x2, y2) passes through box (Liang-Barsky clipping).
-bool Crosses(const Box& box, double x1, double y1, double x2, double y2) {
-    const double dx = x2 - x1, dy = y2 - y1;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {x1 - box.left, box.left + box.width - x1, y1 - box.top,
-                         box.top + box.height - y1};
-    double t0 = 0.0, t1 = 1.0;
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0.0) {
-            if (q[i] < 0.0) return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0.0) {
-            t0 = std::max(t0, t);
-        } else {
-            t1 = std::min(t1, t);
-        }
-        if (t0 > t1) return false;
-    }
-    return true;
-}
-
-// The corner for a box of the given size that hides the fewest lines and marks: top left,
-// top right, bottom left, bottom right, the first of them on a tie.
-Box LegendPlace(double width, double height, const PictureOptions& options,
-                const std::vector<PreviewLine>& lines,
-                const std::vector<std::pair<int, int>>& marks) {
-    const double right = options.width - kLegendPadding - width;
-    const double bottom = options.height - kLegendPadding - height;
-    const Box corners[] = {{kLegendPadding, kLegendPadding, width, height},
-                           {right, kLegendPadding, width, height},
-                           {kLegendPadding, bottom, width, height},
-                           {right, bottom, width, height}};
-    const Box* best = &corners[0];
-    std::size_t fewest = static_cast<std::size_t>(-1);
-    for (const Box& corner : corners) {
-        const Box around{corner.left - kMarkRadius, corner.top - kMarkRadius,
-                         corner.width + 2 * kMarkRadius, corner.height + 2 * kMarkRadius};
-        std::size_t hidden = 0;
-        for (const PreviewLine& l : lines) hidden += Crosses(corner, l.x1, l.y1, l.x2, l.y2);
-        for (const auto& [x, y] : marks) hidden += Crosses(around, x, y, x, y);
-        if (hidden < fewest) {
-            fewest = hidden;
-            best = &corner;
-        }
-        if (fewest == 0) break;
-    }
-    return *best;
-}
-
 // A small box in the corner where it hides least: a sample stroke in each pen's colour and
 // its meaning.
-void DrawLegend(cairo_t* cr, const std::vector<LegendEntry>& rows, const PictureOptions& options,
-                const std::vector<PreviewLine>& lines,
-                const std::vector<std::pair<int, int>>& marks) {
+void DrawLegend(cairo_t* cr, const PictureOptions& options, const std::vector<PreviewLine>& lines,
+                const std::vector<PicturePoint>& marks) {
+    const std::vector<LegendEntry> rows = LegendRows(lines);
     if (rows.empty()) return;
     cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, kLegendFontSize);
@@ -144,9 +74,9 @@ void DrawLegend(cairo_t* cr, const std::vector<LegendEntry>& rows, const Picture
         textwidth = std::max(textwidth, text.x_advance);
     }
     const double rowheight = font.height;
-    const Box box =
-        LegendPlace(2 * kLegendPadding + kLegendStroke + kLegendGap + textwidth,
-                    2 * kLegendPadding + rowheight * rows.size(), options, lines, marks);
+    const PictureBox box = PlaceLegend(2 * kLegendPadding + kLegendStroke + kLegendGap + textwidth,
+                                       2 * kLegendPadding + rowheight * rows.size(), options.width,
+                                       options.height, kLegendPadding, lines, marks);
 
     cairo_rectangle(cr, std::floor(box.left) + 0.5, std::floor(box.top) + 0.5, box.width,
                     box.height);
@@ -238,16 +168,14 @@ void DrawPicture(cairo_t* cr, const std::vector<Polyline>& plines, const Picture
     cairo_fill(cr);
     const std::vector<PreviewLine> lines = PreviewLines(plines, options.width, options.height);
     DrawLines(cr, lines);
-    const PreviewFit fit = FitPreview(plines, options.width, options.height);
-    std::vector<std::pair<int, int>> marks;
-    if (!fit.empty && !plines.empty() && !plines[0].ps.empty()) {
-        const Point& first = plines[0].ps.front();
-        const Point& last = plines[0].ps.back();
-        marks = {{fit.X(first), fit.Y(first)}, {fit.X(last), fit.Y(last)}};
-        DrawMark(cr, marks[0].first, marks[0].second, kStartMarkColour);
-        DrawMark(cr, marks[1].first, marks[1].second, kEndMarkColour);
+    std::vector<PicturePoint> marks(2);
+    if (PathMarks(plines, FitPreview(plines, options.width, options.height), marks[0], marks[1])) {
+        DrawMark(cr, marks[0].x, marks[0].y, kStartMarkColour);
+        DrawMark(cr, marks[1].x, marks[1].y, kEndMarkColour);
+    } else {
+        marks.clear();
     }
-    if (options.legend) DrawLegend(cr, LegendFor(lines), options, lines, marks);
+    if (options.legend) DrawLegend(cr, options, lines, marks);
     cairo_restore(cr);
 }
 
