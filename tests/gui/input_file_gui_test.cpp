@@ -24,6 +24,8 @@ const ListCase kLists[] = {
     {"Patterns", ".pvp", ID_PASSWORDDIRCONTROL, ID_PASSWORDFILELIST},
 };
 
+void PrintTo(const ListCase& c, std::ostream* out) { *out << c.name; }
+
 }  // namespace
 
 class InputFileListTest : public GuiTest, public testing::WithParamInterface<ListCase> {};
