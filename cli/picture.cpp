@@ -145,6 +145,11 @@ SurfacePtr MakeSurface(PictureFormat format, const PictureOptions& options, Pict
 
 }  // namespace
 
+// The legend's words go through fontconfig, which keeps its configuration and caches until the
+// process ends, by design. Read only by LeakSanitizer in sanitizer builds, so that it does not
+// report them as leaks of every program that draws a picture.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 bool PictureFormatFor(const std::string& path, PictureFormat& format) {
     static const struct {
         const char* extension;
