@@ -356,14 +356,15 @@ TEST(Bounds, PatternAnnouncingFourBillionPointsIsDamagedNotAllocated) {
     WriteFileBytes(dir / "huge.pvp", bytes);
     const CaseReport report = RunCase([&dir](CaseReport& out) {
         PatternContents contents;
-        std::string error;
-        out.result = ReadPatternFile(dir / "huge.pvp", contents, error);
-        out.tracehead = error;
+        const Failure read = ReadPatternFile(dir / "huge.pvp", contents);
+        out.result = read.status();
+        out.tracehead = read.message;
         out.wellformed = contents.wellformed;
         out.problem = contents.problem;
         out.patternpoints = contents.points.size();
-        out.protectresult = SetPatternPassword(dir / "huge.pvp", dir / "copy.pvp", "abc", nullptr,
-                                               nullptr, nullptr);
+        out.protectresult =
+            SetPatternPassword(dir / "huge.pvp", dir / "copy.pvp", "abc", nullptr, nullptr, nullptr)
+                .status();
         out.copywritten = FileExists(dir / "copy.pvp");
     });
     ASSERT_TRUE(report.finished) << report.why;
