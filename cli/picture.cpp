@@ -74,9 +74,12 @@ void DrawLegend(cairo_t* cr, const PictureOptions& options, const std::vector<Pr
         textwidth = std::max(textwidth, text.x_advance);
     }
     const double rowheight = font.height;
-    const PictureBox box = PlaceLegend(2 * kLegendPadding + kLegendStroke + kLegendGap + textwidth,
-                                       2 * kLegendPadding + rowheight * rows.size(), options.width,
-                                       options.height, kLegendPadding, lines, marks);
+    const double width = 2 * kLegendPadding + kLegendStroke + kLegendGap + textwidth;
+    const double height = 2 * kLegendPadding + rowheight * rows.size();
+    // In a picture too small for it the legend would hide most of the drawing: none then.
+    if (width > options.width / 2.0 || height > options.height / 2.0) return;
+    const PictureBox box =
+        PlaceLegend(width, height, options.width, options.height, kLegendPadding, lines, marks);
 
     cairo_rectangle(cr, std::floor(box.left) + 0.5, std::floor(box.top) + 0.5, box.width,
                     box.height);

@@ -273,6 +273,29 @@ TEST(CliFaults, InputsThatAreNotRegularFilesAreRefusedUnopened) {
     }
 }
 
+// A picture that does not fit the disk is not left half written, in any format, and an earlier
+// picture of the same name stays as it was.
+TEST(CliFaults, RenderOnAFullDiskLeavesTheEarlierPictureAlone) {
+    SKIP_WITHOUT_CLI();
+    for (const char* name : {"x.png", "x.svg", "x.pdf"}) {
+        SCOPED_TRACE(name);
+        FaultWorkspace w;
+        ASSERT_EQ(0, mkdir(w.out.c_str(), 0777));
+        const std::string picture = w.out + "/" + name;
+        WriteFileBytes(picture, "an earlier picture\n");
+        const Snapshot outputs = ContentsOf(w.out);
+        Restrictions fulldisk;
+        fulldisk.filesizelimit = 24;
+
+        const CliResult run = RunCli({"render", w.in + "/square.dxf", "-o", picture}, fulldisk);
+        ASSERT_TRUE(run.started) << Explain(run);
+        EXPECT_EQ(1, run.status) << Explain(run);
+        EXPECT_TRUE(Contains(run.err, "pvconv-cli: cannot write '" + picture + "': File too large\n"))
+            << Explain(run);
+        EXPECT_EQ(outputs, ContentsOf(w.out));
+    }
+}
+
 // A protected pattern cut at every length from 0 to its full size (some cuts ending in bytes
 // that look like an end chunk), all given to one call of protect and one of info: only the
 // whole file is copied and reads as well formed.

@@ -78,6 +78,15 @@ int Distance(PictureColour a, PictureColour b) {
     return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
 }
 
+// How many pixels of two pictures of the same size differ at all.
+int DifferingPixels(const Pixels& a, const Pixels& b) {
+    int differ = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) differ += Distance(a.At(x, y), b.At(x, y)) != 0;
+    }
+    return differ;
+}
+
 bool IsWhite(PictureColour c) { return Distance(c, kPictureBackground) == 0; }
 
 std::vector<Polyline> Load(const std::string& input) {
@@ -215,6 +224,20 @@ TEST(Picture, LegendShowsThePensInUse) {
     }
 }
 
+// A picture too small to hold the legend beside the drawing shows the drawing alone.
+TEST(Picture, SmallPicturesHaveNoLegend) {
+    const std::vector<Polyline> plines = Load(kDrawing);
+    for (const auto& [width, height] : {std::pair{120, 90}, {400, 60}, {60, 400}}) {
+        EXPECT_EQ(0, DifferingPixels(Draw(plines, Size(width, height, true)),
+                                     Draw(plines, Size(width, height, false))))
+            << width << "x" << height;
+    }
+    // Large enough, the legend is there.
+    EXPECT_GT(
+        DifferingPixels(Draw(plines, Size(400, 300, true)), Draw(plines, Size(400, 300, false))),
+        200);
+}
+
 TEST(Picture, FormatsFollowTheExtensionInAnyCase) {
     const struct {
         const char* name;
@@ -242,12 +265,7 @@ TEST(Render, CommandWritesEachFormat) {
     EXPECT_EQ(400, png.width());
     EXPECT_EQ(300, png.height());
     // The same picture as drawn in memory, legend included.
-    const Pixels drawn = Draw(Load(kDrawing), Size(400, 300, true));
-    int off = 0;
-    for (int y = 0; y < png.height(); ++y) {
-        for (int x = 0; x < png.width(); ++x) off += Distance(png.At(x, y), drawn.At(x, y)) != 0;
-    }
-    EXPECT_EQ(0, off);
+    EXPECT_EQ(0, DifferingPixels(png, Draw(Load(kDrawing), Size(400, 300, true))));
 
     ASSERT_EQ(0, RunCli("render '" + kDrawing + "' -o '" + (dir / "a.svg") + "' --size 400x300"));
     const std::string svg = ReadFileBytes(dir / "a.svg");
