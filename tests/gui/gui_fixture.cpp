@@ -14,6 +14,7 @@
 #include <wx/timer.h>
 #include <wx/utils.h>
 
+#include "password/password_dialog.h"
 #include "ui/find_window.h"
 #include "ui/main_frame.h"
 #include "ui/window_ids.h"
@@ -75,6 +76,9 @@ int ExpectMessage::OnInvoked(wxMessageDialog* dialog) const {
 int ExpectPassword::OnInvoked(wxPasswordEntryDialog* dialog) const {
     Record(seen_, dialog, PromptOf(dialog), dialog->GetTitle(), dialog->GetWindowStyle());
     dialog->SetValue(ToWx(text_));
+    if (auto* confirmed = dynamic_cast<ConfirmedPasswordDialog*>(dialog)) {
+        confirmed->SetConfirmation(ToWx(confirm_));
+    }
     return answer_;
 }
 
@@ -218,6 +222,11 @@ void ScratchTest::SetUp() {
     char cwd[4096];
     oldcwd_ = getcwd(cwd, sizeof cwd) ? cwd : "/";
     ASSERT_EQ(chdir(workdir_->path().c_str()), 0);
+    // Folders remembered between runs and the state folder: a fresh user's, apart from the
+    // scratch folder, whose tree some tests compare before and after.
+    userdirs_ = std::make_unique<TempDir>();
+    setenv("XDG_CONFIG_HOME", (userdirs_->path() + "/config").c_str(), 1);
+    setenv("XDG_STATE_HOME", (userdirs_->path() + "/state").c_str(), 1);
 }
 
 void ScratchTest::TearDown() {
