@@ -28,18 +28,12 @@ namespace {
 constexpr char kWindowTitle[] = "Pavona Pattern Converter V09.24.10";
 constexpr int kFirstTickMs = 1000;
 
-// Where "pvconv.log" goes. Started from a terminal in a folder of the user's choosing, it
-// goes into that working folder, where the user looks for it. Started from the desktop menu
-// (no terminal on standard input and the home folder, or the root, as working folder) it
-// goes into the user's state folder instead of cluttering the home folder.
+// The log's place for this start: is standard input a terminal, and where were we started?
 std::string LogPath() {
     char cwd[4096];
-    const std::string here = getcwd(cwd, sizeof cwd) ? cwd : "";
     const char* home = std::getenv("HOME");
-    const bool athome = here == "/" || (home && *home && here == home);
-    if (isatty(STDIN_FILENO) || !athome) return "pvconv.log";
-    const std::string folder = StateFolder();
-    return MakeFolders(folder) ? folder + "/pvconv.log" : "pvconv.log";
+    return LogFilePath(isatty(STDIN_FILENO) != 0, getcwd(cwd, sizeof cwd) ? cwd : "",
+                       home ? home : "");
 }
 
 // Both directory trees start at the folder used last, or at the home folder.
@@ -83,9 +77,8 @@ bool VOVApp::OnInit() {
         return false;
     }
 
-    // Selecting the start folders before the handlers are connected lists nothing yet.
-    const std::string lastdrawings = LastFolder(FolderKind::kConvert);
-    StartTreeAt(ID_CONVERTDIRCONTROL, lastdrawings);
+    // Selecting the password tree's start folder before the handlers are connected lists
+    // nothing yet (its page is not in front anyway).
     StartTreeAt(ID_PASSWORDDIRCONTROL, LastFolder(FolderKind::kPassword));
     ConnectHandlers();
 
@@ -100,11 +93,12 @@ bool VOVApp::OnInit() {
 
     mainframe->SetSize(wxDefaultCoord, wxDefaultCoord, 700, 600, wxSIZE_USE_EXISTING);
     mainframe->Show(true);
-    // The drawings of the folder used last are listed at once.
-    if (!lastdrawings.empty()) {
-        wxTreeEvent selected(wxEVT_TREE_SEL_CHANGED);
-        OnConvertDirControlSelChanged(selected);
-    }
+    // The conversion tree exists from the first page on. The drawings of the folder used
+    // last are listed at once; the home folder, where nobody chose to be, is only shown.
+    const std::string lastdrawings = LastFolder(FolderKind::kConvert);
+    quiettree = lastdrawings.empty();
+    StartTreeAt(ID_CONVERTDIRCONTROL, lastdrawings);
+    quiettree = false;
     return true;
 }
 
@@ -166,15 +160,16 @@ void VOVApp::RefreshFolders() {
     if (!tree) return;
     const wxString path = tree->GetPath();
     const std::string& chosen = passwordpage ? passworddir : convertdir;
-    // Rebuilding the tree moves its selection about; only putting back a folder the user
-    // chose lists its files again. A start folder nobody chose yet is only shown again.
+    // Rebuilding the tree moves its selection about; the selected folder is put back quietly,
+    // and a folder the user chose has its files listed again once. A start folder nobody
+    // chose yet is only shown again.
     quiettree = true;
     tree->ReCreateTree();
-    if (!path.empty()) {
-        quiettree = chosen.empty();
-        tree->SetPath(path);
-    }
+    if (!path.empty()) tree->SetPath(path);
     quiettree = false;
+    if (chosen.empty()) return;
+    wxTreeEvent reread(wxEVT_TREE_SEL_CHANGED);
+    OnDirControlSelChanged(reread);
 }
 
 int VOVApp::ShowMessage(const std::string& text, const std::string& caption, long style) {

@@ -74,6 +74,7 @@ void VOVApp::OnConvertDirControlSelChanged(wxTreeEvent& /*event*/) {
         return;
     }
     convertdir = FromWx(tree->GetPath());
+    RememberFolder(FolderKind::kConvert, convertdir);
     std::fprintf(logfile, "Selected dir: %s\n", convertdir.c_str());
     std::fflush(logfile);
     auto* list = Find<wxListBox>(ID_CONVERTFILELIST);

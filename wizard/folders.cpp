@@ -62,6 +62,13 @@ bool MakeFolders(const std::string& path) {
     return IsFolder(path);
 }
 
+std::string LogFilePath(bool terminal, const std::string& workingfolder, const std::string& home) {
+    const bool athome = workingfolder == "/" || (!home.empty() && workingfolder == home);
+    if (terminal || !athome) return "pvconv.log";
+    const std::string folder = StateFolder();
+    return MakeFolders(folder) ? folder + "/pvconv.log" : "pvconv.log";
+}
+
 std::string LastFolder(FolderKind kind) {
     const std::unique_ptr<wxFileConfig> config = OpenConfig();
     wxString value;

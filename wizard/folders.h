@@ -11,6 +11,13 @@ std::string StateFolder();
 // Creates path and its missing parents; true when it exists as a folder afterwards.
 bool MakeFolders(const std::string& path);
 
+// Where "pvconv.log" goes. Started from a terminal, or in a folder of the user's choosing, it
+// goes into the working folder, where the user looks for it ("pvconv.log"). Started from the
+// desktop menu (no terminal, and the home folder or the root as working folder) it goes into
+// the state folder instead of cluttering the home folder; when that folder cannot be made,
+// into the working folder after all.
+std::string LogFilePath(bool terminal, const std::string& workingfolder, const std::string& home);
+
 enum class FolderKind { kConvert, kPassword, kOutput };
 
 // The folder of that kind used last (remembered between runs), or empty when none is known
