@@ -1,5 +1,6 @@
 // Drawing the confirmation page's preview of a 100,000-point path into an 800 x 600 memory
-// bitmap, as the wizard does on every repaint. Needs a display (run under xvfb-run).
+// bitmap, as the wizard does for every new frame (target: 30 ms). Needs a display (run
+// under xvfb-run).
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/bitmap.h>
@@ -46,7 +47,12 @@ void DrawPreview(benchmark::State& state) {
     const std::vector<Polyline> plines = Pattern(static_cast<int>(state.range(0)));
     wxBitmap bitmap(800, 600);
     wxMemoryDC dc(bitmap);
-    for (auto _ : state) DrawPatternPreview(dc, 800, 600, plines, false, 0);
+    // One whole frame as the confirmation page draws it: the lines, then the marks and the
+    // legend on top.
+    for (auto _ : state) {
+        DrawPatternPreview(dc, 800, 600, plines, false, 0);
+        DrawPreviewMarks(dc, 800, 600, plines, false, 0);
+    }
 }
 BENCHMARK(DrawPreview)->Name("Preview/draw_800x600")->Arg(100000)->Unit(benchmark::kMillisecond);
 

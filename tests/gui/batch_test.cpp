@@ -30,17 +30,7 @@ void SelectItems(long listid, std::initializer_list<int> indices) {
 
 }  // namespace
 
-class BatchTest : public GuiTest {
-protected:
-    void SetUp() override {
-        GuiTest::SetUp();
-        drawings = Work() + "/drawings";
-        CopyFixture("batch", drawings);
-        outputanswer = MakeDir("out");
-    }
-
-    std::string drawings;
-};
+class BatchTest : public DrawingsTest {};
 
 TEST_F(BatchTest, SelectingADirectoryListsItsDrawingsInAnyLetterCase) {
     const std::string dir = MakeDir("mixed");

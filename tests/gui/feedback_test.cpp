@@ -48,17 +48,7 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
 
 }  // namespace
 
-class FeedbackTest : public GuiTest {
-protected:
-    void SetUp() override {
-        GuiTest::SetUp();
-        drawings = Work() + "/drawings";
-        CopyFixture("batch", drawings);
-        outputanswer = MakeDir("out");
-    }
-
-    std::string drawings;
-};
+class FeedbackTest : public DrawingsTest {};
 
 // A progress bar and "File N of M" follow the batch; the output folder is shown on the
 // status and confirmation pages.

@@ -1,5 +1,7 @@
 #include "gui/gui_fixture.h"
 
+#include "gui/gui_data.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/button.h>
@@ -247,4 +249,11 @@ void GuiTest::SetUp() {
         chosen = *outputanswer;
         return true;
     };
+}
+
+void DrawingsTest::SetUp() {
+    GuiTest::SetUp();
+    drawings = Work() + "/drawings";
+    CopyFixture("batch", drawings);
+    outputanswer = MakeDir("out");
 }

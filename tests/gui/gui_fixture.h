@@ -148,3 +148,12 @@ protected:
     std::optional<std::string> outputanswer;
     std::vector<std::string> outputquestions;
 };
+
+// A started application with the batch fixture's drawings in drawings/ and out/ as the
+// answer to the output folder question.
+class DrawingsTest : public GuiTest {
+protected:
+    void SetUp() override;
+
+    std::string drawings;
+};
