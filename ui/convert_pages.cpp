@@ -108,10 +108,13 @@ ConvertPage3::ConvertPage3(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
     pause->Enable(false);
     simulation->Add(pause, 0, wxALL, 5);
     controls->Add(simulation, 0, wxALIGN_CENTER_HORIZONTAL);
+    auto* pace = new wxBoxSizer(wxHORIZONTAL);
+    pace->Add(new wxStaticText(box, wxID_ANY, "Speed:"), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
     speed = new wxSlider(box, ID_SIMULATIONSPEED, 1, 1, 20, wxDefaultPosition, wxDefaultSize,
                          wxSL_HORIZONTAL);
     speed->SetToolTip("Simulation speed: steps per tick");
-    controls->Add(speed, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+    pace->Add(speed, 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 5);
+    controls->Add(pace, 0, wxEXPAND);
     reverseorder = new wxButton(box, ID_REVERSEORDER, "Reverse Order");
     controls->Add(reverseorder, 0, entry, 5);
     accept = new wxButton(box, ID_ACCEPT, "Accept");

@@ -200,7 +200,10 @@ void VOVApp::ConvertNextFile() {
     std::fflush(stdout);
 
     filestoconvert.erase(filestoconvert.begin());
-    if (!filestoconvert.empty()) return;
+    if (!filestoconvert.empty()) {
+        ShowBatchProgress(done + 1, total, done + 2);
+        return;
+    }
 
     if (tally.total < tally.converted + tally.issues + tally.failed) {
         tally.total = tally.converted + tally.issues + tally.failed;

@@ -64,8 +64,8 @@ TEST_F(FeedbackTest, TheBatchShowsItsProgressAndWhereThePatternsGo) {
     EXPECT_EQ(LabelOf(ID_CONVERTOUTPUTFOLDER), "Output folder: " + *outputanswer);
     for (int step = 1; step <= 3; ++step) {
         app->TimerStep();
-        EXPECT_EQ(gauge->GetValue(), step - 1) << "shown before the file is read";
-        EXPECT_EQ(LabelOf(ID_CONVERTCOUNT), "File " + std::to_string(step) + " of 4");
+        EXPECT_EQ(gauge->GetValue(), step);
+        EXPECT_EQ(LabelOf(ID_CONVERTCOUNT), "File " + std::to_string(step + 1) + " of 4");
     }
     app->TimerStep();
     EXPECT_EQ(gauge->GetValue(), 4);

@@ -3,6 +3,7 @@
 #include "gui/gui_data.h"
 
 #include <sys/stat.h>
+#include <cstdlib>
 #include <unistd.h>
 #include <wx/button.h>
 #include <wx/dirctrl.h>
@@ -208,8 +209,10 @@ void SaveScreenshot(wxWindow& window, const std::string& name) {
     }
     XDestroyImage(pixels);
     XCloseDisplay(display);
-    mkdir(PVCONV_SCREENSHOT_DIR, 0755);
-    const std::string path = std::string(PVCONV_SCREENSHOT_DIR) + "/" + name + ".png";
+    const char* chosen = std::getenv("PVCONV_SCREENSHOT_DIR");
+    const std::string dir = chosen && *chosen ? chosen : PVCONV_SCREENSHOT_DIR;
+    mkdir(dir.c_str(), 0755);
+    const std::string path = dir + "/" + name + ".png";
     EXPECT_TRUE(picture.SaveFile(ToWx(path), wxBITMAP_TYPE_PNG)) << path;
 }
 
