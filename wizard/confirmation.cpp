@@ -40,7 +40,7 @@ void OfferRename(wxTextCtrl& namefield) {
 
 int VOVApp::WriteFile(const std::string& path, const std::string& name) {
     if (conversions.empty()) return -1;
-    return WritePatternFile(conversions.front(), path, name, logfile);
+    return WritePatternFile(conversions.front(), path, name, logfile).status();
 }
 
 void VOVApp::UpdateConfirmationPage() {
