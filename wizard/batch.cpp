@@ -25,12 +25,10 @@ namespace {
 
 constexpr int kStepIntervalMs = 75;
 
-// Why a drawing could not be converted, as the reader told it: the last message it traced
-// before giving up.
-std::string FailureReason(const std::string& lasttrace) {
-    std::string reason = lasttrace;
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
-    return reason.empty() ? std::string("the drawing could not be read") : reason;
+// Why a drawing could not be converted: the message of the reader's failure value.
+std::string FailureReason(const ConversionResult& result) {
+    return result.failure.message.empty() ? std::string("the drawing could not be read")
+                                          : result.failure.message;
 }
 
 std::string Plural(int count, const char* one, const char* many) {
@@ -167,17 +165,10 @@ void VOVApp::ConvertNextFile() {
     status->Update();
 
     DxfLib record;
-    // The reader's last message, kept as the reason should the drawing fail.
-    std::string lasttrace;
-    record.trace = [forward = record.trace, &lasttrace](const std::string& text) {
-        lasttrace = text;
-        if (forward) forward(text);
-    };
     const ConversionResult result = ConvertDxfFile(convertdir, file, record);
-    record.trace = StdoutTrace();
     switch (result.outcome) {
         case ConversionOutcome::kFailed: {
-            const std::string reason = FailureReason(lasttrace);
+            const std::string reason = FailureReason(result);
             status->AppendText(ToWx("Conversion failed: " + reason + "\n"));
             tally.notconverted.push_back(file + ": " + reason);
             ++tally.failed;
