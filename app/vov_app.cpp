@@ -156,7 +156,8 @@ void VOVApp::RefreshFolders() {
     if (!mainnotebook) return;
     const bool passwordpage = mainnotebook->GetSelection() == 1;
     if (!passwordpage && currentpage != ID_CONVERTPAGE1) return;
-    auto* tree = Find<wxGenericDirCtrl>(passwordpage ? ID_PASSWORDDIRCONTROL : ID_CONVERTDIRCONTROL);
+    auto* tree =
+        Find<wxGenericDirCtrl>(passwordpage ? ID_PASSWORDDIRCONTROL : ID_CONVERTDIRCONTROL);
     if (!tree) return;
     const wxString path = tree->GetPath();
     const std::string& chosen = passwordpage ? passworddir : convertdir;

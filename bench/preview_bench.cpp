@@ -30,7 +30,8 @@ std::vector<Polyline> Pattern(int n) {
     double x = 0, y = 0, angle = 0;
     for (int i = 0; i < n; ++i) {
         if (i % 1000 == 999) {
-            path.ps.push_back(i % 2000 == 999 ? Point{11000, 11000, 11000} : Point{12000, 12000, 12000});
+            path.ps.push_back(i % 2000 == 999 ? Point{11000, 11000, 11000}
+                                              : Point{12000, 12000, 12000});
             continue;
         }
         angle += (random.Unit() - 0.5) * 0.6;

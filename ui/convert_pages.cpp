@@ -6,8 +6,8 @@
 #include <wx/gauge.h>
 #include <wx/listbox.h>
 #include <wx/scrolwin.h>
-#include <wx/slider.h>
 #include <wx/sizer.h>
+#include <wx/slider.h>
 #include <wx/splitter.h>
 #include <wx/statbox.h>
 #include <wx/statline.h>

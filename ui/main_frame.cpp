@@ -80,8 +80,7 @@ MainFrame::~MainFrame() = default;
 void MainFrame::BuildMenus() {
     menubar = new wxMenuBar();
     auto* file = new wxMenu();
-    file->Append(ID_MENUCONVERT, "&Convert to Pavona Format\tCtrl+N", wxEmptyString,
-                 wxITEM_NORMAL);
+    file->Append(ID_MENUCONVERT, "&Convert to Pavona Format\tCtrl+N", wxEmptyString, wxITEM_NORMAL);
     file->Append(ID_MENUPASSWORD, "&Password Protect Patterns\tCtrl+P", wxEmptyString,
                  wxITEM_NORMAL);
     file->AppendSeparator();

@@ -154,9 +154,9 @@ void VOVApp::ShowPage(int page) {
 // size no control of any page is cut off.
 void VOVApp::KeepEveryPageWhole() {
     wxSize needed;
-    for (wxWindow* page : {static_cast<wxWindow*>(wizard.page1), static_cast<wxWindow*>(wizard.page2),
-                           static_cast<wxWindow*>(wizard.page3),
-                           static_cast<wxWindow*>(wizard.page4)}) {
+    for (wxWindow* page :
+         {static_cast<wxWindow*>(wizard.page1), static_cast<wxWindow*>(wizard.page2),
+          static_cast<wxWindow*>(wizard.page3), static_cast<wxWindow*>(wizard.page4)}) {
         if (page && page->GetSizer()) {
             needed.IncTo(page->GetSizer()->GetMinSize() + wxSize(2 * kPageBorder, 2 * kPageBorder));
         }

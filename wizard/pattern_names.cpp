@@ -27,7 +27,7 @@ std::string PatternNameHint(const std::string& typed) {
     const std::string name = NormalizePatternName(typed);
     if (!PatternNameProblem(name).empty()) return "A name cannot contain '/'.";
     if (Trimmed(typed).size() > kNameBytes) {
-        return "The name will be cut to 30 bytes: '" + name + "'";
+        return "The name will be cut to 30 bytes:\n'" + name + "'";
     }
     return std::string();
 }

@@ -229,11 +229,10 @@ TEST_F(BatchTest, CancellingTheOutputDirectoryCancelsTheBatch) {
         EXPECT_EQ(outputquestions.size(), 2u);
         EXPECT_TRUE(DirectoryOrder(Work() + "/out").empty());
         const std::vector<std::string> here = DirectoryOrder(Work());
-        EXPECT_EQ(std::count_if(here.begin(), here.end(),
-                                [](const std::string& name) {
-                                    return HasExtensionNoCase(name, ".pvp");
-                                }),
-                  0);
+        EXPECT_EQ(
+            std::count_if(here.begin(), here.end(),
+                          [](const std::string& name) { return HasExtensionNoCase(name, ".pvp"); }),
+            0);
     }
 }
 

@@ -6,7 +6,6 @@
 
 #include "gui/gui_data.h"
 #include "gui/gui_fixture.h"
-#include "ui/main_frame.h"
 #include "pattern/pattern_writer.h"
 #include "ui/find_window.h"
 #include "ui/main_frame.h"
@@ -201,14 +200,13 @@ TEST_F(ConfirmationTest, AcceptAllSavesEveryDrawingEvenWhenOneFails) {
     EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 3/3");
     EXPECT_EQ(ReadFileBytes(out + "/Flower.pvp"), CoreBytes(flower, "Flower", Work()));
     EXPECT_EQ(ReadFileBytes(out + "/Tulip.pvp"), CoreBytes(tulip, "Tulip", Work()));
-    EXPECT_EQ(Overview(),
-              "Completed Conversion for: 'Flower'\nPattern saved as: '" + out +
-                  "/Flower.pvp'\n"
-                  "Completed Conversion for: 'Rose'\nError writing pattern file to: '" +
-                  out +
-                  "/Rose.pvp'\n"
-                  "Completed Conversion for: 'Tulip'\nPattern saved as: '" +
-                  out + "/Tulip.pvp'\n");
+    EXPECT_EQ(Overview(), "Completed Conversion for: 'Flower'\nPattern saved as: '" + out +
+                              "/Flower.pvp'\n"
+                              "Completed Conversion for: 'Rose'\nError writing pattern file to: '" +
+                              out +
+                              "/Rose.pvp'\n"
+                              "Completed Conversion for: 'Tulip'\nPattern saved as: '" +
+                              out + "/Tulip.pvp'\n");
     EXPECT_TRUE(IsEnabled(ID_NEXT));
 }
 
@@ -319,8 +317,9 @@ TEST_F(ConfirmationTest, ReplacingAnExistingFileIsAskedAndNoKeepsThePattern) {
     EXPECT_EQ(Overview(), "Completed Conversion for: 'Flower'\nPattern saved as: '" + out +
                               "/Flower.pvp'\nCompleted Conversion for: 'Flower 2'\nPattern "
                               "saved as: '" +
-                              out + "/Flower 2.pvp'\nCompleted Conversion for: 'Flower'\nPattern "
-                                    "saved as: '" +
+                              out +
+                              "/Flower 2.pvp'\nCompleted Conversion for: 'Flower'\nPattern "
+                              "saved as: '" +
                               out + "/Flower.pvp'\n");
 }
 
@@ -363,8 +362,9 @@ TEST_F(ConfirmationTest, TheNameHintSaysWhenANameWillBeCutTo30Bytes) {
         {"Flower", ""},
         {std::string(30, 'a'), ""},
         {"  " + std::string(30, 'a') + "  ", ""},
-        {std::string(31, 'a'), "The name will be cut to 30 bytes: '" + std::string(30, 'a') + "'"},
-        {std::string(29, 'a') + " bcd", "The name will be cut to 30 bytes: '" + std::string(29, 'a') + "'"},
+        {std::string(31, 'a'), "The name will be cut to 30 bytes:\n'" + std::string(30, 'a') + "'"},
+        {std::string(29, 'a') + " bcd",
+         "The name will be cut to 30 bytes:\n'" + std::string(29, 'a') + "'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -333,8 +333,8 @@ const InputFaultCase kInputFaults[] = {
      [](const std::string& drawing) { EXPECT_EQ(unlink(drawing.c_str()), 0); }, false,
      "DxfLib::Parse(%s) Unable to open file"},
     {"FolderNamedLikeADrawing",
-     [](const std::string& drawing) { EXPECT_EQ(mkdir(drawing.c_str(), 0755), 0); }, nullptr,
-     false, "DxfLib::Parse() Unable to find the ENTITIES line, not a Dxf file"},
+     [](const std::string& drawing) { EXPECT_EQ(mkdir(drawing.c_str(), 0755), 0); }, nullptr, false,
+     "DxfLib::Parse() Unable to find the ENTITIES line, not a Dxf file"},
     {"Unreadable",
      [](const std::string& drawing) {
          CopySquare(drawing);

@@ -1,9 +1,6 @@
 #include "gui/gui_fixture.h"
 
-#include "gui/gui_data.h"
-
 #include <sys/stat.h>
-#include <cstdlib>
 #include <unistd.h>
 #include <wx/button.h>
 #include <wx/dirctrl.h>
@@ -17,6 +14,9 @@
 #include <wx/timer.h>
 #include <wx/utils.h>
 
+#include <cstdlib>
+
+#include "gui/gui_data.h"
 #include "password/password_dialog.h"
 #include "ui/find_window.h"
 #include "ui/main_frame.h"

@@ -1,5 +1,7 @@
 // The path preview: pixels of the drawing function on a memory bitmap, the simulation,
 // Reverse Order, and the idle redraw that leaves an unchanged picture alone.
+#include "pattern/preview.h"
+
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
@@ -8,16 +10,15 @@
 #include <wx/slider.h>
 
 #include <map>
-#include <random>
 #include <ostream>
+#include <random>
 #include <tuple>
 
 #include "gui/gui_data.h"
 #include "gui/gui_fixture.h"
+#include "pattern/picture_style.h"
 #include "ui/find_window.h"
 #include "ui/window_ids.h"
-#include "pattern/picture_style.h"
-#include "pattern/preview.h"
 #include "wizard/path_preview.h"
 
 namespace {
@@ -329,9 +330,9 @@ TEST(PathPreviewPicture, MarksShowStartAndEndAndTheLegendNamesTheColoursUsed) {
     const PictureColour start = kStartMarkColour, end = kEndMarkColour;
     const Rgb startrgb{start.r, start.g, start.b}, endrgb{end.r, end.g, end.b};
     const wxImage whole = draw({level}, false, 0);
-    EXPECT_EQ(At(whole, 18, 150), startrgb);   // (0, 0)
-    EXPECT_EQ(At(whole, 378, 150), endrgb);    // (100, 0)
-    EXPECT_EQ(At(whole, 198, 150), kBlack);    // the path between them
+    EXPECT_EQ(At(whole, 18, 150), startrgb);  // (0, 0)
+    EXPECT_EQ(At(whole, 378, 150), endrgb);   // (100, 0)
+    EXPECT_EQ(At(whole, 198, 150), kBlack);   // the path between them
 
     // The legend: a black stroke for the stitched path; no red stroke while nothing is
     // left out, one once a second polyline is. A stroke is a row of at least 12 pixels of

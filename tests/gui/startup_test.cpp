@@ -185,6 +185,8 @@ TEST_F(GuiTest, ControlsHaveTheirStyles) {
         auto* text = Find<wxTextCtrl>(id);
         EXPECT_TRUE(text->IsMultiLine()) << id;
         EXPECT_FALSE(text->IsEditable()) << id;
+        // Long lines wrap at the edge instead of running off it.
+        EXPECT_FALSE(text->HasFlag(wxHSCROLL)) << id;
     }
     auto* name = Find<wxTextCtrl>(ID_PATTERNNAME);
     EXPECT_TRUE(name->IsSingleLine());
