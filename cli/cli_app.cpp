@@ -1,14 +1,16 @@
 // The command line of pvconv-cli: options, help and usage errors.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "cli/cli_support.h"
 #include "cli/commands.h"
 
 namespace {
 
-constexpr char kConvertUsage[] = "pvconv-cli convert [-o OUTDIR] [--json] [--trace] INPUT...";
+constexpr char kConvertUsage[] = "pvconv-cli convert [-o OUTDIR] [--json] [--trace] [-j N] INPUT...";
 constexpr char kProtectUsage[] =
     "pvconv-cli protect -o OUTDIR (--password-stdin | --password-file FILE) PATTERN...";
 constexpr char kInfoUsage[] = "pvconv-cli info [--json] PATTERN...";
@@ -94,6 +96,13 @@ int RunCli(int argc, const char* const* argv, const CliIo& io) {
         ->type_name("OUTDIR");
     convert->add_flag("--json", convertoptions.json, "One JSON object per file and line");
     convert->add_flag("--trace", convertoptions.trace, "Write the reader's trace to stderr");
+    convertoptions.jobs = std::max(1u, std::thread::hardware_concurrency());
+    convert
+        ->add_option("-j,--jobs", convertoptions.jobs,
+                     "Drawings converted at once (default: the number of processor cores); the "
+                     "output is the same, in the same order, whatever the number")
+        ->type_name("N")
+        ->check(CLI::Range(1u, 1024u));
     convert
         ->add_option("INPUT", convertoptions.inputs,
                      "DXF files, or directories: every entry ending in .dxf (any case), in "

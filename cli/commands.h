@@ -21,6 +21,7 @@ struct ConvertOptions {
     std::string outdir = ".";
     bool json = false;
     bool trace = false;
+    unsigned jobs = 1;                // drawings converted at once (the tool defaults to the cores)
     std::vector<std::string> inputs;  // DXF files and directories of DXF files
 };
 

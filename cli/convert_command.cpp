@@ -5,7 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "cli/cli_support.h"
 #include "cli/commands.h"
@@ -132,13 +137,59 @@ struct Job {
     std::string file, dir, name;
 };
 
-class Converter {
+// What converting one drawing gives, held until it is its turn to be reported.
+struct Converted {
+    FileReport report;
+    std::string trace;  // the reader's trace, when kept for later (--trace with several workers)
+    std::string log;    // the writer's log (--trace)
+};
+
+// The output name of a drawing, known before it is converted: drawings that share it are
+// converted one after the other, so the last of them wins as it does one at a time.
+std::string OutputPathFor(const Job& job, const std::string& outdir) {
+    return JoinPath(outdir, NormalizePatternName(PatternNameFromFileName(job.name)) + ".pvp");
+}
+
+// Converts dir/name and writes its pattern file when the outcome keeps one. Touches no
+// shared state, so drawings can be converted on several threads at once.
+Converted ConvertJob(const Job& job, const ConvertOptions& options, const TraceSink& trace) {
+    Converted converted;
+    FileReport& report = converted.report;
+    report.file = job.file;
+
+    DxfLib record;
+    // Nobody listens to the trace unless it was asked for: no line is formatted then.
+    record.trace = trace;
+    report.result = ConvertDxfFile(ConversionDirectory(job.dir), job.name, record);
+    // After a failed parse the lists hold whatever was read before the failure: no result.
+    if (report.result.failure.ok()) {
+        report.paths = record.plines.size();
+        report.points = record.plines.empty() ? 0 : record.plines[0].ps.size();
+    }
+    if (OutcomeKeepsRecord(report.result.outcome)) {
+        const std::string patternname = NormalizePatternName(record.patternname);
+        const std::string path = JoinPath(options.outdir, patternname + ".pvp");
+        LogCapture log(options.trace);
+        const Failure failure = WritePatternFile(record, path, patternname, log.stream());
+        if (failure.ok()) {
+            report.output = path;
+        } else {
+            report.writeerror = failure.message;
+            if (report.writeerror.empty()) report.writeerror = "cannot write '" + path + "'";
+        }
+        converted.log = log.Text();
+    }
+    return converted;
+}
+
+// Reports converted drawings in the order of the jobs, whichever thread converted them.
+class Reporter {
 public:
-    Converter(const ConvertOptions& options, const CliIo& io, Progress& progress)
+    Reporter(const ConvertOptions& options, const CliIo& io, Progress& progress)
         : options_(options), io_(io), progress_(progress) {}
 
-    // Converts dir/name, reported as file. True when a pattern file was written.
-    bool ConvertFile(const Job& job);
+    // Reports one drawing. True when its pattern file was written.
+    bool Report(const Converted& converted);
 
 private:
     const ConvertOptions& options_;
@@ -165,45 +216,18 @@ bool ListDrawings(const std::string& dir, std::vector<Job>& jobs, std::FILE* err
     return true;
 }
 
-bool Converter::ConvertFile(const Job& job) {
-    const std::string& file = job.file;
-    const std::string& dir = job.dir;
-    const std::string& name = job.name;
-    FileReport report;
-    report.file = file;
-
-    DxfLib record;
-    // Nobody listens to the trace unless it was asked for: no line is formatted then.
-    record.trace = TraceSink();
-    if (options_.trace) {
-        record.trace = [this](const std::string& message) {
-            std::fwrite(message.data(), 1, message.size(), io_.err);
-        };
+bool Reporter::Report(const Converted& converted) {
+    const FileReport& report = converted.report;
+    std::fwrite(converted.trace.data(), 1, converted.trace.size(), io_.err);
+    if (!report.output.empty()) {
+        written_.Written(report.output, report.file, io_.err);
+    } else if (!report.writeerror.empty()) {
+        ReportError(io_.err, "%s", report.writeerror.c_str());
     }
-    report.result = ConvertDxfFile(ConversionDirectory(dir), name, record);
-    // After a failed parse the lists hold whatever was read before the failure: no result.
-    if (report.result.failure.ok()) {
-        report.paths = record.plines.size();
-        report.points = record.plines.empty() ? 0 : record.plines[0].ps.size();
-    }
-
-    if (OutcomeKeepsRecord(report.result.outcome)) {
-        const std::string patternname = NormalizePatternName(record.patternname);
-        const std::string path = JoinPath(options_.outdir, patternname + ".pvp");
-        // With --trace the writer's log follows whatever the write reports.
-        LogCapture log(options_.trace);
-        const Failure failure = WritePatternFile(record, path, patternname, log.stream());
-        if (failure.ok()) {
-            report.output = path;
-            written_.Written(path, file, io_.err);
-        } else {
-            report.writeerror = failure.message;
-            if (report.writeerror.empty()) report.writeerror = "cannot write '" + path + "'";
-            ReportError(io_.err, "%s", report.writeerror.c_str());
-        }
-        log.EchoTo(io_.err);
-    } else if (report.result.failure.syserror != 0) {
-        ReportError(io_.err, "cannot read '%s': %s", file.c_str(),
+    // With --trace the writer's log follows whatever the write reports.
+    std::fwrite(converted.log.data(), 1, converted.log.size(), io_.err);
+    if (report.result.failure.syserror != 0) {
+        ReportError(io_.err, "cannot read '%s': %s", report.file.c_str(),
                     std::strerror(report.result.failure.syserror));
     }
 
@@ -214,6 +238,75 @@ bool Converter::ConvertFile(const Job& job) {
         PrintHuman(report, io_.out);
     }
     return !report.output.empty();
+}
+
+// Converts the jobs on workers threads and reports them in order. Jobs that write the same
+// output file go to one worker in their order, so the file ends as one at a time leaves it.
+bool ConvertInParallel(const std::vector<Job>& jobs, unsigned workers,
+                       const ConvertOptions& options, Progress& progress, Reporter& reporter) {
+    std::vector<std::vector<std::size_t>> groups;
+    {
+        std::map<std::string, std::size_t> groupof;
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            const auto [entry, added] =
+                groupof.emplace(OutputPathFor(jobs[i], options.outdir), groups.size());
+            if (added) groups.emplace_back();
+            groups[entry->second].push_back(i);
+        }
+    }
+    std::vector<std::optional<Converted>> done(jobs.size());
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::size_t nextgroup = 0;
+    // A worker that runs far ahead of the reporting would pile up results: it waits while
+    // more than this many finished drawings are waiting to be reported.
+    const std::size_t ahead = 4 * static_cast<std::size_t>(workers);
+    std::size_t reported = 0;
+    std::condition_variable room;
+
+    auto work = [&] {
+        for (;;) {
+            std::size_t group;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                if (nextgroup == groups.size()) return;
+                group = nextgroup++;
+                room.wait(lock, [&] { return groups[group].front() < reported + ahead; });
+            }
+            for (std::size_t index : groups[group]) {
+                std::string trace;
+                TraceSink sink;
+                if (options.trace) sink = [&trace](const std::string& text) { trace += text; };
+                Converted converted = ConvertJob(jobs[index], options, sink);
+                converted.trace = std::move(trace);
+                std::lock_guard<std::mutex> lock(mutex);
+                done[index] = std::move(converted);
+                ready.notify_all();
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < workers; ++t) threads.emplace_back(work);
+
+    bool allwritten = true;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        progress.Show(i + 1, jobs[i].file);
+        std::optional<Converted> converted;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            ready.wait(lock, [&] { return done[i].has_value(); });
+            converted = std::move(done[i]);
+            done[i].reset();
+        }
+        if (!reporter.Report(*converted)) allwritten = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            reported = i + 1;
+        }
+        room.notify_all();
+    }
+    for (std::thread& thread : threads) thread.join();
+    return allwritten;
 }
 
 }  // namespace
@@ -233,10 +326,23 @@ int RunConvert(const ConvertOptions& options, const CliIo& io) {
     }
 
     Progress progress(io.err, jobs.size(), options.json);
-    Converter converter(options, io, progress);
+    Reporter reporter(options, io, progress);
+    const unsigned workers = static_cast<unsigned>(
+        std::min<std::size_t>(jobs.size(), options.jobs > 0 ? options.jobs : 1));
+    if (workers > 1) {
+        if (!ConvertInParallel(jobs, workers, options, progress, reporter)) allwritten = false;
+        return allwritten ? kExitOk : kExitSomeFailed;
+    }
+    // One at a time, the trace goes out while the drawing is read.
+    TraceSink trace;
+    if (options.trace) {
+        trace = [&io](const std::string& text) {
+            std::fwrite(text.data(), 1, text.size(), io.err);
+        };
+    }
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         progress.Show(i + 1, jobs[i].file);
-        if (!converter.ConvertFile(jobs[i])) allwritten = false;
+        if (!reporter.Report(ConvertJob(jobs[i], options, trace))) allwritten = false;
     }
     return allwritten ? kExitOk : kExitSomeFailed;
 }
