@@ -174,7 +174,8 @@ TEST(CliFaults, DrawingRemovedBetweenListingAndConversion) {
         }
         close(fd);
     });
-    const CliResult run = RunCli({"convert", "-o", w.out, w.in}, {}, "", 90);
+    // One drawing at a time: b.dxf is only opened once a.dxf has been read, after its removal.
+    const CliResult run = RunCli({"convert", "-j", "1", "-o", w.out, w.in}, {}, "", 90);
     feed.join();
     ASSERT_EQ("", feeder);
     EXPECT_EQ(1, run.status) << Explain(run);
