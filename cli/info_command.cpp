@@ -3,14 +3,12 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/point.h"
 #include "cli/cli_support.h"
 #include "cli/commands.h"
 #include "pattern/pattern_reader.h"
 
 namespace {
-
-// Points whose x is above this are jump and tie-off markers, not positions.
-constexpr float kMarkerX = 9999.0f;
 
 struct Summary {
     std::size_t markers = 0;
@@ -21,7 +19,8 @@ struct Summary {
 Summary Summarize(const PatternContents& contents) {
     Summary summary;
     for (const PatternPoint& p : contents.points) {
-        if (p.x > kMarkerX) {
+        // Jump and tie-off markers, not positions.
+        if (IsMarker(Point{p.x, p.y, 0.0})) {
             ++summary.markers;
             continue;
         }

@@ -13,22 +13,7 @@
 #include "base/trace.h"
 #include "dxf/geometry.h"
 #include "dxf/line_chainer.h"
-
-// One straight piece handed to DxfLib::AddLine. linetype is "CONTINUOUS", "DOT" or "DASH".
-struct Segment {
-    Point start;
-    Point end;
-    std::string linetype = "CONTINUOUS";
-};
-
-// The reader's line type for a DXF line type name: "DOT" for names starting with DOT,
-// "DASH" for names starting with DASH, "CONTINUOUS" for everything else (case-sensitive).
-std::string LineTypeOf(const std::string& name);
-
-// Attaches the segment to an end of the polyline when one of its ends equals (1e-7) a
-// segment end, reversing the polyline first when the match is at its front; an empty
-// polyline takes any segment. DOT and DASH segments get their marker between the ends.
-bool AppendSegment(Polyline& polyline, const Segment& segment);
+#include "dxf/segment.h"
 
 // True when one of the four end distances of p and q is below slack (strict), tested as
 // first-first, first-last, last-first, last-last. Empty polylines never meet.
