@@ -1,7 +1,7 @@
 // pvconv-cli's command line: help, and usage errors with their exit status 2.
 #include <gtest/gtest.h>
 
-#include "cli/cli_runner.h"
+#include "support/cli_runner.h"
 #include "support/temp_dir.h"
 
 namespace {

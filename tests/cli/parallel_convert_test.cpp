@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "cli/cli_runner.h"
+#include "support/cli_runner.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "dxf/dxf_test_support.h"
+#include "support/dxf_fixtures.h"
 #include "pattern/password.h"
 #include "pattern/pattern_reader.h"
 #include "pattern/pattern_writer.h"

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <ftw.h>
 
-#include "dxf/dxf_test_support.h"
+#include "support/dxf_fixtures.h"
 #include "pattern/file_names.h"
 #include "pattern/password.h"
 #include "pattern/pattern_writer.h"

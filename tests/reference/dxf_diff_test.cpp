@@ -23,10 +23,10 @@
 
 #include <gtest/gtest.h>
 
-#include "bench/generate.h"
-#include "bench/split_mix.h"
+#include "support/generate.h"
+#include "support/split_mix.h"
 #include "base/c_locale.h"
-#include "dxf/dxf_test_support.h"
+#include "support/dxf_fixtures.h"
 #include "tests/reference/random_drawing.h"
 #include "tests/reference/reference_dxf_lib.h"
 

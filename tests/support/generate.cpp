@@ -1,10 +1,10 @@
-#include "bench/generate.h"
+#include "support/generate.h"
 
 #include <charconv>
 #include <cmath>
 #include <utility>
 
-#include "bench/split_mix.h"
+#include "support/split_mix.h"
 
 DxfText::DxfText() { text_ = "0\nSECTION\n2\nENTITIES\n"; }
 
