@@ -14,6 +14,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot open %s\n", argv[1]);
         return 1;
     }
-    std::printf("%ld lines\n", reader.linenumber);
+    std::printf("%ld lines\n", reader.line_number);
     return 0;
 }

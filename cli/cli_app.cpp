@@ -91,7 +91,7 @@ int RunCli(int argc, const char* const* argv, const CliIo& io) {
     ConvertOptions convertoptions;
     CLI::App* convert = app.add_subcommand("convert", "Convert DXF drawings into pattern files");
     convert
-        ->add_option("-o,--output-dir", convertoptions.outdir,
+        ->add_option("-o,--output-dir", convertoptions.out_dir,
                      "Directory for the pattern files (default: the current directory)")
         ->type_name("OUTDIR");
     convert->add_flag("--json", convertoptions.json, "One JSON object per file and line");
@@ -119,7 +119,7 @@ int RunCli(int argc, const char* const* argv, const CliIo& io) {
     std::string passwordfile;
     CLI::App* protect =
         app.add_subcommand("protect", "Write password-protected copies of pattern files");
-    protect->add_option("-o,--output-dir", protectoptions.outdir, "Directory for the copies")
+    protect->add_option("-o,--output-dir", protectoptions.out_dir, "Directory for the copies")
         ->type_name("OUTDIR")
         ->required();
     CLI::Option* fromstdin = protect->add_flag("--password-stdin", passwordstdin,

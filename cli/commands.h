@@ -18,7 +18,7 @@ struct CliIo {
 };
 
 struct ConvertOptions {
-    std::string outdir = ".";
+    std::string out_dir = ".";
     bool json = false;
     bool trace = false;
     unsigned jobs = 1;                // drawings converted at once (the tool defaults to the cores)
@@ -26,7 +26,7 @@ struct ConvertOptions {
 };
 
 struct ProtectOptions {
-    std::string outdir;
+    std::string out_dir;
     std::string password;  // never empty when RunProtect is called
     std::vector<std::string> patterns;
 };

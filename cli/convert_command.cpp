@@ -51,7 +51,7 @@ struct FileReport {
     std::size_t paths = 0;
     std::size_t points = 0;
     std::string output;      // path written; empty when none
-    std::string writeerror;  // why the pattern could not be written
+    std::string write_error;  // why the pattern could not be written
 };
 
 void PrintHuman(const FileReport& report, std::FILE* out) {
@@ -68,7 +68,7 @@ void PrintHuman(const FileReport& report, std::FILE* out) {
             }
             if (report.output.empty()) {
                 std::fprintf(out, "%s: %s, not saved: %s\n", file, what.c_str(),
-                             report.writeerror.c_str());
+                             report.write_error.c_str());
             } else {
                 std::fprintf(out, "%s: %s, saved as '%s'\n", file, what.c_str(),
                              report.output.c_str());
@@ -94,7 +94,7 @@ void PrintJson(const FileReport& report, std::FILE* out) {
     line["points"] = report.points;
     line["output"] =
         report.output.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(report.output);
-    if (!report.writeerror.empty()) line["error"] = report.writeerror;
+    if (!report.write_error.empty()) line["error"] = report.write_error;
     if (report.result.outcome == ConversionOutcome::kFailed) {
         line["reason"] = report.result.failure.message;
         line["line"] = report.result.failure.line;
@@ -146,8 +146,8 @@ struct Converted {
 
 // The output name of a drawing, known before it is converted: drawings that share it are
 // converted one after the other, so the last of them wins as it does one at a time.
-std::string OutputPathFor(const Job& job, const std::string& outdir) {
-    return JoinPath(outdir, NormalizePatternName(PatternNameFromFileName(job.name)) + ".pvp");
+std::string OutputPathFor(const Job& job, const std::string& out_dir) {
+    return JoinPath(out_dir, NormalizePatternName(PatternNameFromFileName(job.name)) + ".pvp");
 }
 
 // Converts dir/name and writes its pattern file when the outcome keeps one. Touches no
@@ -168,14 +168,14 @@ Converted ConvertJob(const Job& job, const ConvertOptions& options, const TraceS
     }
     if (OutcomeKeepsRecord(report.result.outcome)) {
         const std::string patternname = NormalizePatternName(record.patternname);
-        const std::string path = JoinPath(options.outdir, patternname + ".pvp");
+        const std::string path = JoinPath(options.out_dir, patternname + ".pvp");
         LogCapture log(options.trace);
         const Failure failure = WritePatternFile(record, path, patternname, log.stream());
         if (failure.ok()) {
             report.output = path;
         } else {
-            report.writeerror = failure.message;
-            if (report.writeerror.empty()) report.writeerror = "cannot write '" + path + "'";
+            report.write_error = failure.message;
+            if (report.write_error.empty()) report.write_error = "cannot write '" + path + "'";
         }
         converted.log = log.Text();
     }
@@ -221,8 +221,8 @@ bool Reporter::Report(const Converted& converted) {
     std::fwrite(converted.trace.data(), 1, converted.trace.size(), io_.err);
     if (!report.output.empty()) {
         written_.Written(report.output, report.file, io_.err);
-    } else if (!report.writeerror.empty()) {
-        ReportError(io_.err, "%s", report.writeerror.c_str());
+    } else if (!report.write_error.empty()) {
+        ReportError(io_.err, "%s", report.write_error.c_str());
     }
     // With --trace the writer's log follows whatever the write reports.
     std::fwrite(converted.log.data(), 1, converted.log.size(), io_.err);
@@ -246,10 +246,10 @@ bool ConvertInParallel(const std::vector<Job>& jobs, unsigned workers,
                        const ConvertOptions& options, Progress& progress, Reporter& reporter) {
     std::vector<std::vector<std::size_t>> groups;
     {
-        std::map<std::string, std::size_t> groupof;
+        std::map<std::string, std::size_t> group_of;
         for (std::size_t i = 0; i < jobs.size(); ++i) {
             const auto [entry, added] =
-                groupof.emplace(OutputPathFor(jobs[i], options.outdir), groups.size());
+                group_of.emplace(OutputPathFor(jobs[i], options.out_dir), groups.size());
             if (added) groups.emplace_back();
             groups[entry->second].push_back(i);
         }
@@ -257,7 +257,7 @@ bool ConvertInParallel(const std::vector<Job>& jobs, unsigned workers,
     std::vector<std::optional<Converted>> done(jobs.size());
     std::mutex mutex;
     std::condition_variable ready;
-    std::size_t nextgroup = 0;
+    std::size_t next_group = 0;
     // A worker that runs far ahead of the reporting would pile up results: it waits while
     // more than this many finished drawings are waiting to be reported.
     const std::size_t ahead = 4 * static_cast<std::size_t>(workers);
@@ -269,8 +269,8 @@ bool ConvertInParallel(const std::vector<Job>& jobs, unsigned workers,
             std::size_t group;
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                if (nextgroup == groups.size()) return;
-                group = nextgroup++;
+                if (next_group == groups.size()) return;
+                group = next_group++;
                 room.wait(lock, [&] { return groups[group].front() < reported + ahead; });
             }
             for (std::size_t index : groups[group]) {
@@ -288,7 +288,7 @@ bool ConvertInParallel(const std::vector<Job>& jobs, unsigned workers,
     std::vector<std::thread> threads;
     for (unsigned t = 0; t < workers; ++t) threads.emplace_back(work);
 
-    bool allwritten = true;
+    bool all_written = true;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         progress.Show(i + 1, jobs[i].file);
         std::optional<Converted> converted;
@@ -298,7 +298,7 @@ bool ConvertInParallel(const std::vector<Job>& jobs, unsigned workers,
             converted = std::move(done[i]);
             done[i].reset();
         }
-        if (!reporter.Report(*converted)) allwritten = false;
+        if (!reporter.Report(*converted)) all_written = false;
         {
             std::lock_guard<std::mutex> lock(mutex);
             reported = i + 1;
@@ -306,20 +306,20 @@ bool ConvertInParallel(const std::vector<Job>& jobs, unsigned workers,
         room.notify_all();
     }
     for (std::thread& thread : threads) thread.join();
-    return allwritten;
+    return all_written;
 }
 
 }  // namespace
 
 int RunConvert(const ConvertOptions& options, const CliIo& io) {
-    if (CheckOutputDirectory(options.outdir, io.err) != 0) return kExitUsage;
+    if (CheckOutputDirectory(options.out_dir, io.err) != 0) return kExitUsage;
 
     std::vector<Job> jobs;
-    bool allwritten = true;
+    bool all_written = true;
     for (const std::string& input : options.inputs) {
         struct stat info;
         if (stat(input.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-            if (!ListDrawings(WithoutTrailingSlashes(input), jobs, io.err)) allwritten = false;
+            if (!ListDrawings(WithoutTrailingSlashes(input), jobs, io.err)) all_written = false;
         } else {
             jobs.push_back({input, DirName(input), BaseName(input)});
         }
@@ -330,8 +330,8 @@ int RunConvert(const ConvertOptions& options, const CliIo& io) {
     const unsigned workers = static_cast<unsigned>(
         std::min<std::size_t>(jobs.size(), options.jobs > 0 ? options.jobs : 1));
     if (workers > 1) {
-        if (!ConvertInParallel(jobs, workers, options, progress, reporter)) allwritten = false;
-        return allwritten ? kExitOk : kExitSomeFailed;
+        if (!ConvertInParallel(jobs, workers, options, progress, reporter)) all_written = false;
+        return all_written ? kExitOk : kExitSomeFailed;
     }
     // One at a time, the trace goes out while the drawing is read.
     TraceSink trace;
@@ -342,7 +342,7 @@ int RunConvert(const ConvertOptions& options, const CliIo& io) {
     }
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         progress.Show(i + 1, jobs[i].file);
-        if (!reporter.Report(ConvertJob(jobs[i], options, trace))) allwritten = false;
+        if (!reporter.Report(ConvertJob(jobs[i], options, trace))) all_written = false;
     }
-    return allwritten ? kExitOk : kExitSomeFailed;
+    return all_written ? kExitOk : kExitSomeFailed;
 }

@@ -12,7 +12,7 @@ namespace {
 
 struct Summary {
     std::size_t markers = 0;
-    bool hasbox = false;  // false when the path has no finite position
+    bool has_box = false;  // false when the path has no finite position
     float minx = 0.0f, miny = 0.0f, maxx = 0.0f, maxy = 0.0f;
 };
 
@@ -25,10 +25,10 @@ Summary Summarize(const PatternContents& contents) {
             continue;
         }
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-        if (!summary.hasbox) {
+        if (!summary.has_box) {
             summary.minx = summary.maxx = p.x;
             summary.miny = summary.maxy = p.y;
-            summary.hasbox = true;
+            summary.has_box = true;
             continue;
         }
         summary.minx = std::min(summary.minx, p.x);
@@ -68,7 +68,7 @@ void PrintHuman(const std::string& file, const PatternContents& contents, const 
     std::fprintf(out, "  name: '%s'\n", contents.name.c_str());
     std::fprintf(out, "  points: %zu (%zu jump/tie-off markers)\n", contents.points.size(),
                  summary.markers);
-    if (summary.hasbox) {
+    if (summary.has_box) {
         std::fprintf(out, "  bounding box: x %s to %s, y %s to %s\n",
                      FloatText(summary.minx).c_str(), FloatText(summary.maxx).c_str(),
                      FloatText(summary.miny).c_str(), FloatText(summary.maxy).c_str());
@@ -87,8 +87,8 @@ void PrintHuman(const std::string& file, const PatternContents& contents, const 
             begin = end + 1;
         }
     }
-    std::fprintf(out, "  password chunks: %zu\n", contents.passwordchecks.size());
-    if (contents.wellformed) {
+    std::fprintf(out, "  password chunks: %zu\n", contents.password_checks.size());
+    if (contents.well_formed) {
         std::fprintf(out, "  well formed: yes\n");
     } else {
         std::fprintf(out, "  well formed: no, %s\n", contents.problem.c_str());
@@ -104,7 +104,7 @@ void PrintJson(const std::string& file, const PatternContents& contents, const S
     line["name"] = contents.name;
     line["points"] = contents.points.size();
     line["markers"] = summary.markers;
-    if (summary.hasbox) {
+    if (summary.has_box) {
         line["bbox"] = {{"minx", JsonFloat(summary.minx)},
                         {"miny", JsonFloat(summary.miny)},
                         {"maxx", JsonFloat(summary.maxx)},
@@ -113,24 +113,24 @@ void PrintJson(const std::string& file, const PatternContents& contents, const S
         line["bbox"] = nullptr;
     }
     line["comments"] = contents.comments;
-    line["passwordchunks"] = contents.passwordchecks.size();
-    line["wellformed"] = contents.wellformed;
+    line["passwordchunks"] = contents.password_checks.size();
+    line["wellformed"] = contents.well_formed;
     line["problem"] =
-        contents.wellformed ? nlohmann::ordered_json() : nlohmann::ordered_json(contents.problem);
+        contents.well_formed ? nlohmann::ordered_json() : nlohmann::ordered_json(contents.problem);
     PrintJsonLine(out, line);
 }
 
 }  // namespace
 
 int RunInfo(const InfoOptions& options, const CliIo& io) {
-    bool allgood = true;
+    bool all_good = true;
     for (const std::string& pattern : options.patterns) {
         PatternContents contents;
         const Failure failure = ReadPatternFile(pattern, contents);
         if (failure.failed()) {
             ReportError(io.err, "cannot read '%s': %s", pattern.c_str(), failure.message.c_str());
             if (options.json) PrintJsonLine(io.out, {{"file", pattern}, {"error", failure.message}});
-            allgood = false;
+            all_good = false;
             continue;
         }
         const Summary summary = Summarize(contents);
@@ -139,7 +139,7 @@ int RunInfo(const InfoOptions& options, const CliIo& io) {
         } else {
             PrintHuman(pattern, contents, summary, io.out);
         }
-        if (!contents.wellformed) allgood = false;
+        if (!contents.well_formed) all_good = false;
     }
-    return allgood ? kExitOk : kExitSomeFailed;
+    return all_good ? kExitOk : kExitSomeFailed;
 }

@@ -27,7 +27,7 @@ void DxfLib::TraceLine(const std::string& text) {
 }
 
 bool DxfLib::AtEnd() const {
-    return readfailed_ || std::feof(dxffile) || std::ferror(dxffile);
+    return read_failed_ || std::feof(dxffile) || std::ferror(dxffile);
 }
 
 std::string DxfLib::ReadLine() {
@@ -35,13 +35,13 @@ std::string DxfLib::ReadLine() {
     if (!std::fgets(buffer, sizeof buffer, dxffile)) {
         // Nothing read: the end of the data or a read error. Either ends every loop of the
         // reader, even on streams that set neither flag.
-        if (std::ferror(dxffile) && readerror_ == 0) readerror_ = errno != 0 ? errno : EIO;
-        readfailed_ = true;
+        if (std::ferror(dxffile) && read_error_ == 0) read_error_ = errno != 0 ? errno : EIO;
+        read_failed_ = true;
         return std::string();
     }
     size_t length = std::strlen(buffer);
-    if (atlinestart_) ++linenumber;
-    atlinestart_ = length > 0 && buffer[length - 1] == '\n';
+    if (at_line_start_) ++line_number;
+    at_line_start_ = length > 0 && buffer[length - 1] == '\n';
 
     if (length > 0 && buffer[length - 1] == '\n') --length;
     if (length > 0 && buffer[length - 1] == '\r') --length;
@@ -70,8 +70,8 @@ int DxfLib::ReadCount() { return ParseInt(ReadLine().c_str()); }
 Failure DxfLib::Fail(FailureCode code, const char* message) {
     TraceLine(message);
     Failure failure = MakeFailure(code, message);
-    failure.line = linenumber;
-    failure.syserror = readerror_;
+    failure.line = line_number;
+    failure.syserror = read_error_;
     if (failure.syserror != 0 && code == FailureCode::kNotADrawing) {
         failure.code = FailureCode::kCannotRead;
     }
@@ -85,7 +85,7 @@ void DxfLib::CloseFile() {
 
 int DxfLib::EntityFault(const char* message) {
     TraceLine(message);
-    entityfault_ = message;
+    entity_fault_ = message;
     return -1;
 }
 
@@ -100,17 +100,17 @@ Failure DxfLib::Parse(const std::string& path) {
             MakeFailure(FailureCode::kCannotOpen, "DxfLib::Parse(" + path + ") Unable to open file");
         TraceLine(failure.message);
         failure.syserror = error;
-        linenumber = 0;
+        line_number = 0;
         return failure;
     }
     return ParseOpenStream();
 }
 
 void DxfLib::StartReading() {
-    readfailed_ = false;
-    readerror_ = 0;
-    atlinestart_ = true;
-    linenumber = 0;
+    read_failed_ = false;
+    read_error_ = 0;
+    at_line_start_ = true;
+    line_number = 0;
 }
 
 int DxfLib::ScanLines(const std::string& path) {
@@ -133,7 +133,7 @@ Failure DxfLib::ParseMemory(const void* data, std::size_t size) {
             MakeFailure(FailureCode::kCannotOpen, "DxfLib::Parse(<memory>) Unable to open file");
         TraceLine(failure.message);
         failure.syserror = errno != 0 ? errno : ENOMEM;
-        linenumber = 0;
+        line_number = 0;
         return failure;
     }
     return ParseOpenStream();
@@ -203,7 +203,7 @@ void DxfLib::EndScan() {
 Failure DxfLib::ParseOpenStream() {
     StartReading();
     fatal_ = false;
-    entityfault_ = nullptr;
+    entity_fault_ = nullptr;
 
     std::string line;
     do {
@@ -241,7 +241,7 @@ Failure DxfLib::ParseOpenStream() {
             CloseFile();
             // The entity's own message says more than the generic line logged after it.
             Failure failure = Fail(FailureCode::kEntity, "DxfLib::Parse() Processing error");
-            if (entityfault_) failure.message = entityfault_;
+            if (entity_fault_) failure.message = entity_fault_;
             return failure;
         }
     } while (!AtEnd());

@@ -71,7 +71,7 @@ public:
     // Where trace messages go; an empty sink drops them without formatting them.
     TraceSink trace;
     // Physical line number (from 1) of the last line read; 0 before the first read.
-    long linenumber = 0;
+    long line_number = 0;
 
 protected:
     // Joins the polylines of plines with a growing tolerance, feeding in the DOT and DASH
@@ -105,12 +105,12 @@ private:
     void BeginScan();
     void EndScan();
 
-    bool readfailed_ = false;
+    bool read_failed_ = false;
     // The error number of a read that failed; 0 when every read succeeded or ended the data.
-    int readerror_ = 0;
+    int read_error_ = 0;
     // The message of the last entity that could not be decoded during this parse.
-    const char* entityfault_ = nullptr;
-    bool atlinestart_ = true;
+    const char* entity_fault_ = nullptr;
+    bool at_line_start_ = true;
     // Set by a handler whose failure fails the file even at its end (an arc too large to
     // step along), where other handler failures only end the scan.
     bool fatal_ = false;

@@ -52,7 +52,7 @@ Failure ProtectPatternBytes(const std::string& bytes, const std::string& passwor
     // Only a chunk sequence that leads up to its end chunk is protected.
     const PatternContents contents =
         DecodePattern(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    if (!contents.wellformed) {
+    if (!contents.well_formed) {
         return MakeFailure(FailureCode::kDamagedPattern,
                            "The pattern file is damaged (" + contents.problem + ")");
     }

@@ -232,7 +232,7 @@ TEST(Bounds, PatternAnnouncingFourBillionPointsIsDamagedNotAllocated) {
 
     PatternContents contents;
     ASSERT_TRUE(ReadPatternFile(dir / "huge.pvp", contents).ok());
-    EXPECT_FALSE(contents.wellformed);
+    EXPECT_FALSE(contents.well_formed);
     EXPECT_EQ("points chunk at offset 33 has an impossible size 4294967292", contents.problem);
     EXPECT_TRUE(contents.points.empty());
 

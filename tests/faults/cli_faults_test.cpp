@@ -229,12 +229,12 @@ TEST(CliFaults, PatternCutShortAtEveryLength) {
     args.insert(args.end(), files.begin(), files.end());
     const CliResult info = RunCli(args);
     EXPECT_EQ(1, info.status) << Explain(info);
-    std::size_t wellformed = 0, lines = 0;
+    std::size_t well_formed = 0, lines = 0;
     for (std::size_t at = 0; at < info.out.size(); at = info.out.find('\n', at) + 1) {
         const std::string line = info.out.substr(at, info.out.find('\n', at) - at);
         ++lines;
         if (Contains(line, "\"wellformed\":true")) {
-            ++wellformed;
+            ++well_formed;
             EXPECT_TRUE(Contains(line, whole)) << line;
         } else {
             EXPECT_TRUE(Contains(line, "\"wellformed\":false")) << line;
@@ -242,7 +242,7 @@ TEST(CliFaults, PatternCutShortAtEveryLength) {
         if (info.out.find('\n', at) == std::string::npos) break;
     }
     EXPECT_EQ(files.size(), lines) << Explain(info);
-    EXPECT_EQ(1u, wellformed) << Explain(info);
+    EXPECT_EQ(1u, well_formed) << Explain(info);
     EXPECT_EQ(inputs, TakeSnapshot(cuts));
 }
 
