@@ -113,16 +113,6 @@ void DxfLib::StartReading() {
     line_number = 0;
 }
 
-int DxfLib::ScanLines(const std::string& path) {
-    dxffile = std::fopen(path.c_str(), "r");
-    if (!dxffile) return -1;
-    StartReading();
-    while (!AtEnd()) ReadLine();
-    std::fclose(dxffile);
-    dxffile = nullptr;
-    return 0;
-}
-
 Failure DxfLib::ParseMemory(const void* data, std::size_t size) {
     plines.clear();
     comments.clear();

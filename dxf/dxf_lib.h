@@ -45,10 +45,6 @@ public:
     // removed; empty at the end of the file. A read error counts as the end of the file.
     std::string ReadLine();
 
-    // Only reads the file at path line by line with ReadLine, to its end: the cost of
-    // reading a drawing without converting it. 0, or -1 when the file cannot be opened.
-    int ScanLines(const std::string& path);
-
     // Entity handlers, called with dxffile just past the entity's keyword line.
     int OnLine();
     int OnPolyLine();
