@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "bench/split_mix.h"
+#include "support/split_mix.h"
 #include "dxf/geometry.h"
 #include "wizard/path_preview.h"
 
