@@ -13,6 +13,8 @@
 
 DxfLib::DxfLib() : trace(StdoutTrace()) {}
 
+DxfLib::DxfLib(const PathBuilder& builder) : DxfLib() { builder_ = builder; }
+
 void DxfLib::Trace(const char* format, ...) {
     if (!trace) return;
     va_list args;
@@ -340,6 +342,11 @@ int DxfLib::AddLine(Segment segment) {
         combinelastlines.emplace_back();
         AppendSegment(combinelastlines.back(), segment);
         return 0;
+    }
+    if (builder_.place) {
+        if (builder_.place(plines, segment)) return 0;
+        TraceLine("DxfLib::AddLine() Unable to add new line.");
+        return -1;
     }
     // While Parse scans, the segment is queued and placed before anything else is appended
     // to plines (FlushLines). Outside a scan (a direct call), plines may have changed since

@@ -11,6 +11,7 @@
 
 #include "base/failure.h"
 #include "base/trace.h"
+#include "dxf/consolidator.h"
 #include "dxf/geometry.h"
 #include "dxf/line_chainer.h"
 #include "dxf/segment.h"
@@ -23,10 +24,25 @@ bool EndsMeet(const Polyline& p, const Polyline& q, double slack);
 // as needed; returns false and changes nothing when no pair is close enough.
 bool JoinPolylines(Polyline& p, Polyline q, double slack);
 
+// Another way to build the path: placing the CONTINUOUS segments and consolidating the
+// polylines. The reader places and consolidates with its own indexed code unless it is given
+// one of these (the straightforward model the indexed code is checked against is one). Plain
+// function pointers on plain data, looked at once per segment; the reader keeps the trace
+// lines, so both ways report the same.
+struct PathBuilder {
+    // Chains segment onto plines; false when it could not be placed anywhere.
+    bool (*place)(std::vector<Polyline>& plines, const Segment& segment) = nullptr;
+    // Joins the polylines of plines, feeding in the pieces of combinelastlines.
+    Consolidator::Outcome (*consolidate)(std::vector<Polyline>& plines,
+                                        std::vector<Polyline>& combinelastlines) = nullptr;
+};
+
 class DxfLib {
 public:
     DxfLib();
-    virtual ~DxfLib() = default;
+    // Builds the path with builder's routines instead of the reader's own.
+    explicit DxfLib(const PathBuilder& builder);
+    ~DxfLib() = default;
     DxfLib(const DxfLib&) = default;
     DxfLib& operator=(const DxfLib&) = default;
     DxfLib(DxfLib&&) = default;
@@ -55,7 +71,7 @@ public:
     // Places one segment: DOT and DASH segments start a polyline in combinelastlines,
     // CONTINUOUS ones chain onto the first polyline of plines with a matching end (an
     // empty polyline matches anything) or start a new one at the end of plines.
-    virtual int AddLine(Segment segment);
+    int AddLine(Segment segment);
 
     std::FILE* dxffile = nullptr;
     std::vector<Polyline> plines;
@@ -72,7 +88,7 @@ public:
 protected:
     // Joins the polylines of plines with a growing tolerance, feeding in the DOT and DASH
     // pieces of combinelastlines one at a time.
-    virtual void Consolidate();
+    void Consolidate();
 
     // Places the segments AddLine queued while scanning; called before anything else is
     // appended to plines, so that the list keeps the order of the file.
@@ -114,4 +130,6 @@ private:
     // builds, their places in plines being placeholders; EndScan() puts them back.
     bool scanning_ = false;
     LineChainer chainer_;
+    // Routines left unset are the reader's own.
+    PathBuilder builder_{};
 };

@@ -401,6 +401,73 @@ TEST(DxfDiffTest, DirectAddLineMatchesTheLiteralReader) {
     }
 }
 
+// Routines handed to the reader in place of its own. Plain functions, so they count their
+// calls in file-level variables.
+int given_places = 0;
+int given_consolidations = 0;
+
+bool RefuseEverySegment(std::vector<Polyline>& /*plines*/, const Segment& /*segment*/) {
+    ++given_places;
+    return false;
+}
+
+Consolidator::Outcome KeepOneLineAndGiveUp(std::vector<Polyline>& plines,
+                                           std::vector<Polyline>& combinelastlines) {
+    ++given_consolidations;
+    plines = {Polyline{{{0, 0, 0}, {4, 0, 0}}}};
+    combinelastlines.clear();
+    return {true, 7, 0.5};
+}
+
+// The comparison above only means something if the literal reader really builds its path
+// with the literal routines: a reader given routines uses them (and only the ones given),
+// and reports their outcome in its own trace lines.
+TEST(DxfDiffTest, ReaderBuildsItsPathWithTheRoutinesItIsGiven) {
+    EXPECT_NE(LiteralPathBuilder().place, nullptr);
+    EXPECT_NE(LiteralPathBuilder().consolidate, nullptr);
+
+    DxfText text;
+    text.Line({0, 0, 0}, {1, 0, 0});
+    text.Line({5, 5, 0}, {6, 5, 0});
+    text.Line({1, 0, 0}, {1, 1, 0}, "DASH");
+    const std::string drawing = text.Finish();
+
+    given_places = given_consolidations = 0;
+    DxfLib refusing(PathBuilder{RefuseEverySegment, nullptr});
+    std::string trace;
+    refusing.trace = [&](const std::string& t) { trace += t; };
+    refusing.ParseMemory(drawing.data(), drawing.size());
+    EXPECT_EQ(given_places, 2) << "DASH segments never reach the placing routine";
+    EXPECT_EQ(given_consolidations, 0);
+    std::size_t refusals = 0;
+    for (std::size_t at = trace.find("DxfLib::AddLine() Unable to add new line.\n");
+         at != std::string::npos; at = trace.find("DxfLib::AddLine() Unable to add new line.\n", at + 1)) {
+        ++refusals;
+    }
+    EXPECT_EQ(refusals, 2u) << trace;
+    // Nothing CONTINUOUS was placed: the DASH piece alone goes on to consolidation.
+    EXPECT_NE(trace.find("Before Consolidation plines.size() 1  combinelastlines.size() 0\n"),
+              std::string::npos)
+        << trace;
+    EXPECT_EQ(refusing.AddLine({{0, 0, 0}, {1, 0, 0}, "CONTINUOUS"}), -1);
+    EXPECT_EQ(given_places, 3);
+
+    given_places = given_consolidations = 0;
+    DxfLib givingup(PathBuilder{nullptr, KeepOneLineAndGiveUp});
+    trace.clear();
+    givingup.trace = [&](const std::string& t) { trace += t; };
+    ASSERT_TRUE(givingup.ParseMemory(drawing.data(), drawing.size()).ok());
+    EXPECT_EQ(given_places, 0);
+    EXPECT_EQ(given_consolidations, 1);
+    EXPECT_NE(trace.find("DxfLib::Parse() ERROR Loop gave up, i: 7 curslack: 0.500000\n"), std::string::npos)
+        << trace;
+    // The reader's own finishing centres what the routine left.
+    ASSERT_EQ(givingup.plines.size(), 1u);
+    ASSERT_EQ(givingup.plines[0].ps.size(), 2u);
+    EXPECT_EQ(givingup.plines[0].ps[0].x, -2.0);
+    EXPECT_EQ(givingup.plines[0].ps[1].x, 2.0);
+}
+
 TEST(DxfDiffTest, CorpusDrawingsMatchTheLiteralReader) {
     namespace fs = std::filesystem;
     const std::uint64_t maxbytes = EnvNumber("PVCONV_DIFF_CORPUS_MAX_BYTES", UINT64_MAX);

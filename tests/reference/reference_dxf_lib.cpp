@@ -9,32 +9,26 @@ constexpr double kSlackLimit = 0.25;
 constexpr int kFailedPassLimit = 5;
 constexpr int kPassLimit = 10000;
 
-}  // namespace
-
-int ReferenceDxfLib::AddLine(Segment segment) {
-    // DOT and DASH pieces each start a polyline of combinelastlines: no search involved.
-    if (segment.linetype != "CONTINUOUS") return DxfLib::AddLine(segment);
+// Chains a CONTINUOUS segment onto the first polyline, in list order, with a matching end;
+// otherwise it starts a new polyline at the end of the list.
+bool PlaceLiterally(std::vector<Polyline>& plines, const Segment& segment) {
     if (plines.empty()) plines.emplace_back();
     for (Polyline& polyline : plines) {
-        if (AppendSegment(polyline, segment)) return 0;
+        if (AppendSegment(polyline, segment)) return true;
     }
     plines.emplace_back();
-    if (!AppendSegment(plines.back(), segment)) {
-        TraceLine("DxfLib::AddLine() Unable to add new line.");
-        return -1;
-    }
-    return 0;
+    return AppendSegment(plines.back(), segment);
 }
 
-void ReferenceDxfLib::Consolidate() {
-    Trace("DxfLib::Parse() Before Consolidation plines.size() %d  combinelastlines.size() %d\n",
-          static_cast<int>(plines.size()), static_cast<int>(combinelastlines.size()));
+Consolidator::Outcome ConsolidateLiterally(std::vector<Polyline>& plines,
+                                           std::vector<Polyline>& combinelastlines) {
+    Consolidator::Outcome outcome;
     double curslack = kInitialSlack;
     int pass = 1;
     int failedpasses = 0;
     for (;;) {
         if (pass == kPassLimit) {
-            Trace("DxfLib::Parse() ERROR Loop gave up, i: %d curslack: %f\n", pass, curslack);
+            outcome = {true, pass, curslack};
             break;
         }
         if (plines.size() <= 1 && combinelastlines.size() <= 1) break;
@@ -43,9 +37,8 @@ void ReferenceDxfLib::Consolidate() {
         for (std::size_t j = 0; j + 1 < plines.size(); ++j) {
             for (std::size_t k = j + 1; k < plines.size();) {
                 if (EndsMeet(plines[j], plines[k], curslack)) {
-                    if (!JoinPolylines(plines[j], plines[k], curslack)) {
-                        TraceLine("DxfLib::Parse() Trying to consolidate plines, unsuccessful");
-                    }
+                    // EndsMeet and JoinPolylines test the same ends: the join cannot fail.
+                    JoinPolylines(plines[j], plines[k], curslack);
                     plines.erase(plines.begin() + static_cast<std::ptrdiff_t>(k));
                     joined = true;
                 } else {
@@ -68,11 +61,17 @@ void ReferenceDxfLib::Consolidate() {
             }
         }
         if (curslack > kSlackLimit) {
-            Trace("DxfLib::Parse() ERROR Loop gave up, i: %d curslack: %f\n", pass, curslack);
+            outcome = {true, pass, curslack};
             break;
         }
         ++pass;
     }
-    Trace("DxfLib::Parse() After Consolidation plines.size() %d  combinelastlines.size() %d\n",
-          static_cast<int>(plines.size()), static_cast<int>(combinelastlines.size()));
+    return outcome;
+}
+
+}  // namespace
+
+const PathBuilder& LiteralPathBuilder() {
+    static const PathBuilder builder{PlaceLiterally, ConsolidateLiterally};
+    return builder;
 }
