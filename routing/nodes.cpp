@@ -1,7 +1,7 @@
 #include "routing/nodes.h"
 
 #include <algorithm>
-#include <boost/iterator/function_output_iterator.hpp>
+#include <cmath>
 #include <numeric>
 
 #include "routing/union_find.h"
@@ -40,22 +40,16 @@ NodeGrouping GroupPoints(const std::vector<Point>& points, double tolerance) {
     }
 
     if (tolerance > 0 && distinct.size() > 1) {
-        std::vector<spatial::Entry> entries;
-        entries.reserve(distinct.size());
-        for (int i : distinct) entries.emplace_back(spatial::At(points[i]), i);
-        const spatial::Tree tree = spatial::Build(std::move(entries));
-        std::vector<spatial::Entry> hits;
+        std::vector<std::array<double, 2>> where;
+        where.reserve(distinct.size());
+        for (int i : distinct) where.push_back({points[i].x, points[i].y});
+        const spatial::Index index(std::move(where));
+        std::vector<std::size_t> hits;
         for (int i : distinct) {
-            const Point& p = points[i];
-            const spatial::Box box(spatial::Location(p.x - tolerance, p.y - tolerance),
-                                   spatial::Location(p.x + tolerance, p.y + tolerance));
-            hits.clear();
-            tree.query(spatial::bgi::intersects(box), std::back_inserter(hits));
-            for (const auto& hit : hits) {
-                const int j = static_cast<int>(hit.second);
-                if (j == i || spatial::Distance(p, points[j]) > tolerance) continue;
+            index.Within(points[i], tolerance, hits);
+            for (std::size_t hit : hits) {
                 // The smaller index becomes the root, so a node sits at its first point.
-                const int a = FindRoot(parent, i), b = FindRoot(parent, j);
+                const int a = FindRoot(parent, i), b = FindRoot(parent, distinct[hit]);
                 if (a != b) parent[std::max(a, b)] = std::min(a, b);
             }
         }
@@ -72,28 +66,21 @@ NodeGrouping GroupPoints(const std::vector<Point>& points, double tolerance) {
     return result;
 }
 
-NodeIndex::NodeIndex(const std::vector<Point>& positions) : positions_(positions) {
-    std::vector<spatial::Entry> entries;
-    entries.reserve(positions.size());
-    for (std::size_t i = 0; i < positions.size(); ++i)
-        entries.emplace_back(spatial::At(positions[i]), static_cast<std::uint32_t>(i));
-    tree_ = spatial::Build(std::move(entries));
+namespace {
+
+std::vector<std::array<double, 2>> Coordinates(const std::vector<Point>& points) {
+    std::vector<std::array<double, 2>> where;
+    where.reserve(points.size());
+    for (const Point& p : points) where.push_back({p.x, p.y});
+    return where;
 }
 
+}  // namespace
+
+NodeIndex::NodeIndex(const std::vector<Point>& positions) : index_(Coordinates(positions)) {}
+
 int NodeIndex::Find(const Point& p, double tolerance) const {
-    const spatial::Box box(spatial::Location(p.x - tolerance, p.y - tolerance),
-                           spatial::Location(p.x + tolerance, p.y + tolerance));
-    int best = -1;
-    double bestdistance = 0;
-    tree_.query(spatial::bgi::intersects(box),
-                boost::make_function_output_iterator([&](const spatial::Entry& hit) {
-                    const int j = static_cast<int>(hit.second);
-                    const double d = spatial::Distance(p, positions_[j]);
-                    if (d > tolerance) return;
-                    if (best < 0 || d < bestdistance || (d == bestdistance && j < best)) {
-                        best = j;
-                        bestdistance = d;
-                    }
-                }));
-    return best;
+    const spatial::Found found = index_.Nearest(p, [](std::size_t) { return true; });
+    if (found.second == index_.size() || std::sqrt(found.first) > tolerance) return -1;
+    return static_cast<int>(found.second);
 }

@@ -1,14 +1,8 @@
 #include "routing/order.h"
 
-// GCC takes the R-tree's fixed-capacity buffers of nearest-neighbour results for
-// uninitialised when it inlines their heap operations; they are not.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
 #include <algorithm>
-#include <boost/iterator/function_output_iterator.hpp>
 #include <cmath>
+#include <memory>
 
 #include "routing/spatial.h"
 
@@ -20,6 +14,9 @@ using spatial::Distance;
 constexpr std::size_t kNeighbours = 8;   // runs looked at around each run
 constexpr std::size_t kLoopSamples = 8;  // points of a closed run its neighbours are found from
 constexpr std::size_t kLongestMove = 3;  // runs moved at once by an Or-opt move
+// Moves that shift or reverse more positions than this are not tried: each costs time in
+// proportion to its span, and on drawings of many runs the long ones would use up the time.
+constexpr std::size_t kLongestSpan = 25000;
 
 bool Closed(const std::vector<Point>& run) {
     const Point &a = run.front(), &b = run.back();
@@ -41,6 +38,7 @@ public:
     // closed one (its repeated last point and markers left out). Numbered as they are
     // listed in `candidates`.
     void ListCandidates() {
+        candidates_.clear();
         for (std::size_t r = 0; r < runs_.size(); ++r) {
             const auto& run = runs_[r];
             if (!closed_[r]) {
@@ -48,18 +46,25 @@ public:
                 candidates_.push_back({static_cast<int>(r), run.size() - 1});
                 continue;
             }
+            const std::size_t before = candidates_.size();
             for (std::size_t i = 0; i + 1 < run.size(); ++i)
                 if (!IsMarker(run[i])) candidates_.push_back({static_cast<int>(r), i});
+            // Drawing points beyond the marker limit: enter at the first point regardless.
+            if (candidates_.size() == before) candidates_.push_back({static_cast<int>(r), 0});
         }
+        std::vector<std::size_t> all(candidates_.size());
+        for (std::size_t c = 0; c < all.size(); ++c) all[c] = c;
+        all_ = std::make_unique<spatial::Index>(CandidateIndex(all));
     }
 
-    std::vector<spatial::Entry> CandidateEntries() const {
-        std::vector<spatial::Entry> entries;
-        entries.reserve(candidates_.size());
-        for (std::size_t c = 0; c < candidates_.size(); ++c)
-            entries.emplace_back(spatial::At(PointOf(candidates_[c])),
-                                 static_cast<std::uint32_t>(c));
-        return entries;
+    spatial::Index CandidateIndex(const std::vector<std::size_t>& which) const {
+        std::vector<std::array<double, 2>> where;
+        where.reserve(which.size());
+        for (std::size_t c : which) {
+            const Point& p = PointOf(candidates_[c]);
+            where.push_back({p.x, p.y});
+        }
+        return spatial::Index(std::move(where));
     }
 
     // Enter run r at candidate point `index` (for an open run: the end it starts from).
@@ -70,51 +75,56 @@ public:
             reversed_[r] = index != 0;
     }
 
-    // Nearest-neighbour order from the run nearest `corner`.
+    // Nearest-neighbour order from the run nearest `corner`. Placed runs are passed over by
+    // the search; once they make up half of the index it is built anew from the rest.
     void Greedy(const Point& corner) {
-        ListCandidates();
-        spatial::Tree tree = spatial::Build(CandidateEntries());
-        std::vector<std::size_t> first(runs_.size() + 1, 0);  // candidates of each run
-        for (const Candidate& c : candidates_) ++first[c.run + 1];
-        for (std::size_t r = 0; r < runs_.size(); ++r) first[r + 1] += first[r];
-
+        std::vector<std::size_t> live(candidates_.size());
+        for (std::size_t c = 0; c < live.size(); ++c) live[c] = c;
+        std::vector<char> placed(runs_.size(), 0);
+        std::size_t left = runs_.size();
         Point here = corner;
         order_.clear();
-        while (!tree.empty()) {
-            std::uint32_t found = 0;
-            tree.query(spatial::bgi::nearest(spatial::At(here), 1),
-                       boost::make_function_output_iterator(
-                           [&](const spatial::Entry& e) { found = e.second; }));
-            const Candidate c = candidates_[found];
-            EnterAt(c.run, c.index);
-            order_.push_back(c.run);
-            for (std::size_t k = first[c.run]; k < first[c.run + 1]; ++k)
-                tree.remove(spatial::Entry(spatial::At(PointOf(candidates_[k])),
-                                           static_cast<std::uint32_t>(k)));
-            here = Exit(c.run);
+        for (bool first = true; left > 0; first = false) {
+            const spatial::Index rest = first ? spatial::Index({}) : CandidateIndex(live);
+            const spatial::Index& index = first ? *all_ : rest;
+            std::size_t stale = 0;
+            while (left > 0 && 2 * stale <= live.size()) {
+                const spatial::Found found = index.Nearest(
+                    here, [&](std::size_t k) { return !placed[candidates_[live[k]].run]; });
+                const Candidate c = candidates_[live.at(found.second)];
+                EnterAt(c.run, c.index);
+                order_.push_back(c.run);
+                placed[c.run] = 1;
+                --left;
+                stale += closed_[c.run] ? runs_[c.run].size() - 1 : 2;
+                here = Exit(c.run);
+            }
+            live.erase(std::remove_if(live.begin(), live.end(),
+                                      [&](std::size_t c) { return placed[candidates_[c].run]; }),
+                       live.end());
         }
         pos_.assign(runs_.size(), 0);
         for (std::size_t i = 0; i < order_.size(); ++i) pos_[order_[i]] = i;
     }
 
-    // For each run, up to kNeighbours other runs nearest to its ends (to sampled points of a
-    // closed run).
-    void FindNeighbours() {
-        const spatial::Tree tree = spatial::Build(CandidateEntries());
-        neighbours_.assign(runs_.size(), {});
-        std::vector<std::pair<double, int>> near;
-        for (std::size_t r = 0; r < runs_.size(); ++r) {
+    // Up to kNeighbours other runs nearest to the ends of run r (to sampled points of a
+    // closed run), found when first asked for.
+    const std::vector<int>& Neighbours(std::size_t r) {
+        if (known_[r]) return neighbours_[r];
+        known_[r] = 1;
+        const spatial::Index& index = *all_;
+        std::vector<std::pair<double, int>>& near = near_;
+        std::vector<spatial::Found>& found = found_;
+        {
             const auto& run = runs_[r];
             near.clear();
             auto look = [&](const Point& p) {
-                tree.query(spatial::bgi::nearest(spatial::At(p), kNeighbours) &&
-                               spatial::bgi::satisfies([&](const spatial::Entry& e) {
-                                   return candidates_[e.second].run != static_cast<int>(r);
-                               }),
-                           boost::make_function_output_iterator([&](const spatial::Entry& e) {
-                               const Candidate& c = candidates_[e.second];
-                               near.emplace_back(Distance(p, PointOf(c)), c.run);
-                           }));
+                index.Nearest(
+                    p, kNeighbours,
+                    [&](std::size_t c) { return candidates_[c].run != static_cast<int>(r); },
+                    found);
+                for (const spatial::Found& f : found)
+                    near.emplace_back(f.first, candidates_[f.second].run);
             };
             if (!closed_[r]) {
                 look(run.front());
@@ -132,6 +142,7 @@ public:
                 if (std::find(list.begin(), list.end(), s) == list.end()) list.push_back(s);
             }
         }
+        return neighbours_[r];
     }
 
     // Improves the order while moves gain and time is left. Position 0 never moves: the path
@@ -139,7 +150,8 @@ public:
     void Improve(Clock::time_point deadline) {
         const std::size_t n = order_.size();
         if (n < 2) return;
-        FindNeighbours();
+        neighbours_.assign(n, {});
+        known_.assign(n, 0);
         tiny_ = 1e-12 * Extent();
         for (int round = 0; round < 1000; ++round) {
             bool gained = ReenterLoops();
@@ -207,7 +219,7 @@ private:
     // 2-opt: reverse positions a + 1 .. b (a < b), joining a's exit to b's exit and a + 1's
     // entry to b + 1's entry.
     bool TryReverse(std::size_t a, std::size_t b) {
-        if (a >= b) return false;
+        if (a >= b || b - a > kLongestSpan) return false;
         const std::size_t n = order_.size();
         double before = Link(a) + Link(b);
         double after = Distance(ExitAt(a), ExitAt(b));
@@ -221,6 +233,7 @@ private:
     bool TryMove(std::size_t s, std::size_t e, std::size_t i) {
         const std::size_t n = order_.size();
         if (s == 0 || e >= n || s > e || (i + 1 >= s && i <= e)) return false;
+        if ((i < s ? e - i : i - s) > kLongestSpan) return false;
         const double removed =
             Link(s - 1) + Link(e) - (e + 1 < n ? Distance(ExitAt(s - 1), EntryAt(e + 1)) : 0.0);
         const double open = Link(i);
@@ -246,7 +259,7 @@ private:
     bool ImproveAround(std::size_t i) {
         if (i > 0 && TryReverse(i - 1, i)) return true;  // turn the run round
         const int r = order_[i];
-        for (int s : neighbours_[r]) {
+        for (int s : Neighbours(r)) {
             const std::size_t j = pos_[s];
             const std::size_t lo = std::min(i, j), hi = std::max(i, j);
             // i's exit next to j's exit, or i's entry next to j's entry.
@@ -301,9 +314,13 @@ private:
     std::vector<char> closed_, reversed_;
     std::vector<std::size_t> entry_;
     std::vector<Candidate> candidates_;
+    std::unique_ptr<spatial::Index> all_;  // every candidate
     std::vector<int> order_;
     std::vector<std::size_t> pos_;
     std::vector<std::vector<int>> neighbours_;
+    std::vector<char> known_;  // neighbours_ found
+    std::vector<std::pair<double, int>> near_;
+    std::vector<spatial::Found> found_;
     double tiny_ = 0;
 };
 
@@ -313,6 +330,7 @@ std::vector<RunPlacement> OrderRuns(const std::vector<std::vector<Point>>& runs,
                                     const Point& corner, bool improve, Clock::time_point deadline) {
     if (runs.empty()) return {};
     Tour tour(runs);
+    tour.ListCandidates();
     tour.Greedy(corner);
     if (improve) tour.Improve(deadline);
     return tour.Placements();

@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "routing/route_shapes.h"
+
 namespace {
 
 using Segment = std::pair<std::pair<double, double>, std::pair<double, double>>;
@@ -21,13 +23,6 @@ Segment Undirected(const Point& a, const Point& b) {
 }
 
 bool Same(const Point& a, const Point& b) { return a.x == b.x && a.y == b.y; }
-
-RoutePiece Line(double x0, double y0, double x1, double y1, PieceKind kind = PieceKind::kStitch) {
-    RoutePiece piece;
-    piece.points = {{x0, y0, 0}, {x1, y1, 0}};
-    piece.kind = kind;
-    return piece;
-}
 
 RoutePiece Polyline(std::vector<std::pair<double, double>> xy) {
     RoutePiece piece;
@@ -90,17 +85,6 @@ void ExpectSound(const std::vector<RoutePiece>& pieces, const Route& route) {
     EXPECT_NEAR(stitchedlength - drawnlength, route.stats.retracedlength, 1e-9);
     EXPECT_NEAR(jumplength, route.stats.jumplength, 1e-9);
     EXPECT_EQ(pieces.size(), route.stats.pieces);
-}
-
-// A grid of n x n unit cells drawn as single unit lines.
-std::vector<RoutePiece> Grid(int n) {
-    std::vector<RoutePiece> pieces;
-    for (int i = 0; i <= n; ++i)
-        for (int j = 0; j < n; ++j) {
-            pieces.push_back(Line(j, i, j + 1, i));
-            pieces.push_back(Line(i, j, i, j + 1));
-        }
-    return pieces;
 }
 
 // Arms of length 1 to 4 from one point.
