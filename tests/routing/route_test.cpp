@@ -218,19 +218,24 @@ TEST(RouteOrder, StartsNearestTheLowerLeftCorner) {
 
 TEST(RouteOrder, ClosedRunEnteredAtItsNearestPoint) {
     // After the line ends at (10, 0) the square is entered at its corner (11, 0), not at its
-    // first point, and left there again.
-    const std::vector<RoutePiece> pieces = {
-        Line(0, 0, 10, 0), Polyline({{11, 5}, {16, 5}, {16, 0}, {11, 0}, {11, 5}})};
-    for (const bool improve : {false, true}) {
-        RouteOptions options;
-        options.improve = improve;
-        const Route route = RoutePieces(pieces, options);
-        ExpectSound(pieces, route);
-        const auto runs = Runs(route.path);
-        ASSERT_EQ(2u, runs.size());
-        EXPECT_TRUE(Same(runs[1].front(), Point{11, 0, 0}));
-        EXPECT_TRUE(Same(runs[1].back(), Point{11, 0, 0}));
-        EXPECT_NEAR(1.0, route.stats.jumplength, 1e-12);
+    // first point, and left there again. The same far out, where x passes the marker limit:
+    // drawing points are never taken for markers.
+    for (const double far : {0.0, 20000.0}) {
+        const std::vector<RoutePiece> pieces = {
+            Line(far, 0, far + 10, 0),
+            Polyline({{far + 11, 5}, {far + 16, 5}, {far + 16, 0}, {far + 11, 0}, {far + 11, 5}})};
+        for (const bool improve : {false, true}) {
+            SCOPED_TRACE(std::to_string(far) + (improve ? " improved" : " greedy"));
+            RouteOptions options;
+            options.improve = improve;
+            const Route route = RoutePieces(pieces, options);
+            ExpectSound(pieces, route);
+            const auto runs = Runs(route.path);
+            ASSERT_EQ(2u, runs.size());
+            EXPECT_TRUE(Same(runs[1].front(), Point{far + 11, 0, 0}));
+            EXPECT_TRUE(Same(runs[1].back(), Point{far + 11, 0, 0}));
+            EXPECT_NEAR(1.0, route.stats.jumplength, 1e-12);
+        }
     }
 }
 
