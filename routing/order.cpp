@@ -11,6 +11,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using spatial::Distance;
 
+// A round of improvement that shortens the travel by less than this share is the last.
+constexpr double kLeastRoundGain = 1e-6;
 constexpr std::size_t kNeighbours = 8;   // runs looked at around each run
 constexpr std::size_t kLoopSamples = 8;  // points of a closed run its neighbours are found from
 constexpr std::size_t kLongestMove = 3;  // runs moved at once by an Or-opt move
@@ -160,13 +162,18 @@ public:
         neighbours_.assign(n, {});
         known_.assign(n, 0);
         tiny_ = 1e-12 * Extent();
+        // Rounds over all positions until one gains (almost) nothing: the last rounds of a
+        // large drawing otherwise trade away the time for gains of a millionth.
+        double travel = Travel();
         for (int round = 0; round < 1000; ++round) {
-            bool gained = ReenterLoops();
+            ReenterLoops();
             for (std::size_t i = 0; i < n; ++i) {
                 if ((i & 63) == 0 && Clock::now() > deadline) return;
-                gained |= ImproveAround(i);
+                ImproveAround(i);
             }
-            if (!gained) return;
+            const double now = Travel();
+            if (!(now < travel * (1 - kLeastRoundGain))) return;
+            travel = now;
         }
     }
 
@@ -205,6 +212,12 @@ private:
     // The jump from position i to i + 1 (none after the last run).
     double Link(std::size_t i) const {
         return i + 1 < order_.size() ? Distance(ExitAt(i), EntryAt(i + 1)) : 0.0;
+    }
+
+    double Travel() const {
+        double total = 0;
+        for (std::size_t i = 0; i + 1 < order_.size(); ++i) total += Link(i);
+        return total;
     }
 
     double Extent() const {
@@ -290,8 +303,7 @@ private:
 
     // Enters each closed run (but the first) at the point that makes the jumps to and from
     // it shortest.
-    bool ReenterLoops() {
-        bool gained = false;
+    void ReenterLoops() {
         const std::size_t n = order_.size();
         for (std::size_t i = 1; i < n; ++i) {
             const int r = order_[i];
@@ -310,12 +322,8 @@ private:
                 const double c = cost(k);
                 if (c < bestcost - tiny_) best = k, bestcost = c;
             }
-            if (best != entry_[r]) {
-                entry_[r] = best;
-                gained = true;
-            }
+            entry_[r] = best;
         }
-        return gained;
     }
 
     const std::vector<std::vector<Point>>& runs_;

@@ -19,7 +19,12 @@
 
 namespace spatial {
 
-inline double Distance(const Point& a, const Point& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+// Plain square root of the sum of squares: std::hypot guards against overflow that drawing
+// coordinates never reach, and costs several times as much in the ordering's inner loops.
+inline double Distance(const Point& a, const Point& b) {
+    const double dx = a.x - b.x, dy = a.y - b.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
 
 // Squared distance and position in the index of a point found.
 using Found = std::pair<double, std::size_t>;
