@@ -6,8 +6,6 @@
 
 #include "routing/union_find.h"
 
-namespace {}  // namespace
-
 NodeGrouping GroupPoints(const std::vector<Point>& points, double tolerance) {
     NodeGrouping result;
     const std::size_t n = points.size();
@@ -16,28 +14,31 @@ NodeGrouping GroupPoints(const std::vector<Point>& points, double tolerance) {
 
     // Equal points first: sorting finds them without any tree, and keeps a dense cluster
     // (a hundred lines from one centre) from turning into a hundred-squared pairs below.
-    std::vector<int> order(n);
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        const Point &p = points[a], &q = points[b];
-        if (p.x != q.x) return p.x < q.x;
-        if (p.y != q.y) return p.y < q.y;
-        return a < b;
-    });
+    // The coordinates travel with the numbers, so the sort reads memory in order.
+    struct Key {
+        double x, y;
+        int i;
+        bool operator<(const Key& o) const {
+            if (x != o.x) return x < o.x;
+            if (y != o.y) return y < o.y;
+            return i < o.i;
+        }
+    };
+    std::vector<Key> keys(n);
+    for (std::size_t i = 0; i < n; ++i) keys[i] = {points[i].x, points[i].y, static_cast<int>(i)};
+    std::sort(keys.begin(), keys.end());
     std::vector<int> parent(n);
     std::iota(parent.begin(), parent.end(), 0);
     std::vector<int> distinct;  // first point (lowest index) of each distinct position
     for (std::size_t k = 0; k < n; ++k) {
-        const int i = order[k];
-        if (k > 0) {
-            const Point &p = points[i], &q = points[distinct.back()];
-            if (p.x == q.x && p.y == q.y) {
-                parent[i] = distinct.back();
-                continue;
-            }
+        if (k > 0 && keys[k].x == keys[k - 1].x && keys[k].y == keys[k - 1].y) {
+            parent[keys[k].i] = distinct.back();
+            continue;
         }
-        distinct.push_back(i);
+        distinct.push_back(keys[k].i);
     }
+    keys.clear();
+    keys.shrink_to_fit();
 
     if (tolerance > 0 && distinct.size() > 1) {
         std::vector<std::array<double, 2>> where;
