@@ -168,7 +168,7 @@ public:
         for (int round = 0; round < 1000; ++round) {
             ReenterLoops();
             for (std::size_t i = 0; i < n; ++i) {
-                if ((i & 63) == 0 && Clock::now() > deadline) return;
+                if ((i & 63) == 0 && Clock::now() >= deadline) return;
                 ImproveAround(i);
             }
             const double now = Travel();

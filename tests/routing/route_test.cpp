@@ -166,6 +166,18 @@ TEST(RouteNetworks, WithoutRetracingNothingIsStitchedTwice) {
     ExpectWalks(cases, options);
 }
 
+TEST(RouteNetworks, WithoutTimeEveryEdgeIsStillStitched) {
+    // No time for pairing odd nodes or improving the order: the grid falls back to the
+    // fewest runs without stitching twice (eight odd rim nodes: four runs), complete.
+    RouteOptions options;
+    options.timebudgetseconds = 0;
+    const auto pieces = Grid(3);
+    const Route route = RoutePieces(pieces, options);
+    ExpectSound(pieces, route);
+    EXPECT_EQ(4u, route.stats.runs);
+    EXPECT_EQ(0.0, route.stats.retracedlength);
+}
+
 TEST(RouteNetworks, LargeGridIsOneRun) {
     const auto pieces = Grid(40);
     const Route route = RoutePieces(pieces, RouteOptions{});
