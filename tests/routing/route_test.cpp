@@ -338,6 +338,12 @@ TEST(RouteOrder, ImprovementShortensScatteredRuns) {
     ExpectSound(pieces, better);
     EXPECT_EQ(2000u, better.stats.runs);
     EXPECT_LT(better.stats.jumplength, 0.9 * first.stats.jumplength) << "seed " << seed;
+    // The improvement is bounded by work, not by the clock: the same drawing always gets the
+    // same route.
+    const Route again = RoutePieces(pieces, RouteOptions{});
+    ASSERT_EQ(better.path.size(), again.path.size());
+    for (std::size_t i = 0; i < again.path.size(); ++i)
+        ASSERT_TRUE(Same(better.path[i], again.path[i])) << "point " << i << ", seed " << seed;
 }
 
 TEST(RouteMarkers, DotAndDashPiecesStayMarkers) {
