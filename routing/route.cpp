@@ -89,8 +89,9 @@ Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options) {
             corner.x = std::min(corner.x, p.x), corner.y = std::min(corner.y, p.y);
     }
 
-    // The edges of the networks. When walking networks in one run, a piece that passes
-    // through the end of another (a line ending on a corner) is cut there, so the two meet.
+    // The edges of the networks. A piece that passes through the end of another (a line
+    // ending on a corner) is cut there, so the two meet: one network, walked in one run with
+    // retracing, and never in more runs without (cutting only adds ways to go on).
     std::vector<Stretch> stretches;
     std::vector<NetworkEdge> edges;
     stretches.reserve(pieces.size());
@@ -99,12 +100,11 @@ Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options) {
     {
         // The index is only needed when some piece has points between its ends.
         std::unique_ptr<NodeIndex> index;
-        if (options.retrace)
-            for (const RoutePiece& piece : pieces)
-                if (piece.kind == PieceKind::kStitch && piece.points.size() > 2) {
-                    index = std::make_unique<NodeIndex>(nodes.position);
-                    break;
-                }
+        for (const RoutePiece& piece : pieces)
+            if (piece.kind == PieceKind::kStitch && piece.points.size() > 2) {
+                index = std::make_unique<NodeIndex>(nodes.position);
+                break;
+            }
         for (std::size_t k = 0; k < pieces.size(); ++k) {
             auto& pts = pieces[k].points;
             const bool stitch = pieces[k].kind == PieceKind::kStitch;

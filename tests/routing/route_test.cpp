@@ -160,6 +160,10 @@ TEST(RouteNetworks, WithoutRetracingNothingIsStitchedTwice) {
         {"plus sign", PlusSign(), {1, 2, 0.0}},
         {"grid of 3 x 3 cells", Grid(3), {1, 4, 0.0}},
         {"two loops touching at a corner", TouchingLoops(), {1, 1, 0.0}},
+        // Still one network: the polyline is cut at the corner, two runs cover it once.
+        {"line ending on a corner",
+         {Polyline({{0, 0}, {4, 0}, {4, 4}}), Line(4, 0, 5, -1)},
+         {1, 2, 0.0}},
     };
     RouteOptions options;
     options.retrace = false;
