@@ -111,9 +111,13 @@ public:
             const spatial::Index& index = first ? *all_ : rest;
             std::size_t stale = 0;
             while (left > 0 && 2 * stale <= live.size()) {
-                const spatial::Found found = index.Nearest(
-                    here, [&](std::size_t k) { return !placed[candidates_[live[k]].run]; });
-                const Candidate c = candidates_[live.at(found.second)];
+                const auto open = [&](std::size_t k) { return !placed[candidates_[live[k]].run]; };
+                std::size_t k = index.Nearest(here, open).second;
+                // Coordinates so far out that squared distances overflow find nothing: take
+                // the next run in the given order.
+                if (k >= live.size())
+                    for (k = 0; !open(k);) ++k;
+                const Candidate c = candidates_[live[k]];
                 EnterAt(c.run, c.index);
                 order_.push_back(c.run);
                 placed[c.run] = 1;

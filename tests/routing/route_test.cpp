@@ -412,6 +412,26 @@ TEST(RouteInput, EmptyAndDegeneratePieces) {
     EXPECT_EQ(2.0, route.stats.stitchedlength);
 }
 
+TEST(RouteInput, CoordinatesWhoseSquaresOverflow) {
+    // Distances between these points overflow to infinity; every piece is still stitched.
+    const std::vector<RoutePiece> pieces = {Line(1e200, 0, 2e200, 0), Line(-1e200, 5e199, 0, 0),
+                                            Line(3e200, 3e200, 4e200, 4e200)};
+    for (const bool improve : {false, true}) {
+        RouteOptions options;
+        options.improve = improve;
+        const Route route = RoutePieces(pieces, options);
+        EXPECT_EQ(3u, route.stats.runs);
+        std::set<Segment> stitched;
+        const auto runs = Runs(route.path);
+        for (const auto& run : runs) {
+            ASSERT_EQ(2u, run.size());
+            stitched.insert(Undirected(run[0], run[1]));
+        }
+        for (const RoutePiece& piece : pieces)
+            EXPECT_TRUE(stitched.count(Undirected(piece.points[0], piece.points[1])));
+    }
+}
+
 TEST(RouteInput, EndsJoinWithinTheTolerance) {
     const std::vector<RoutePiece> pieces = {Line(0, 0, 1, 0), Line(1.0004, 0.0003, 2, 0),
                                             Line(2, 0.002, 3, 0)};
