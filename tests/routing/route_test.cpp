@@ -187,8 +187,9 @@ TEST(RouteNetworks, LargeGridIsOneRun) {
     const Route route = RoutePieces(pieces, RouteOptions{});
     ExpectSound(pieces, route);
     EXPECT_EQ(1u, route.stats.runs);
-    // 156 odd rim nodes; two end the run, the others pair with rim neighbours: 77 unit edges.
-    EXPECT_LE(route.stats.retracedlength, 77.0 * 1.25);
+    // 156 odd rim nodes; two end the run, the others pair with rim neighbours: 77 unit edges
+    // at best. Nearest-first pairing gets within one edge of it.
+    EXPECT_LE(route.stats.retracedlength, 78.0);
 }
 
 TEST(RouteOrder, PiecesInARowNeedNoBacktracking) {
