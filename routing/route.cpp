@@ -111,12 +111,18 @@ Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options) {
             std::size_t first = 0;
             int from = nodes.node[2 * k];
             auto add = [&](std::size_t last, int to) {
+                const double length = stitch ? StretchLength(pts, first, last) : 0.0;
+                // A stretch that snapping to a node shrank to nothing is not an edge.
+                if (stitch && from == to && length == 0) {
+                    first = last;
+                    return;
+                }
                 Stretch s;
                 s.piece = k, s.first = first, s.last = last;
                 stretches.push_back(s);
                 NetworkEdge e;
                 e.a = from, e.b = to;
-                e.length = stitch ? StretchLength(pts, first, last) : 0.0;
+                e.length = length;
                 e.retraceable = stitch;
                 edges.push_back(e);
                 first = last;
@@ -155,12 +161,16 @@ Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options) {
                 continue;
             }
             route.stats.stitchedlength += edges[step.edge].length;
+            // Points that snapping made equal to their neighbour are stitched once.
+            auto take = [&](const Point& p) {
+                if (run.empty() || run.back().x != p.x || run.back().y != p.y ||
+                    run.back().z != p.z)
+                    run.push_back(p);
+            };
             if (step.forward) {
-                for (std::size_t i = s.first + (run.empty() ? 0 : 1); i <= s.last; ++i)
-                    run.push_back(piece.points[i]);
+                for (std::size_t i = s.first; i <= s.last; ++i) take(piece.points[i]);
             } else {
-                for (std::size_t i = s.last + 1 - (run.empty() ? 0 : 1); i-- > s.first;)
-                    run.push_back(piece.points[i]);
+                for (std::size_t i = s.last + 1; i-- > s.first;) take(piece.points[i]);
             }
         }
         runs.push_back(std::move(run));

@@ -413,6 +413,22 @@ TEST(RouteInput, EmptyAndDegeneratePieces) {
     EXPECT_EQ(2.0, route.stats.stitchedlength);
 }
 
+TEST(RouteInput, SnappingLeavesNoRepeatedPoints) {
+    // With a tolerance of 0.001 the middle piece shrinks to its node and the polyline's
+    // second point lands on its first: one run of distinct points.
+    const std::vector<RoutePiece> pieces = {
+        Line(0, 0, 1, 0), Line(1, 0, 1.0005, 0),
+        Polyline({{1.0005, 0}, {1.0009, 0.0001}, {2, 0}, {2, 1}})};
+    RouteOptions options;
+    options.jointolerance = 0.001;
+    const Route route = RoutePieces(pieces, options);
+    EXPECT_EQ(1u, route.stats.runs);
+    ASSERT_EQ(4u, route.path.size());
+    for (std::size_t i = 1; i < route.path.size(); ++i)
+        EXPECT_FALSE(Same(route.path[i - 1], route.path[i])) << "point " << i;
+    EXPECT_NEAR(3.0, route.stats.stitchedlength, 1e-12);
+}
+
 TEST(RouteInput, CoordinatesWhoseSquaresOverflow) {
     // Distances between these points overflow to infinity; every piece is still stitched.
     const std::vector<RoutePiece> pieces = {Line(1e200, 0, 2e200, 0), Line(-1e200, 5e199, 0, 0),
