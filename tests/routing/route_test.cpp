@@ -339,13 +339,16 @@ TEST(RouteOrder, ImprovementShortensScatteredRuns) {
     RouteOptions greedy;
     greedy.improve = false;
     const Route first = RoutePieces(pieces, greedy);
-    const Route better = RoutePieces(pieces, RouteOptions{});
+    // Time enough on any build (sanitizers are slow): only the work bound ends the search.
+    RouteOptions ample;
+    ample.timebudgetseconds = 600;
+    const Route better = RoutePieces(pieces, ample);
     ExpectSound(pieces, better);
     EXPECT_EQ(2000u, better.stats.runs);
     EXPECT_LT(better.stats.jumplength, 0.9 * first.stats.jumplength) << "seed " << seed;
     // The improvement is bounded by work, not by the clock: the same drawing always gets the
     // same route.
-    const Route again = RoutePieces(pieces, RouteOptions{});
+    const Route again = RoutePieces(pieces, ample);
     ASSERT_EQ(better.path.size(), again.path.size());
     for (std::size_t i = 0; i < again.path.size(); ++i)
         ASSERT_TRUE(Same(better.path[i], again.path[i])) << "point " << i << ", seed " << seed;
