@@ -19,16 +19,16 @@ constexpr std::size_t kWorkBase = 2000000;
 constexpr std::size_t kWorkPerRun = 20;
 // A round of improvement that shortens the travel by less than this share is the last.
 constexpr double kLeastRoundGain = 1e-4;
-constexpr std::size_t kNeighbours = 8;
+constexpr std::size_t kNeighbours = 8;  // runs looked at around each run
 // Iterated local search: drawings of up to this many runs, this many tries per run but no
 // more than kMostKicks in all (each try costs time in proportion to the runs), stretches of
 // up to this many runs swapped.
 constexpr std::size_t kMostKickedRuns = 5000;
 constexpr std::size_t kMostKicks = 2000;
 constexpr std::size_t kKicksPerRun = 10;
-constexpr std::size_t kLongestKick = 30;  // runs looked at around each run
-constexpr std::size_t kLoopSamples = 8;   // points of a closed run its neighbours are found from
-constexpr std::size_t kLongestMove = 3;   // runs moved at once by an Or-opt move
+constexpr std::size_t kLongestKick = 30;
+constexpr std::size_t kLoopSamples = 8;  // points of a closed run its neighbours are found from
+constexpr std::size_t kLongestMove = 3;  // runs moved at once by an Or-opt move
 // Moves that shift or reverse more positions than this are not tried: each costs time in
 // proportion to its span, and on drawings of many runs the long ones would use up the time.
 constexpr std::size_t kLongestSpan = 25000;
