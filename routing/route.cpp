@@ -69,15 +69,7 @@ Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options) {
     if (pieces.empty()) return route;
 
     // Ends that meet become one node, and every end moves onto its node exactly.
-    std::vector<Point> ends;
-    ends.reserve(2 * pieces.size());
-    for (const RoutePiece& piece : pieces) {
-        ends.push_back(piece.points.front());
-        ends.push_back(piece.points.back());
-    }
-    NodeGrouping nodes = GroupPoints(ends, tolerance);
-    ends.clear();
-    ends.shrink_to_fit();
+    NodeGrouping nodes = GroupEnds(pieces, tolerance);
     Point corner{INFINITY, INFINITY, 0};
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         auto& pts = pieces[k].points;
@@ -140,9 +132,16 @@ Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options) {
         }
     }
 
+    // What is no longer needed goes before the runs are copied out: on a drawing of a million
+    // lines these take as much memory as the runs.
+    nodes = NodeGrouping();
     const NetworkWalks walks = WalkNetworks(nodecount, edges, options.retrace, deadline);
     route.stats.networks = walks.networks;
     route.stats.retracedlength = walks.retracedlength;
+    // Every edge is walked once, some a second time.
+    for (const NetworkEdge& e : edges) route.stats.stitchedlength += e.length;
+    route.stats.stitchedlength += walks.retracedlength;
+    edges = std::vector<NetworkEdge>();
 
     // Each trail becomes a run of points; a DOT or DASH piece is its start, its marker, its end.
     std::vector<std::vector<Point>> runs;
@@ -160,7 +159,6 @@ Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options) {
                 run.push_back(b);
                 continue;
             }
-            route.stats.stitchedlength += edges[step.edge].length;
             // Points that snapping made equal to their neighbour are stitched once.
             auto take = [&](const Point& p) {
                 if (run.empty() || run.back().x != p.x || run.back().y != p.y ||
