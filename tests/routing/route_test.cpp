@@ -182,6 +182,20 @@ TEST(RouteNetworks, WithoutTimeEveryEdgeIsStillStitched) {
     EXPECT_EQ(0.0, route.stats.retracedlength);
 }
 
+TEST(RouteNetworks, StarOfManyArmsIsOneRun) {
+    // 20,000 unit arms from one point: every region of the pairing meets at the centre. All
+    // tips but two pair across it (9,999 pairs, two arms each) within the default time.
+    std::vector<RoutePiece> pieces;
+    const int arms = 20000;
+    for (int k = 0; k < arms; ++k) {
+        const double angle = 2 * M_PI * k / arms;
+        pieces.push_back(Line(0, 0, std::cos(angle), std::sin(angle)));
+    }
+    const Route route = RoutePieces(pieces, RouteOptions{});
+    EXPECT_EQ(1u, route.stats.runs);
+    EXPECT_NEAR(2.0 * (arms / 2 - 1), route.stats.retracedlength, 1e-6);
+}
+
 TEST(RouteNetworks, LargeGridIsOneRun) {
     const auto pieces = Grid(40);
     const Route route = RoutePieces(pieces, RouteOptions{});
