@@ -1,6 +1,7 @@
 #include "routing/route.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -52,6 +53,58 @@ double StretchLength(const std::vector<Point>& pts, std::size_t first, std::size
     return length;
 }
 
+// An end that touches a short stretch of a curve between two of its points (a line ending
+// on an arc) becomes a point of that curve, so that the two meet. Only stretches up to a
+// fiftieth of the drawing's size are searched, which keeps the search short on drawings of
+// long crossing lines; curves come in short stretches.
+void AddTouchingEnds(std::vector<RoutePiece>& pieces, const std::vector<Point>& nodes,
+                     double tolerance) {
+    if (nodes.size() < 2) return;
+    double lox = INFINITY, loy = INFINITY, hix = -INFINITY, hiy = -INFINITY;
+    std::vector<std::array<double, 2>> where;
+    where.reserve(nodes.size());
+    for (const Point& p : nodes) {
+        where.push_back({p.x, p.y});
+        lox = std::min(lox, p.x), loy = std::min(loy, p.y);
+        hix = std::max(hix, p.x), hiy = std::max(hiy, p.y);
+    }
+    const double longest = ((hix - lox) + (hiy - loy)) / 50;
+    const spatial::Index index(std::move(where));
+    std::vector<std::size_t> hits;
+    std::vector<std::pair<double, std::size_t>> inside;  // place along the stretch, node
+    for (RoutePiece& piece : pieces) {
+        if (piece.kind != PieceKind::kStitch) continue;
+        std::vector<Point>& pts = piece.points;
+        std::vector<Point> out;
+        for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+            const Point &a = pts[i], &b = pts[i + 1];
+            const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+            const double length = std::sqrt(length2);
+            inside.clear();
+            if (length > 2 * tolerance && length <= longest) {
+                const Point mid{(a.x + b.x) / 2, (a.y + b.y) / 2, 0};
+                index.Within(mid, length / 2 + tolerance, hits);
+                for (std::size_t n : hits) {
+                    const Point& p = nodes[n];
+                    const double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2;
+                    // Strictly inside, by more than the tolerance from either end.
+                    if (t * length <= tolerance || (1 - t) * length <= tolerance) continue;
+                    const double ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y;
+                    if (ex * ex + ey * ey <= tolerance * tolerance) inside.emplace_back(t, n);
+                }
+            }
+            if (!inside.empty() && out.empty()) out.assign(pts.begin(), pts.begin() + i + 1);
+            std::sort(inside.begin(), inside.end());
+            for (const auto& [t, n] : inside) {
+                (void)t;
+                out.push_back(nodes[n]);
+            }
+            if (!out.empty()) out.push_back(b);
+        }
+        if (!out.empty()) pts = std::move(out);
+    }
+}
+
 }  // namespace
 
 Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options) {
@@ -80,6 +133,7 @@ Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options) {
         for (const Point& p : pts)
             corner.x = std::min(corner.x, p.x), corner.y = std::min(corner.y, p.y);
     }
+    if (tolerance > 0) AddTouchingEnds(pieces, nodes.position, tolerance);
 
     // The edges of the networks. A piece that passes through the end of another (a line
     // ending on a corner) is cut there, so the two meet: one network, walked in one run with

@@ -154,6 +154,36 @@ TEST(RouteNetworks, KnownBestWalks) {
     ExpectWalks(cases, RouteOptions{});
 }
 
+TEST(RouteNetworks, EndOnAStretchOfACurveJoins) {
+    // The line ends on the first stretch of the polyline, between its points: with a join
+    // tolerance the polyline gets that point and the two are one network, walked in one run
+    // that stitches the short end of the polyline twice. Without a tolerance they stay apart.
+    // (The far line sets the drawing's size: only stretches up to a fiftieth of it count.)
+    const std::vector<RoutePiece> pieces = {Polyline({{0, 0}, {1, 0}, {2, 0}}),
+                                            Line(0.5, 0, 0.5, 1), Line(100, 100, 101, 100)};
+    struct Case {
+        double tolerance;
+        std::size_t networks, runs;
+        double retraced;
+    };
+    for (const Case c : {Case{0.001, 2, 2, 0.5}, Case{0, 3, 3, 0.0}}) {
+        SCOPED_TRACE(c.tolerance);
+        RouteOptions options;
+        options.jointolerance = c.tolerance;
+        const Route route = RoutePieces(pieces, options);
+        EXPECT_EQ(c.networks, route.stats.networks);
+        EXPECT_EQ(c.runs, route.stats.runs);
+        EXPECT_NEAR(c.retraced, route.stats.retracedlength, 1e-12);
+        // Every stitch lies on the drawing's lines (y = 0, x = 0.5, y = 100).
+        for (std::size_t i = 1; i < route.path.size(); ++i) {
+            const Point &a = route.path[i - 1], &b = route.path[i];
+            if (IsMarker(a) || IsMarker(b)) continue;
+            EXPECT_TRUE((a.y == b.y && (a.y == 0 || a.y == 100)) || (a.x == 0.5 && b.x == 0.5))
+                << i;
+        }
+    }
+}
+
 TEST(RouteNetworks, WithoutRetracingNothingIsStitchedTwice) {
     const NetworkCase cases[] = {
         // Four odd ends: two chains.
