@@ -98,6 +98,13 @@ std::vector<RoutePiece> TouchingLoops() {
             Polyline({{1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}})};
 }
 
+// The route with ends joined within `tolerance`, all else as by default.
+Route RouteJoining(const std::vector<RoutePiece>& pieces, double tolerance) {
+    RouteOptions options;
+    options.jointolerance = tolerance;
+    return RoutePieces(pieces, options);
+}
+
 struct NetworkCase {
     std::string name;
     std::vector<RoutePiece> pieces;
@@ -168,9 +175,7 @@ TEST(RouteNetworks, EndOnAStretchOfACurveJoins) {
     };
     for (const Case c : {Case{0.001, 2, 2, 0.5}, Case{0, 3, 3, 0.0}}) {
         SCOPED_TRACE(c.tolerance);
-        RouteOptions options;
-        options.jointolerance = c.tolerance;
-        const Route route = RoutePieces(pieces, options);
+        const Route route = RouteJoining(pieces, c.tolerance);
         EXPECT_EQ(c.networks, route.stats.networks);
         EXPECT_EQ(c.runs, route.stats.runs);
         EXPECT_NEAR(c.retraced, route.stats.retracedlength, 1e-12);
@@ -505,9 +510,7 @@ TEST(RouteInput, EndsJoinWithinTheTolerance) {
     };
     for (const Case c : {Case{0, 3}, Case{0.001, 2}, Case{0.01, 1}}) {
         SCOPED_TRACE(c.tolerance);
-        RouteOptions options;
-        options.jointolerance = c.tolerance;
-        const Route route = RoutePieces(pieces, options);
+        const Route route = RouteJoining(pieces, c.tolerance);
         EXPECT_EQ(c.runs, route.stats.runs);
         EXPECT_EQ(c.runs, route.stats.networks);
         // Joined ends meet exactly, at the first end given.
