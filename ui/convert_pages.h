@@ -4,7 +4,10 @@
 
 #include <wx/panel.h>
 
+class wxBoxSizer;
 class wxButton;
+class wxGauge;
+class wxSlider;
 class wxComboBox;
 class wxGenericDirCtrl;
 class wxListBox;
@@ -28,6 +31,7 @@ private:
     wxPanel* rightpanel = nullptr;
     wxListBox* filelist = nullptr;
     wxComboBox* convertoption = nullptr;
+    wxBoxSizer* options = nullptr;
 };
 
 // Conversion status: one line per converted file.
@@ -39,6 +43,9 @@ public:
 
 private:
     wxTextCtrl* status = nullptr;
+    wxGauge* progress = nullptr;
+    wxStaticText* count = nullptr;
+    wxStaticText* outputfolder = nullptr;
 };
 
 // Confirmation of each converted pattern: preview, name, accept or decline.
@@ -56,7 +63,12 @@ private:
     wxButton* reverseorder = nullptr;
     wxStaticText* namelabel = nullptr;
     wxTextCtrl* patternname = nullptr;
+    wxStaticText* namehint = nullptr;
     wxStaticText* completed = nullptr;
+    wxSlider* speed = nullptr;
+    wxButton* pause = nullptr;
+    wxStaticText* info = nullptr;
+    wxStaticText* outputfolder = nullptr;
     wxStaticLine* verticalline = nullptr;
     wxScrolledWindow* pathpreview = nullptr;
 };
