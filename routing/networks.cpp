@@ -48,15 +48,17 @@ std::vector<char> PairOddNodes(int nodecount, const std::vector<NetworkEdge>& ed
                                const std::vector<int>& network, std::vector<int>& degree,
                                Clock::time_point deadline) {
     std::vector<char> twice(edges.size(), 0);
+    std::vector<int> unpaired(nodecount, 0);  // per network
+    bool some = false;                        // a network with more than two odd nodes
+    for (int v = 0; v < nodecount; ++v)
+        if (degree[v] % 2) some |= ++unpaired[network[v]] > 2;
+    // Nothing to pair (a chain, loops): the tables below would only take memory.
+    if (!some) return twice;
     std::vector<std::pair<int, int>> ends(edges.size());
     for (std::size_t e = 0; e < edges.size(); ++e) ends[e] = {edges[e].a, edges[e].b};
     const Incidence inc = BuildIncidence(nodecount, ends, [&](std::size_t e) {
         return edges[e].retraceable && edges[e].a != edges[e].b;
     });
-
-    std::vector<int> unpaired(nodecount, 0);  // per network
-    for (int v = 0; v < nodecount; ++v)
-        if (degree[v] % 2) ++unpaired[network[v]];
 
     constexpr double kInfinity = std::numeric_limits<double>::infinity();
     std::vector<double> distance(nodecount, kInfinity);
@@ -203,26 +205,34 @@ NetworkWalks WalkNetworks(int nodecount, const std::vector<NetworkEdge>& edges, 
 
     // The walked multigraph: every edge, the second passes, and one joining edge between
     // each pair of odd nodes left over. Joining edges are where trails break.
+    std::vector<int> walkdegree = degree;
+    const std::vector<char> twice =
+        retrace ? PairOddNodes(nodecount, edges, network, walkdegree, deadline)
+                : std::vector<char>();
+    // Reserved exactly (every edge, the second passes, a joining edge per pair of odd nodes),
+    // so that growing never holds two copies of these at once.
+    std::size_t count = edges.size();
+    for (char t : twice) count += t != 0;
+    std::size_t odd = 0;
+    for (int v = 0; v < nodecount; ++v) odd += walkdegree[v] % 2;
+    count += odd / 2;
     std::vector<std::pair<int, int>> ends;
     std::vector<int> original;  // edge of each walked edge, -1 for a joining edge
     std::vector<char> second;
-    ends.reserve(edges.size());
+    ends.reserve(count);
+    original.reserve(count);
+    second.reserve(count);
     for (std::size_t e = 0; e < edges.size(); ++e) {
         ends.emplace_back(edges[e].a, edges[e].b);
         original.push_back(static_cast<int>(e));
         second.push_back(0);
     }
-    std::vector<int> walkdegree = degree;
-    if (retrace) {
-        const std::vector<char> twice =
-            PairOddNodes(nodecount, edges, network, walkdegree, deadline);
-        for (std::size_t e = 0; e < edges.size(); ++e) {
-            if (!twice[e]) continue;
-            ends.emplace_back(edges[e].a, edges[e].b);
-            original.push_back(static_cast<int>(e));
-            second.push_back(1);
-            result.retracedlength += edges[e].length;
-        }
+    for (std::size_t e = 0; e < twice.size(); ++e) {
+        if (!twice[e]) continue;
+        ends.emplace_back(edges[e].a, edges[e].b);
+        original.push_back(static_cast<int>(e));
+        second.push_back(1);
+        result.retracedlength += edges[e].length;
     }
     std::vector<int> waiting(networks, -1);  // an odd node waiting for its partner
     std::vector<int> joinat(networks, -1);   // a node of each network where a trail breaks
@@ -247,8 +257,11 @@ NetworkWalks WalkNetworks(int nodecount, const std::vector<NetworkEdge>& edges, 
     for (int v = 0; v < nodecount; ++v)
         if (network[v] >= 0 && startat[network[v]] < 0) startat[network[v]] = v;
 
+    // A walk holds at most every walked edge once: reserved so that no copy is made in growing.
     std::vector<std::pair<int, int>> stack;  // node, edge walked to reach it
     std::vector<std::pair<int, int>> circuit;
+    stack.reserve(ends.size() + 1);
+    circuit.reserve(ends.size() + 1);
     for (int n = 0; n < networks; ++n) {
         const int first = joinat[n] >= 0 ? joinat[n] : startat[n];
         stack.assign(1, {first, -1});
@@ -277,6 +290,7 @@ NetworkWalks WalkNetworks(int nodecount, const std::vector<NetworkEdge>& edges, 
                 break;
             }
         std::vector<WalkStep> trail;
+        if (joinat[n] < 0) trail.reserve(m - 1);  // no joining edge: one trail of every step
         for (std::size_t c = 0; c + 1 < m; ++c) {
             const std::size_t i = 1 + (begin - 1 + c) % (m - 1);
             const int e = circuit[i].second;

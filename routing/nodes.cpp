@@ -18,31 +18,29 @@ NodeGrouping GroupEnds(const std::vector<RoutePiece>& pieces, double tolerance) 
 
     // Equal points first: sorting finds them without any tree, and keeps a dense cluster
     // (a hundred lines from one centre) from turning into a hundred-squared pairs below.
-    // The coordinates travel with the numbers, so the sort reads memory in order.
-    struct Key {
-        double x, y;
-        int i;
-        bool operator<(const Key& o) const {
-            if (x != o.x) return x < o.x;
-            if (y != o.y) return y < o.y;
-            return i < o.i;
-        }
-    };
-    std::vector<Key> keys(n);
-    for (std::size_t i = 0; i < n; ++i) keys[i] = {at(i).x, at(i).y, static_cast<int>(i)};
-    std::sort(keys.begin(), keys.end());
+    // Only the numbers are sorted (the coordinates are read where they lie): on a drawing of
+    // a million lines, copies of the coordinates would take more memory than the routing
+    // keeps at any other time.
+    std::vector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const Point &p = at(a), &q = at(b);
+        if (p.x != q.x) return p.x < q.x;
+        if (p.y != q.y) return p.y < q.y;
+        return a < b;
+    });
     std::vector<int> parent(n);
     std::iota(parent.begin(), parent.end(), 0);
     std::vector<int> distinct;  // first point (lowest index) of each distinct position
     for (std::size_t k = 0; k < n; ++k) {
-        if (k > 0 && keys[k].x == keys[k - 1].x && keys[k].y == keys[k - 1].y) {
-            parent[keys[k].i] = distinct.back();
+        const int i = order[k];
+        if (k > 0 && at(i).x == at(order[k - 1]).x && at(i).y == at(order[k - 1]).y) {
+            parent[i] = distinct.back();
             continue;
         }
-        distinct.push_back(keys[k].i);
+        distinct.push_back(i);
     }
-    keys.clear();
-    keys.shrink_to_fit();
+    order = std::vector<int>();
 
     if (tolerance > 0 && distinct.size() > 1) {
         std::vector<std::array<double, 2>> where;
@@ -60,6 +58,10 @@ NodeGrouping GroupEnds(const std::vector<RoutePiece>& pieces, double tolerance) 
         }
     }
 
+    distinct = std::vector<int>();
+    std::size_t roots = 0;
+    for (std::size_t i = 0; i < n; ++i) roots += parent[i] == static_cast<int>(i);
+    result.position.reserve(roots);
     for (std::size_t i = 0; i < n; ++i) {
         const int root = FindRoot(parent, static_cast<int>(i));
         if (result.node[root] < 0) {

@@ -21,6 +21,11 @@ struct Stretch {
     std::size_t first = 0, last = 0;  // point indices within the piece
 };
 
+// A run that ends where it starts: it may be entered at any of its points.
+bool Closed(const std::vector<Point>& run) {
+    return run.front().x == run.back().x && run.front().y == run.back().y;
+}
+
 bool Finite(const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // Drops what cannot be stitched: pieces with a point that is not a number, fewer than two
@@ -189,7 +194,7 @@ Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options) {
     // What is no longer needed goes before the runs are copied out: on a drawing of a million
     // lines these take as much memory as the runs.
     nodes = NodeGrouping();
-    const NetworkWalks walks = WalkNetworks(nodecount, edges, options.retrace, deadline);
+    NetworkWalks walks = WalkNetworks(nodecount, edges, options.retrace, deadline);
     route.stats.networks = walks.networks;
     route.stats.retracedlength = walks.retracedlength;
     // Every edge is walked once, some a second time.
@@ -200,8 +205,16 @@ Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options) {
     // Each trail becomes a run of points; a DOT or DASH piece is its start, its marker, its end.
     std::vector<std::vector<Point>> runs;
     runs.reserve(walks.trails.size());
-    for (const auto& trail : walks.trails) {
+    for (auto& trail : walks.trails) {
+        // Room for the run's points: each step adds its points but the one it shares with
+        // the step before; a DOT or DASH piece adds its marker and end.
+        std::size_t room = 1;
+        for (const WalkStep& step : trail) {
+            const Stretch& s = stretches[step.edge];
+            room += pieces[s.piece].kind != PieceKind::kStitch ? 2 : s.last - s.first;
+        }
         std::vector<Point> run;
+        run.reserve(room);
         for (const WalkStep& step : trail) {
             const Stretch& s = stretches[step.edge];
             const RoutePiece& piece = pieces[s.piece];
@@ -226,15 +239,32 @@ Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options) {
             }
         }
         runs.push_back(std::move(run));
+        trail = std::vector<WalkStep>();
     }
-    pieces.clear();
-    pieces.shrink_to_fit();
+    walks.trails = std::vector<std::vector<WalkStep>>();
+    stretches = std::vector<Stretch>();
+    pieces = std::vector<RoutePiece>();
 
     const std::vector<RunPlacement> placements = OrderRuns(runs, corner, options.improve, deadline);
     route.stats.runs = placements.size();
     route.stats.jumps = placements.empty() ? 0 : placements.size() - 1;
     route.stats.jumplength = JumpLength(runs, placements);
 
+    if (placements.size() == 1) {
+        // One run: it becomes the path in place, without a copy of the whole drawing.
+        std::vector<Point>& run = runs[placements[0].run];
+        const std::size_t entry = placements[0].entry;
+        if (Closed(run)) {
+            // Entered at `entry`: every point once from there round to it again.
+            run.pop_back();
+            std::rotate(run.begin(), run.begin() + static_cast<std::ptrdiff_t>(entry), run.end());
+            run.push_back(run.front());
+        } else if (placements[0].reversed) {
+            std::reverse(run.begin(), run.end());
+        }
+        route.path = std::move(run);
+        return route;
+    }
     std::size_t total = placements.size();
     for (const auto& run : runs) total += run.size();
     route.path.reserve(total);
@@ -242,8 +272,7 @@ Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options) {
         if (!route.path.empty()) route.path.push_back(kDashMarker);
         std::vector<Point>& run = runs[p.run];
         const std::size_t n = run.size();
-        const bool closed = run.front().x == run.back().x && run.front().y == run.back().y;
-        if (closed) {
+        if (Closed(run)) {
             for (std::size_t t = 0; t < n; ++t) route.path.push_back(run[(p.entry + t) % (n - 1)]);
         } else if (p.reversed) {
             route.path.insert(route.path.end(), run.rbegin(), run.rend());
