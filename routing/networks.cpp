@@ -179,7 +179,7 @@ std::vector<char> PairOddNodes(int nodecount, const std::vector<NetworkEdge>& ed
 
 }  // namespace
 
-NetworkWalks WalkNetworks(int nodecount, const std::vector<NetworkEdge>& edges, bool retrace,
+NetworkWalks WalkNetworks(int nodecount, std::vector<NetworkEdge> edges, bool retrace,
                           Clock::time_point deadline) {
     NetworkWalks result;
     if (edges.empty()) return result;
@@ -202,13 +202,14 @@ NetworkWalks WalkNetworks(int nodecount, const std::vector<NetworkEdge>& edges, 
         network[v] = network[root];
     }
     result.networks = static_cast<std::size_t>(networks);
+    parent = std::vector<int>();
 
     // The walked multigraph: every edge, the second passes, and one joining edge between
     // each pair of odd nodes left over. Joining edges are where trails break.
-    std::vector<int> walkdegree = degree;
-    const std::vector<char> twice =
-        retrace ? PairOddNodes(nodecount, edges, network, walkdegree, deadline)
-                : std::vector<char>();
+    std::vector<int> walkdegree = std::move(degree);
+    std::vector<char> twice = retrace
+                                  ? PairOddNodes(nodecount, edges, network, walkdegree, deadline)
+                                  : std::vector<char>();
     // Reserved exactly (every edge, the second passes, a joining edge per pair of odd nodes),
     // so that growing never holds two copies of these at once.
     std::size_t count = edges.size();
@@ -234,6 +235,9 @@ NetworkWalks WalkNetworks(int nodecount, const std::vector<NetworkEdge>& edges, 
         second.push_back(1);
         result.retracedlength += edges[e].length;
     }
+    // From here on the walk's own tables serve.
+    twice = std::vector<char>();
+    edges = std::vector<NetworkEdge>();
     std::vector<int> waiting(networks, -1);  // an odd node waiting for its partner
     std::vector<int> joinat(networks, -1);   // a node of each network where a trail breaks
     for (int v = 0; v < nodecount; ++v) {
@@ -302,7 +306,7 @@ NetworkWalks WalkNetworks(int nodecount, const std::vector<NetworkEdge>& edges, 
             const int from = circuit[i - 1].first;
             WalkStep step;
             step.edge = original[e];
-            step.forward = edges[step.edge].a == from;
+            step.forward = ends[e].first == from;
             step.retrace = second[e] != 0;
             trail.push_back(step);
         }

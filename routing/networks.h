@@ -29,5 +29,6 @@ struct NetworkWalks {
 // paths are walked twice, so that the network becomes one trail; pairing stops at `deadline`
 // and whatever is left unpaired starts a trail of its own. Without `retrace`, nothing is
 // walked twice and each network falls into the fewest trails that cover it once.
-NetworkWalks WalkNetworks(int nodecount, const std::vector<NetworkEdge>& edges, bool retrace,
+// The edges are taken by value and let go of once the walk has its own tables of them.
+NetworkWalks WalkNetworks(int nodecount, std::vector<NetworkEdge> edges, bool retrace,
                           std::chrono::steady_clock::time_point deadline);

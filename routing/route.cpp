@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "routing/networks.h"
@@ -16,9 +17,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A stretch of one piece between two nodes: the edge of the network.
+// Kept small (there is one per edge, a million on a large drawing): the pieces are counted
+// in int like the nodes, and a piece of more than four billion points cannot be held anyway.
 struct Stretch {
-    std::size_t piece = 0;
-    std::size_t first = 0, last = 0;  // point indices within the piece
+    std::uint32_t piece = 0;
+    std::uint32_t first = 0, last = 0;  // point indices within the piece
 };
 
 // A run that ends where it starts: it may be entered at any of its points.
@@ -169,7 +172,9 @@ Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options) {
                     return;
                 }
                 Stretch s;
-                s.piece = k, s.first = first, s.last = last;
+                s.piece = static_cast<std::uint32_t>(k);
+                s.first = static_cast<std::uint32_t>(first);
+                s.last = static_cast<std::uint32_t>(last);
                 stretches.push_back(s);
                 NetworkEdge e;
                 e.a = from, e.b = to;
@@ -194,13 +199,12 @@ Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options) {
     // What is no longer needed goes before the runs are copied out: on a drawing of a million
     // lines these take as much memory as the runs.
     nodes = NodeGrouping();
-    NetworkWalks walks = WalkNetworks(nodecount, edges, options.retrace, deadline);
-    route.stats.networks = walks.networks;
-    route.stats.retracedlength = walks.retracedlength;
     // Every edge is walked once, some a second time.
     for (const NetworkEdge& e : edges) route.stats.stitchedlength += e.length;
+    NetworkWalks walks = WalkNetworks(nodecount, std::move(edges), options.retrace, deadline);
+    route.stats.networks = walks.networks;
+    route.stats.retracedlength = walks.retracedlength;
     route.stats.stitchedlength += walks.retracedlength;
-    edges = std::vector<NetworkEdge>();
 
     // Each trail becomes a run of points; a DOT or DASH piece is its start, its marker, its end.
     std::vector<std::vector<Point>> runs;
