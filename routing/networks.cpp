@@ -260,16 +260,24 @@ NetworkWalks WalkNetworks(int nodecount, std::vector<NetworkEdge> edges, bool re
     std::vector<int> startat(networks, -1);
     for (int v = 0; v < nodecount; ++v)
         if (network[v] >= 0 && startat[network[v]] < 0) startat[network[v]] = v;
+    std::vector<int> walked(networks, 0);  // walked edges of each network
+    for (const auto& [a, b] : ends) {
+        (void)b;
+        ++walked[network[a]];
+    }
+    network = std::vector<int>();
+    walkdegree = std::vector<int>();
+    waiting = std::vector<int>();
 
-    // A walk holds at most every walked edge once: reserved so that no copy is made in growing.
-    std::vector<std::pair<int, int>> stack;  // node, edge walked to reach it
-    std::vector<std::pair<int, int>> circuit;
-    stack.reserve(ends.size() + 1);
-    circuit.reserve(ends.size() + 1);
     for (int n = 0; n < networks; ++n) {
         const int first = joinat[n] >= 0 ? joinat[n] : startat[n];
-        stack.assign(1, {first, -1});
-        circuit.clear();
+        // A walk holds each of the network's edges once at most: reserved so that growing
+        // makes no copies, and let go of as soon as it is done.
+        std::vector<std::pair<int, int>> stack;  // node, edge walked to reach it
+        std::vector<std::pair<int, int>> circuit;
+        stack.reserve(static_cast<std::size_t>(walked[n]) + 1);
+        circuit.reserve(static_cast<std::size_t>(walked[n]) + 1);
+        stack.emplace_back(first, -1);
         while (!stack.empty()) {
             const int v = stack.back().first;
             int& k = next[v];
@@ -283,6 +291,7 @@ NetworkWalks WalkNetworks(int nodecount, std::vector<NetworkEdge> edges, bool re
             used[e] = 1;
             stack.emplace_back(ends[e].first == v ? ends[e].second : ends[e].first, e);
         }
+        stack = std::vector<std::pair<int, int>>();
         std::reverse(circuit.begin(), circuit.end());
         // circuit[i].second is walked from circuit[i - 1].first to circuit[i].first. Start
         // right after a joining edge, so that every trail is whole.
