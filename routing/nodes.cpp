@@ -13,34 +13,42 @@ NodeGrouping GroupEnds(const std::vector<RoutePiece>& pieces, double tolerance) 
         const auto& points = pieces[i / 2].points;
         return i % 2 ? points.back() : points.front();
     };
-    result.node.assign(n, -1);
     if (n == 0) return result;
 
     // Equal points first: sorting finds them without any tree, and keeps a dense cluster
     // (a hundred lines from one centre) from turning into a hundred-squared pairs below.
-    // Only the numbers are sorted (the coordinates are read where they lie): on a drawing of
-    // a million lines, copies of the coordinates would take more memory than the routing
-    // keeps at any other time.
-    std::vector<int> order(n);
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        const Point &p = at(a), &q = at(b);
-        if (p.x != q.x) return p.x < q.x;
-        if (p.y != q.y) return p.y < q.y;
-        return a < b;
-    });
+    // Sorted by x with the numbers (x travels with them, so the sort reads memory in order),
+    // then each stretch of equal x by y: the order of (x, y, number) without holding a copy
+    // of both coordinates, which on a drawing of a million lines would be the most the
+    // routing holds at any time.
+    struct Key {
+        double x;
+        int i;
+        bool operator<(const Key& o) const { return x != o.x ? x < o.x : i < o.i; }
+    };
+    std::vector<Key> keys(n);
+    for (std::size_t i = 0; i < n; ++i) keys[i] = {at(i).x, static_cast<int>(i)};
+    std::sort(keys.begin(), keys.end());
+    for (std::size_t lo = 0, hi = 0; lo < n; lo = hi) {
+        for (hi = lo + 1; hi < n && keys[hi].x == keys[lo].x;) ++hi;
+        if (hi - lo > 1)
+            std::sort(keys.begin() + lo, keys.begin() + hi, [&](const Key& a, const Key& b) {
+                const double ya = at(a.i).y, yb = at(b.i).y;
+                return ya != yb ? ya < yb : a.i < b.i;
+            });
+    }
     std::vector<int> parent(n);
     std::iota(parent.begin(), parent.end(), 0);
     std::vector<int> distinct;  // first point (lowest index) of each distinct position
     for (std::size_t k = 0; k < n; ++k) {
-        const int i = order[k];
-        if (k > 0 && at(i).x == at(order[k - 1]).x && at(i).y == at(order[k - 1]).y) {
+        const int i = keys[k].i;
+        if (k > 0 && keys[k].x == keys[k - 1].x && at(i).y == at(keys[k - 1].i).y) {
             parent[i] = distinct.back();
             continue;
         }
         distinct.push_back(i);
     }
-    order = std::vector<int>();
+    keys = std::vector<Key>();
 
     if (tolerance > 0 && distinct.size() > 1) {
         std::vector<std::array<double, 2>> where;
@@ -59,6 +67,7 @@ NodeGrouping GroupEnds(const std::vector<RoutePiece>& pieces, double tolerance) 
     }
 
     distinct = std::vector<int>();
+    result.node.assign(n, -1);
     std::size_t roots = 0;
     for (std::size_t i = 0; i < n; ++i) roots += parent[i] == static_cast<int>(i);
     result.position.reserve(roots);

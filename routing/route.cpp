@@ -159,6 +159,8 @@ Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options) {
                 index = std::make_unique<NodeIndex>(nodes.position);
                 break;
             }
+        // Without it the node positions are not looked at again (every end sits on its node).
+        if (!index) nodes.position = std::vector<Point>();
         for (std::size_t k = 0; k < pieces.size(); ++k) {
             auto& pts = pieces[k].points;
             const bool stitch = pieces[k].kind == PieceKind::kStitch;
