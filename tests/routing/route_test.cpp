@@ -305,6 +305,41 @@ TEST(RouteOrder, ClosedRunEnteredAtItsNearestPoint) {
     }
 }
 
+TEST(RouteOrder, LoneRunIsThePathFromItsPointNearestTheCorner) {
+    // A drawing of one run: the path is that run, started at its point nearest the lower left
+    // corner. A closed run goes round once from there and back to it; an open one is walked
+    // from its nearer end.
+    struct Case {
+        const char* name;
+        RoutePiece piece;
+        std::vector<Point> path;
+    };
+    const Case cases[] = {
+        {"closed, entered at its third point",
+         Polyline({{5, 5}, {5, 0}, {0, 0}, {0, 5}, {5, 5}}),
+         {{0, 0, 0}, {0, 5, 0}, {5, 5, 0}, {5, 0, 0}, {0, 0, 0}}},
+        {"closed, entered at its first point",
+         Polyline({{0, 0}, {4, 1}, {2, 3}, {0, 0}}),
+         {{0, 0, 0}, {4, 1, 0}, {2, 3, 0}, {0, 0, 0}}},
+        {"open, walked from its last point",
+         Polyline({{9, 9}, {4, 4}, {1, 0}}),
+         {{1, 0, 0}, {4, 4, 0}, {9, 9, 0}}},
+        {"open, walked from its first point",
+         Polyline({{1, 0}, {4, 4}, {9, 9}}),
+         {{1, 0, 0}, {4, 4, 0}, {9, 9, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<RoutePiece> pieces = {c.piece};
+        const Route route = RoutePieces(pieces, RouteOptions{});
+        ExpectSound(pieces, route);
+        ASSERT_EQ(c.path.size(), route.path.size());
+        for (std::size_t i = 0; i < c.path.size(); ++i)
+            EXPECT_TRUE(Same(c.path[i], route.path[i])) << "point " << i;
+        EXPECT_EQ(1u, route.stats.runs);
+    }
+}
+
 // True when the jumps a-b and c-d cross each other.
 bool Cross(const Point& a, const Point& b, const Point& c, const Point& d) {
     auto side = [](const Point& p, const Point& q, const Point& r) {
