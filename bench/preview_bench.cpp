@@ -51,8 +51,8 @@ void DrawPreview(benchmark::State& state) {
     // One whole frame as the confirmation page draws it: the lines, then the marks and the
     // legend on top.
     for (auto _ : state) {
-        DrawPatternPreview(dc, 800, 600, plines, false, 0);
-        DrawPreviewMarks(dc, 800, 600, plines, false, 0);
+        const std::vector<PreviewLine> lines = DrawPatternPreview(dc, 800, 600, plines, false, 0);
+        DrawPreviewMarks(dc, 800, 600, plines, lines, false, 0);
     }
 }
 BENCHMARK(DrawPreview)->Name("Preview/draw_800x600")->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -314,14 +314,15 @@ TEST(PathPreviewPicture, DrawingByColourRunsGivesTheSamePixelsAsSegmentBySegment
 }
 
 // The confirmation page marks where the stitching starts and ends and explains the colours
-// it uses in a legend in the lower left corner.
+// it uses in a legend, in the corner where it hides the least of the drawing.
 TEST(PathPreviewPicture, MarksShowStartAndEndAndTheLegendNamesTheColoursUsed) {
     const auto draw = [](const std::vector<Polyline>& plines, bool simulating, int position) {
         wxBitmap bitmap(400, 300);
         {
             wxMemoryDC dc(bitmap);
-            DrawPatternPreview(dc, 400, 300, plines, simulating, position);
-            DrawPreviewMarks(dc, 400, 300, plines, simulating, position);
+            const std::vector<PreviewLine> lines =
+                DrawPatternPreview(dc, 400, 300, plines, simulating, position);
+            DrawPreviewMarks(dc, 400, 300, plines, lines, simulating, position);
         }
         return bitmap.ConvertToImage();
     };
@@ -336,26 +337,38 @@ TEST(PathPreviewPicture, MarksShowStartAndEndAndTheLegendNamesTheColoursUsed) {
 
     // The legend: a black stroke for the stitched path; no red stroke while nothing is
     // left out, one once a second polyline is. A stroke is a row of at least 12 pixels of
-    // its colour (the marks in the legend are smaller).
-    const auto legendhas = [](const wxImage& image, const Rgb& colour) {
-        for (int y = image.GetHeight() - 100; y < image.GetHeight(); ++y) {
+    // its colour within 100 x 100 pixels of the corner (left or right, top or bottom).
+    enum Corner { kTopLeft, kTopRight, kBottomLeft };
+    const auto legendhas = [](const wxImage& image, Corner corner, const Rgb& colour) {
+        const int x0 = corner == kTopRight ? image.GetWidth() - 100 : 0;
+        const int y0 = corner == kBottomLeft ? image.GetHeight() - 100 : 0;
+        for (int y = y0; y < y0 + 100; ++y) {
             int run = 0;
-            for (int x = 0; x < 40; ++x) {
+            for (int x = x0; x < x0 + 100; ++x) {
                 run = At(image, x, y) == colour ? run + 1 : 0;
                 if (run >= 12) return true;
             }
         }
         return false;
     };
-    EXPECT_TRUE(legendhas(whole, kBlack));
-    EXPECT_FALSE(legendhas(whole, kRed));
+    // The level path leaves every corner free: the first, top left, takes the legend.
+    EXPECT_TRUE(legendhas(whole, kTopLeft, kBlack));
+    EXPECT_FALSE(legendhas(whole, kTopLeft, kRed));
     const wxImage withleftover = draw({level, PathOf({{0, 10}, {100, 10}})}, false, 0);
-    EXPECT_TRUE(legendhas(withleftover, kRed));
+    EXPECT_TRUE(legendhas(withleftover, kTopLeft, kRed));
 
-    // While the simulation has not reached the end, the end is not marked yet.
+    // A diagonal from the top left to the bottom right corner: the legend moves to the top
+    // right, off the path.
+    const wxImage diagonal = draw({PathOf({{0, 75}, {100, 0}})}, false, 0);
+    EXPECT_FALSE(legendhas(diagonal, kTopLeft, kBlack));
+    EXPECT_TRUE(legendhas(diagonal, kTopRight, kBlack));
+
+    // While the simulation has not reached the end, the end is not marked yet, and the
+    // legend stays where the whole picture puts it.
     const wxImage simulated = draw({level}, true, 1);
     EXPECT_EQ(At(simulated, 18, 150), startrgb);
     EXPECT_EQ(At(simulated, 378, 150), kWhite);
+    EXPECT_TRUE(legendhas(simulated, kTopLeft, kBlack));
 }
 
 // The path's point count and size are shown beside the preview.
