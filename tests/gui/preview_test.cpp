@@ -371,6 +371,37 @@ TEST(PathPreviewPicture, MarksShowStartAndEndAndTheLegendNamesTheColoursUsed) {
     EXPECT_TRUE(legendhas(simulated, kTopLeft, kBlack));
 }
 
+// The preview fits the path into the part of its window that is visible: the frame is the
+// window's client area (the window never scrolls), both ends of the path are marked inside
+// it at their fitted places, and after the window grows the next idle pass fits it anew.
+TEST_F(PreviewTest, ThePictureFitsThePathIntoTheVisibleWindow) {
+    const std::vector<Polyline> plines = {PathOf({{0, 0}, {300, 0}, {300, 40}})};
+    Confirm(plines);
+    auto* window = Find<wxScrolledWindow>(ID_PATHPREVIEW);
+    ASSERT_NE(window, nullptr);
+    const auto check = [&](const char* when) {
+        app->ProcessIdle();
+        const wxSize client = window->GetClientSize();
+        ASSERT_GT(client.x, 0) << when;
+        ASSERT_GT(client.y, 0) << when;
+        EXPECT_EQ(window->GetViewStart(), wxPoint(0, 0)) << when;
+        ASSERT_EQ(app->PreviewFrame().GetSize(), client) << when;
+        const wxImage frame = app->PreviewFrame().ConvertToImage();
+        const PreviewFit fit = FitPreview(plines, client.x, client.y);
+        const Point& first = plines[0].ps.front();
+        const Point& last = plines[0].ps.back();
+        const PictureColour start = kStartMarkColour, end = kEndMarkColour;
+        EXPECT_EQ(At(frame, fit.X(first), fit.Y(first)), (Rgb{start.r, start.g, start.b}))
+            << when;
+        EXPECT_EQ(At(frame, fit.X(last), fit.Y(last)), (Rgb{end.r, end.g, end.b})) << when;
+    };
+    check("as shown");
+    const wxSize before = window->GetClientSize();
+    window->SetSize(window->GetSize() + wxSize(120, 90));
+    ASSERT_NE(window->GetClientSize(), before);
+    check("after the window grew");
+}
+
 // The path's point count and size are shown beside the preview.
 TEST_F(PreviewTest, ThePointCountAndSizeAreShown) {
     Polyline path = PathOf({{0, 0}, {12.5, 0}, {12.5, 4}});
