@@ -14,20 +14,6 @@
 
 namespace {
 
-const wxPen& PenFor(PreviewPen pen) {
-    switch (pen) {
-        case PreviewPen::kRed:
-            return *wxRED_PEN;
-        case PreviewPen::kCyan:
-            return *wxCYAN_PEN;
-        case PreviewPen::kGreen:
-            return *wxGREEN_PEN;
-        case PreviewPen::kBlack:
-            break;
-    }
-    return *wxBLACK_PEN;
-}
-
 wxColour ColourOf(const PictureColour& colour) { return wxColour(colour.r, colour.g, colour.b); }
 
 void DrawMark(wxDC& dc, const PicturePoint& at, const PictureColour& colour) {
@@ -45,8 +31,8 @@ std::vector<PreviewLine> DrawPatternPreview(wxDC& dc, int w, int h,
     if (wxGraphicsContext* context = dc.GetGraphicsContext()) {
         context->SetAntialiasMode(wxANTIALIAS_NONE);
     }
-    dc.SetPen(*wxWHITE_PEN);
-    dc.SetBrush(*wxWHITE_BRUSH);
+    dc.SetPen(wxPen(ColourOf(kPictureBackground)));
+    dc.SetBrush(wxBrush(ColourOf(kPictureBackground)));
     dc.DrawRectangle(0, 0, w, h);
     const std::vector<PreviewLine> lines = PreviewLines(plines, w, h, simulating, simposition);
     // Joined lines of one pen go out as one polyline: one call per colour run instead of one
@@ -58,7 +44,7 @@ std::vector<PreviewLine> DrawPatternPreview(wxDC& dc, int w, int h,
             run.clear();
             return;
         }
-        dc.SetPen(PenFor(runpen));
+        dc.SetPen(wxPen(ColourOf(PenColour(runpen))));
         dc.DrawLines(static_cast<int>(run.size()), run.data());
         run.clear();
     };
