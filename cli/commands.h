@@ -18,14 +18,15 @@ struct CliIo {
 };
 
 struct ConvertOptions {
-    std::string outdir = ".";
+    std::string out_dir = ".";
     bool json = false;
     bool trace = false;
+    unsigned jobs = 1;                // drawings converted at once (the tool defaults to the cores)
     std::vector<std::string> inputs;  // DXF files and directories of DXF files
 };
 
 struct ProtectOptions {
-    std::string outdir;
+    std::string out_dir;
     std::string password;  // never empty when RunProtect is called
     std::vector<std::string> patterns;
 };
