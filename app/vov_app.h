@@ -47,6 +47,9 @@ public:
     void OnAbout(wxCommandEvent& event);
     // Sends a directory tree's selection to the workflow of the notebook page in front.
     void OnDirControlSelChanged(wxTreeEvent& event);
+    // Asks for the output directory the conversion and protection pages write into; false
+    // when the user cancelled (nothing changes then).
+    bool ChooseOutputDirectory();
 
     // Wizard navigation (wizard/navigation.cpp).
     void ShowPage(int page);
@@ -59,8 +62,6 @@ public:
     void OnConvertDirControlSelChanged(wxTreeEvent& event);
     void OnConvertAll(wxCommandEvent& event);
     void OnConvertSelected(wxCommandEvent& event);
-    // Asks for the output directory; false when the user cancelled (nothing changes then).
-    bool ChooseOutputDirectory();
     void OnStepTimer(wxTimerEvent& event);
     void TimerStep();
 
