@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 #include <wx/dirctrl.h>
+#include <wx/dirdlg.h>
 #include <wx/filefn.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
@@ -11,10 +12,10 @@
 #include <cstdio>
 
 #include "ui/find_window.h"
+#include "ui/folders.h"
 #include "ui/main_frame.h"
 #include "ui/window_ids.h"
 #include "ui/wx_text.h"
-#include "wizard/folders.h"
 
 #ifndef PVCONV_VERSION
 #define PVCONV_VERSION "unknown"
@@ -176,6 +177,25 @@ void VOVApp::RefreshFolders() {
 int VOVApp::ShowMessage(const std::string& text, const std::string& caption, long style) {
     wxMessageDialog dialog(mainframe, ToWx(text), ToWx(caption), style);
     return dialog.ShowModal();
+}
+
+// Both the conversion batch and password protection write into the folder chosen here.
+bool VOVApp::ChooseOutputDirectory() {
+    std::string chosen;
+    if (outputdirectoryquestion) {
+        if (!outputdirectoryquestion(outputdir, chosen)) return false;
+    } else {
+        // The dialog opens on the folder used last, in this run or an earlier one.
+        wxDirDialog dialog(mainframe, "Choose Pattern Output Directory",
+                           ToWx(outputdir.empty() ? LastFolder(FolderKind::kOutput) : outputdir),
+                           wxDD_DEFAULT_STYLE, wxDefaultPosition, wxDefaultSize, "dirdialog");
+        if (dialog.ShowModal() != wxID_OK) return false;
+        chosen = FromWx(dialog.GetPath());
+    }
+    outputdir = chosen;
+    RememberFolder(FolderKind::kOutput, outputdir);
+    ShowOutputFolder(outputdir);
+    return true;
 }
 
 void VOVApp::ConfirmExit() {

@@ -47,6 +47,9 @@ public:
     void OnAbout(wxCommandEvent& event);
     // Sends a directory tree's selection to the workflow of the notebook page in front.
     void OnDirControlSelChanged(wxTreeEvent& event);
+    // Asks for the output directory the conversion and protection pages write into; false
+    // when the user cancelled (nothing changes then).
+    bool ChooseOutputDirectory();
 
     // Wizard navigation (wizard/navigation.cpp).
     void ShowPage(int page);
@@ -59,8 +62,6 @@ public:
     void OnConvertDirControlSelChanged(wxTreeEvent& event);
     void OnConvertAll(wxCommandEvent& event);
     void OnConvertSelected(wxCommandEvent& event);
-    // Asks for the output directory; false when the user cancelled (nothing changes then).
-    bool ChooseOutputDirectory();
     void OnStepTimer(wxTimerEvent& event);
     void TimerStep();
 
@@ -117,6 +118,8 @@ public:
 
     // Number of preview frames drawn so far (an idle pass with nothing changed draws none).
     unsigned previewdraws = 0;
+    // The preview frame the window shows (empty before the first one is drawn).
+    const wxBitmap& PreviewFrame() const { return preview.bitmap; }
     // Raised by every change of the pattern shown; the preview redraws when it moves on.
     unsigned long patternrevision = 0;
     // A running simulation stands still while paused.

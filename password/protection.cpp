@@ -15,12 +15,12 @@
 #include "password/same_directory.h"
 #include "pattern/file_names.h"
 #include "pattern/password.h"
+#include "ui/file_list.h"
 #include "ui/find_window.h"
+#include "ui/folders.h"
 #include "ui/main_frame.h"
 #include "ui/window_ids.h"
 #include "ui/wx_text.h"
-#include "wizard/file_list.h"
-#include "wizard/folders.h"
 
 namespace {
 

@@ -1,8 +1,7 @@
-// The conversion batch: listing the DXF files of the chosen directory, starting a batch,
-// asking for the output directory and converting one file per timer tick.
+// The conversion batch: listing the DXF files of the chosen directory, starting a batch
+// and converting one file per timer tick.
 #include <wx/button.h>
 #include <wx/dirctrl.h>
-#include <wx/dirdlg.h>
 #include <wx/gauge.h>
 #include <wx/listbox.h>
 #include <wx/stattext.h>
@@ -14,12 +13,12 @@
 
 #include "app/vov_app.h"
 #include "pattern/conversion.h"
+#include "ui/file_list.h"
 #include "ui/find_window.h"
+#include "ui/folders.h"
 #include "ui/main_frame.h"
 #include "ui/window_ids.h"
 #include "ui/wx_text.h"
-#include "wizard/file_list.h"
-#include "wizard/folders.h"
 
 namespace {
 
@@ -105,24 +104,6 @@ void VOVApp::StartBatch(bool selectedonly) {
         return;
     }
     ShowPage(ID_CONVERTPAGE2);
-}
-
-bool VOVApp::ChooseOutputDirectory() {
-    std::string chosen;
-    if (outputdirectoryquestion) {
-        if (!outputdirectoryquestion(outputdir, chosen)) return false;
-    } else {
-        // The dialog opens on the folder used last, in this run or an earlier one.
-        wxDirDialog dialog(mainframe, "Choose Pattern Output Directory",
-                           ToWx(outputdir.empty() ? LastFolder(FolderKind::kOutput) : outputdir),
-                           wxDD_DEFAULT_STYLE, wxDefaultPosition, wxDefaultSize, "dirdialog");
-        if (dialog.ShowModal() != wxID_OK) return false;
-        chosen = FromWx(dialog.GetPath());
-    }
-    outputdir = chosen;
-    RememberFolder(FolderKind::kOutput, outputdir);
-    ShowOutputFolder(outputdir);
-    return true;
 }
 
 void VOVApp::StartTally() {

@@ -18,10 +18,10 @@
 #include "gui/gui_data.h"
 #include "gui/gui_fixture.h"
 #include "ui/find_window.h"
+#include "ui/folders.h"
 #include "ui/main_frame.h"
 #include "ui/window_ids.h"
 #include "ui/wx_text.h"
-#include "wizard/folders.h"
 
 namespace {
 

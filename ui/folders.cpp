@@ -1,4 +1,4 @@
-#include "wizard/folders.h"
+#include "ui/folders.h"
 
 #include <sys/stat.h>
 #include <wx/fileconf.h>

@@ -1,4 +1,4 @@
-#include "wizard/file_list.h"
+#include "ui/file_list.h"
 
 #include <wx/listbox.h>
 

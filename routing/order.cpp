@@ -1,0 +1,438 @@
+#include "routing/order.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+
+#include "routing/spatial.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using spatial::Distance;
+
+// The improvement stops after this much work (moves looked at, plus runs shifted or copied):
+// a fixed amount plus some per run. Counting work rather than time gives every machine the
+// same route for the same drawing; the time budget only guards against slow machines.
+constexpr std::size_t kWorkBase = 2000000;
+constexpr std::size_t kWorkPerRun = 20;
+// A round of improvement that shortens the travel by less than this share is the last.
+constexpr double kLeastRoundGain = 1e-4;
+constexpr std::size_t kNeighbours = 8;  // runs looked at around each run
+// Iterated local search: drawings of up to this many runs, this many tries per run but no
+// more than kMostKicks in all (each try costs time in proportion to the runs), stretches of
+// up to this many runs swapped.
+constexpr std::size_t kMostKickedRuns = 5000;
+constexpr std::size_t kMostKicks = 2000;
+constexpr std::size_t kKicksPerRun = 10;
+constexpr std::size_t kLongestKick = 30;
+constexpr std::size_t kLoopSamples = 8;  // points of a closed run its neighbours are found from
+constexpr std::size_t kLongestMove = 3;  // runs moved at once by an Or-opt move
+// Moves that shift or reverse more positions than this are not tried: each costs time in
+// proportion to its span, and on drawings of many runs the long ones would use up the time.
+constexpr std::size_t kLongestSpan = 25000;
+
+// The markers a run holds are exact copies of the marker points; a drawing point (z = 0)
+// never equals one, however far out it lies.
+bool IsPlacedMarker(const Point& p) {
+    auto same = [&](const Point& m) { return p.x == m.x && p.y == m.y && p.z == m.z; };
+    return same(kDashMarker) || same(kDotMarker);
+}
+
+bool Closed(const std::vector<Point>& run) {
+    const Point &a = run.front(), &b = run.back();
+    return run.size() >= 2 && a.x == b.x && a.y == b.y;
+}
+
+// The runs in their current order with the geometry the moves need.
+class Tour {
+public:
+    Tour(const std::vector<std::vector<Point>>& runs) : runs_(runs) {
+        const std::size_t n = runs.size();
+        closed_.resize(n);
+        for (std::size_t r = 0; r < n; ++r) closed_[r] = Closed(runs[r]);
+        reversed_.assign(n, 0);
+        entry_.assign(n, 0);
+    }
+
+    // Points at which each run may be entered: both ends of an open run, every point of a
+    // closed one (its repeated last point and markers left out). Numbered as they are
+    // listed in `candidates`.
+    void ListCandidates() {
+        candidates_.clear();
+        for (std::size_t r = 0; r < runs_.size(); ++r) {
+            const auto& run = runs_[r];
+            if (!closed_[r]) {
+                candidates_.push_back({static_cast<int>(r), 0});
+                candidates_.push_back({static_cast<int>(r), run.size() - 1});
+                continue;
+            }
+            const std::size_t before = candidates_.size();
+            for (std::size_t i = 0; i + 1 < run.size(); ++i)
+                if (!IsPlacedMarker(run[i])) candidates_.push_back({static_cast<int>(r), i});
+            // A run is never all markers (it starts at a drawing point); keep it placeable anyway.
+            if (candidates_.size() == before) candidates_.push_back({static_cast<int>(r), 0});
+        }
+        std::vector<std::size_t> all(candidates_.size());
+        for (std::size_t c = 0; c < all.size(); ++c) all[c] = c;
+        all_ = std::make_unique<spatial::Index>(CandidateIndex(all));
+    }
+
+    spatial::Index CandidateIndex(const std::vector<std::size_t>& which) const {
+        std::vector<std::array<double, 2>> where;
+        where.reserve(which.size());
+        for (std::size_t c : which) {
+            const Point& p = PointOf(candidates_[c]);
+            where.push_back({p.x, p.y});
+        }
+        return spatial::Index(std::move(where));
+    }
+
+    // Enter run r at candidate point `index` (for an open run: the end it starts from).
+    void EnterAt(int r, std::size_t index) {
+        if (closed_[r])
+            entry_[r] = index;
+        else
+            reversed_[r] = index != 0;
+    }
+
+    // Nearest-neighbour order from the run nearest `corner`. Placed runs are passed over by
+    // the search; once they make up half of the index it is built anew from the rest.
+    void Greedy(const Point& corner) {
+        std::vector<std::size_t> live(candidates_.size());
+        for (std::size_t c = 0; c < live.size(); ++c) live[c] = c;
+        std::vector<char> placed(runs_.size(), 0);
+        std::size_t left = runs_.size();
+        Point here = corner;
+        order_.clear();
+        for (bool first = true; left > 0; first = false) {
+            const spatial::Index rest = first ? spatial::Index({}) : CandidateIndex(live);
+            const spatial::Index& index = first ? *all_ : rest;
+            std::size_t stale = 0;
+            while (left > 0 && 2 * stale <= live.size()) {
+                const auto open = [&](std::size_t k) { return !placed[candidates_[live[k]].run]; };
+                std::size_t k = index.Nearest(here, open).second;
+                // Coordinates so far out that squared distances overflow find nothing: take
+                // the next run in the given order.
+                if (k >= live.size())
+                    for (k = 0; !open(k);) ++k;
+                const Candidate c = candidates_[live[k]];
+                EnterAt(c.run, c.index);
+                order_.push_back(c.run);
+                placed[c.run] = 1;
+                --left;
+                stale += closed_[c.run] ? runs_[c.run].size() - 1 : 2;
+                here = Exit(c.run);
+            }
+            live.erase(std::remove_if(live.begin(), live.end(),
+                                      [&](std::size_t c) { return placed[candidates_[c].run]; }),
+                       live.end());
+        }
+        pos_.assign(runs_.size(), 0);
+        for (std::size_t i = 0; i < order_.size(); ++i) pos_[order_[i]] = i;
+    }
+
+    // Up to kNeighbours other runs nearest to the ends of run r (to sampled points of a
+    // closed run), found when first asked for.
+    const std::vector<int>& Neighbours(std::size_t r) {
+        if (known_[r]) return neighbours_[r];
+        known_[r] = 1;
+        const spatial::Index& index = *all_;
+        std::vector<std::pair<double, int>>& near = near_;
+        std::vector<spatial::Found>& found = found_;
+        {
+            const auto& run = runs_[r];
+            near.clear();
+            auto look = [&](const Point& p) {
+                index.Nearest(
+                    p, kNeighbours,
+                    [&](std::size_t c) { return candidates_[c].run != static_cast<int>(r); },
+                    found);
+                for (const spatial::Found& f : found)
+                    near.emplace_back(f.first, candidates_[f.second].run);
+            };
+            if (!closed_[r]) {
+                look(run.front());
+                look(run.back());
+            } else {
+                const std::size_t step = std::max<std::size_t>(1, run.size() / kLoopSamples);
+                for (std::size_t i = 0; i + 1 < run.size(); i += step)
+                    if (!IsPlacedMarker(run[i])) look(run[i]);
+            }
+            std::sort(near.begin(), near.end());
+            auto& list = neighbours_[r];
+            for (const auto& [d, s] : near) {
+                (void)d;
+                if (list.size() == kNeighbours) break;
+                if (std::find(list.begin(), list.end(), s) == list.end()) list.push_back(s);
+            }
+        }
+        return neighbours_[r];
+    }
+
+    // Improves the order while moves gain and time is left. Position 0 never moves: the path
+    // starts where Greedy put it.
+    void Improve(Clock::time_point deadline) {
+        const std::size_t n = order_.size();
+        if (n < 2) return;
+        neighbours_.assign(n, {});
+        known_.assign(n, 0);
+        tiny_ = 1e-12 * Extent();
+        work_ = 0;
+        budget_ = kWorkBase + kWorkPerRun * n;
+        // Rounds over all positions until one gains (almost) nothing: the last rounds of a
+        // large drawing otherwise trade away the time for gains of a millionth.
+        double travel = Travel();
+        for (int round = 0; round < 1000; ++round) {
+            ReenterLoops();
+            for (std::size_t i = 0; i < n; ++i) {
+                if ((i & 63) == 0 && Spent(deadline)) return;
+                ImproveAround(i);
+            }
+            const double now = Travel();
+            if (!(now < travel * (1 - kLeastRoundGain))) break;
+            travel = now;
+        }
+        Kick(deadline);
+    }
+
+    // Iterated local search on drawings of few runs: swap two short neighbouring stretches of
+    // runs (a double bridge, which 2-opt and Or-opt cannot undo in one move), improve around
+    // them, and keep the result only when the whole travel got shorter. A fixed number of
+    // tries from a fixed seed, so that the same drawing always gets the same route.
+    void Kick(Clock::time_point deadline) {
+        const std::size_t n = order_.size();
+        if (n < 8 || n > kMostKickedRuns) return;
+        std::mt19937 random(1);
+        double travel = Travel();
+        std::vector<int> order;
+        std::vector<char> reversed;
+        std::vector<std::size_t> entry;
+        const std::size_t tries = std::min(kKicksPerRun * n, kMostKicks);
+        for (std::size_t t = 0; t < tries; ++t) {
+            if (Spent(deadline)) return;
+            order = order_, reversed = reversed_, entry = entry_;
+            work_ += 4 * n;  // the copies, the travel, the positions
+            const std::size_t most = std::min<std::size_t>(kLongestKick, (n - 1) / 3);
+            std::uniform_int_distribution<std::size_t> length(1, most);
+            const std::size_t a = length(random), b = length(random);
+            std::uniform_int_distribution<std::size_t> at(1, n - a - b);
+            const std::size_t p = at(random);
+            // Stretches [p, p + a) and [p + a, p + a + b) change places.
+            std::rotate(order_.begin() + p, order_.begin() + p + a, order_.begin() + p + a + b);
+            for (std::size_t k = p; k < p + a + b; ++k) pos_[order_[k]] = k;
+            // The swap changed the jumps at three places; improve around their ends.
+            for (int pass = 0; pass < 3; ++pass) {
+                bool gained = false;
+                for (std::size_t i : {p - 1, p, p + b - 1, p + b, p + a + b - 1, p + a + b})
+                    if (i < n) gained |= ImproveAround(i);
+                if (!gained) break;
+            }
+            const double now = Travel();
+            if (now < travel - tiny_) {
+                travel = now;
+                continue;
+            }
+            order_.swap(order), reversed_.swap(reversed), entry_.swap(entry);
+            for (std::size_t k = 0; k < n; ++k) pos_[order_[k]] = k;
+        }
+    }
+
+    std::vector<RunPlacement> Placements() const {
+        std::vector<RunPlacement> out;
+        out.reserve(order_.size());
+        for (int r : order_) {
+            RunPlacement p;
+            p.run = r;
+            p.reversed = !closed_[r] && reversed_[r];
+            p.entry = closed_[r] ? entry_[r] : 0;
+            out.push_back(p);
+        }
+        return out;
+    }
+
+private:
+    struct Candidate {
+        int run;
+        std::size_t index;
+    };
+
+    const Point& PointOf(const Candidate& c) const { return runs_[c.run][c.index]; }
+    const Point& Entry(int r) const {
+        const auto& run = runs_[r];
+        if (closed_[r]) return run[entry_[r]];
+        return reversed_[r] ? run.back() : run.front();
+    }
+    const Point& Exit(int r) const {
+        const auto& run = runs_[r];
+        if (closed_[r]) return run[entry_[r]];
+        return reversed_[r] ? run.front() : run.back();
+    }
+    const Point& EntryAt(std::size_t i) const { return Entry(order_[i]); }
+    const Point& ExitAt(std::size_t i) const { return Exit(order_[i]); }
+    // The jump from position i to i + 1 (none after the last run).
+    double Link(std::size_t i) const {
+        return i + 1 < order_.size() ? Distance(ExitAt(i), EntryAt(i + 1)) : 0.0;
+    }
+
+    double Travel() const {
+        double total = 0;
+        for (std::size_t i = 0; i + 1 < order_.size(); ++i) total += Link(i);
+        return total;
+    }
+
+    double Extent() const {
+        double lo = INFINITY, hi = -INFINITY;
+        for (const auto& run : runs_)
+            for (const Point& p : run)
+                if (!IsPlacedMarker(p))
+                    lo = std::min({lo, p.x, p.y}), hi = std::max({hi, p.x, p.y});
+        return hi > lo ? hi - lo : 1.0;
+    }
+
+    void Flip(std::size_t a, std::size_t b) {  // reverse positions a..b
+        std::reverse(order_.begin() + a, order_.begin() + b + 1);
+        for (std::size_t i = a; i <= b; ++i) {
+            reversed_[order_[i]] ^= 1;
+            pos_[order_[i]] = i;
+        }
+    }
+
+    // 2-opt: reverse positions a + 1 .. b (a < b), joining a's exit to b's exit and a + 1's
+    // entry to b + 1's entry.
+    bool TryReverse(std::size_t a, std::size_t b) {
+        if (a >= b || b - a > kLongestSpan) return false;
+        ++work_;
+        const std::size_t n = order_.size();
+        double before = Link(a) + Link(b);
+        double after = Distance(ExitAt(a), ExitAt(b));
+        if (b + 1 < n) after += Distance(EntryAt(a + 1), EntryAt(b + 1));
+        if (after >= before - tiny_) return false;
+        Flip(a + 1, b);
+        work_ += b - a;
+        return true;
+    }
+
+    // Or-opt: move positions s..e to just after position i (forward or reversed).
+    bool TryMove(std::size_t s, std::size_t e, std::size_t i) {
+        const std::size_t n = order_.size();
+        if (s == 0 || e >= n || s > e || (i + 1 >= s && i <= e)) return false;
+        if ((i < s ? e - i : i - s) > kLongestSpan) return false;
+        ++work_;
+        const double removed =
+            Link(s - 1) + Link(e) - (e + 1 < n ? Distance(ExitAt(s - 1), EntryAt(e + 1)) : 0.0);
+        const double open = Link(i);
+        const bool last = i + 1 >= n;
+        const double forward = Distance(ExitAt(i), EntryAt(s)) +
+                               (last ? 0.0 : Distance(ExitAt(e), EntryAt(i + 1))) - open;
+        const double backward = Distance(ExitAt(i), ExitAt(e)) +
+                                (last ? 0.0 : Distance(EntryAt(s), EntryAt(i + 1))) - open;
+        const bool reverse = backward < forward;
+        if (std::min(forward, backward) >= removed - tiny_) return false;
+        work_ += i < s ? e - i : i - s;
+        if (reverse) Flip(s, e);
+        if (i < s) {
+            std::rotate(order_.begin() + i + 1, order_.begin() + s, order_.begin() + e + 1);
+            for (std::size_t k = i + 1; k <= e; ++k) pos_[order_[k]] = k;
+        } else {
+            std::rotate(order_.begin() + s, order_.begin() + e + 1, order_.begin() + i + 1);
+            for (std::size_t k = s; k <= i; ++k) pos_[order_[k]] = k;
+        }
+        return true;
+    }
+
+    // Tries the moves that bring a neighbour of the run at position i next to it.
+    bool ImproveAround(std::size_t i) {
+        if (i > 0 && TryReverse(i - 1, i)) return true;  // turn the run round
+        const int r = order_[i];
+        for (int s : Neighbours(r)) {
+            const std::size_t j = pos_[s];
+            const std::size_t lo = std::min(i, j), hi = std::max(i, j);
+            // i's exit next to j's exit, or i's entry next to j's entry.
+            if (TryReverse(lo, hi)) return true;
+            if (lo > 0 && TryReverse(lo - 1, hi - 1)) return true;
+            for (std::size_t len = 1; len <= kLongestMove; ++len) {
+                // A stretch starting or ending at j, put after i or before it.
+                if (j + len - 1 < order_.size()) {
+                    if (TryMove(j, j + len - 1, i)) return true;
+                    if (i > 0 && TryMove(j, j + len - 1, i - 1)) return true;
+                }
+                if (j + 1 >= len) {
+                    if (TryMove(j + 1 - len, j, i)) return true;
+                    if (i > 0 && TryMove(j + 1 - len, j, i - 1)) return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    // Enters each closed run (but the first) at the point that makes the jumps to and from
+    // it shortest.
+    void ReenterLoops() {
+        const std::size_t n = order_.size();
+        for (std::size_t i = 1; i < n; ++i) {
+            const int r = order_[i];
+            if (!closed_[r]) continue;
+            const Point& from = ExitAt(i - 1);
+            const bool last = i + 1 >= n;
+            const Point* to = last ? nullptr : &EntryAt(i + 1);
+            const auto& run = runs_[r];
+            auto cost = [&](std::size_t k) {
+                return Distance(from, run[k]) + (to ? Distance(run[k], *to) : 0.0);
+            };
+            std::size_t best = entry_[r];
+            double bestcost = cost(best);
+            for (std::size_t k = 0; k + 1 < run.size(); ++k) {
+                if (IsPlacedMarker(run[k])) continue;
+                const double c = cost(k);
+                if (c < bestcost - tiny_) best = k, bestcost = c;
+            }
+            entry_[r] = best;
+        }
+    }
+
+    const std::vector<std::vector<Point>>& runs_;
+    std::vector<char> closed_, reversed_;
+    std::vector<std::size_t> entry_;
+    std::vector<Candidate> candidates_;
+    std::unique_ptr<spatial::Index> all_;  // every candidate
+    std::vector<int> order_;
+    std::vector<std::size_t> pos_;
+    std::vector<std::vector<int>> neighbours_;
+    std::vector<char> known_;  // neighbours_ found
+    std::vector<std::pair<double, int>> near_;
+    std::vector<spatial::Found> found_;
+    double tiny_ = 0;
+    std::size_t work_ = 0;    // spent on improving
+    std::size_t budget_ = 0;  // work allowed
+    bool Spent(Clock::time_point deadline) const {
+        return work_ >= budget_ || Clock::now() >= deadline;
+    }
+};
+
+}  // namespace
+
+std::vector<RunPlacement> OrderRuns(const std::vector<std::vector<Point>>& runs,
+                                    const Point& corner, bool improve, Clock::time_point deadline) {
+    if (runs.empty()) return {};
+    Tour tour(runs);
+    tour.ListCandidates();
+    tour.Greedy(corner);
+    if (improve) tour.Improve(deadline);
+    return tour.Placements();
+}
+
+double JumpLength(const std::vector<std::vector<Point>>& runs,
+                  const std::vector<RunPlacement>& placements) {
+    double total = 0;
+    for (std::size_t i = 1; i < placements.size(); ++i) {
+        const RunPlacement &a = placements[i - 1], &b = placements[i];
+        const auto &ra = runs[a.run], &rb = runs[b.run];
+        const bool ca = Closed(ra), cb = Closed(rb);
+        const Point& exit = ca ? ra[a.entry] : (a.reversed ? ra.front() : ra.back());
+        const Point& entry = cb ? rb[b.entry] : (b.reversed ? rb.back() : rb.front());
+        total += Distance(exit, entry);
+    }
+    return total;
+}
