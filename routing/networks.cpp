@@ -1,0 +1,257 @@
+#include "routing/networks.h"
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+#include <queue>
+#include <utility>
+
+#include "routing/union_find.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Node-to-edge incidence in compressed rows: the edges at node v are
+// edgeat[start[v] .. start[v + 1]). A closed edge appears twice at its node.
+struct Incidence {
+    std::vector<int> start;
+    std::vector<int> edgeat;
+};
+
+template <typename Take>
+Incidence BuildIncidence(int nodecount, const std::vector<std::pair<int, int>>& ends, Take take) {
+    Incidence inc;
+    inc.start.assign(nodecount + 1, 0);
+    for (std::size_t e = 0; e < ends.size(); ++e) {
+        if (!take(e)) continue;
+        ++inc.start[ends[e].first + 1];
+        ++inc.start[ends[e].second + 1];
+    }
+    for (int v = 0; v < nodecount; ++v) inc.start[v + 1] += inc.start[v];
+    inc.edgeat.resize(inc.start[nodecount]);
+    std::vector<int> fill(inc.start.begin(), inc.start.end() - 1);
+    for (std::size_t e = 0; e < ends.size(); ++e) {
+        if (!take(e)) continue;
+        inc.edgeat[fill[ends[e].first]++] = static_cast<int>(e);
+        inc.edgeat[fill[ends[e].second]++] = static_cast<int>(e);
+    }
+    return inc;
+}
+
+// Pairs odd nodes along shortest paths of retraceable edges and marks the edges to walk a
+// second time (an edge on two such paths cancels out: parity is all that matters). Each round
+// grows shortest-path regions from all unpaired odd nodes at once; an edge between two regions
+// proposes their sources as a pair, and the proposals are taken cheapest first. A network
+// keeps its last two odd nodes unpaired: they become the ends of its trail.
+std::vector<char> PairOddNodes(int nodecount, const std::vector<NetworkEdge>& edges,
+                               const std::vector<int>& network, std::vector<int>& degree,
+                               Clock::time_point deadline) {
+    std::vector<char> twice(edges.size(), 0);
+    std::vector<std::pair<int, int>> ends(edges.size());
+    for (std::size_t e = 0; e < edges.size(); ++e) ends[e] = {edges[e].a, edges[e].b};
+    const Incidence inc = BuildIncidence(nodecount, ends, [&](std::size_t e) {
+        return edges[e].retraceable && edges[e].a != edges[e].b;
+    });
+
+    std::vector<int> unpaired(nodecount, 0);  // per network
+    for (int v = 0; v < nodecount; ++v)
+        if (degree[v] % 2) ++unpaired[network[v]];
+
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    std::vector<double> distance(nodecount, kInfinity);
+    std::vector<int> source(nodecount, -1), via(nodecount, -1);
+    std::vector<int> reached;
+    using Item = std::pair<double, int>;
+    for (;;) {
+        for (int v : reached) distance[v] = kInfinity, source[v] = -1, via[v] = -1;
+        reached.clear();
+        std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
+        for (int v = 0; v < nodecount; ++v) {
+            if (degree[v] % 2 == 0 || unpaired[network[v]] <= 2) continue;
+            distance[v] = 0;
+            source[v] = v;
+            reached.push_back(v);
+            queue.emplace(0.0, v);
+        }
+        if (queue.empty() || Clock::now() > deadline) break;
+        std::size_t pops = 0;
+        bool late = false;
+        while (!queue.empty()) {
+            const auto [d, v] = queue.top();
+            queue.pop();
+            if (d > distance[v]) continue;
+            if ((++pops & 4095) == 0 && Clock::now() > deadline) {
+                late = true;
+                break;
+            }
+            for (int k = inc.start[v]; k < inc.start[v + 1]; ++k) {
+                const int e = inc.edgeat[k];
+                const int w = edges[e].a == v ? edges[e].b : edges[e].a;
+                const double dw = d + edges[e].length;
+                if (dw < distance[w]) {
+                    if (distance[w] == kInfinity) reached.push_back(w);
+                    distance[w] = dw;
+                    source[w] = source[v];
+                    via[w] = e;
+                    queue.emplace(dw, w);
+                }
+            }
+        }
+        if (late) break;
+
+        std::vector<std::pair<double, int>> proposals;  // cost, edge between two regions
+        for (int v : reached) {
+            for (int k = inc.start[v]; k < inc.start[v + 1]; ++k) {
+                const int e = inc.edgeat[k];
+                const int a = edges[e].a, b = edges[e].b;
+                if (a != v || source[b] < 0 || source[a] == source[b]) continue;
+                proposals.emplace_back(distance[a] + edges[e].length + distance[b], e);
+            }
+        }
+        std::sort(proposals.begin(), proposals.end());
+        std::size_t paired = 0;
+        for (const auto& proposal : proposals) {
+            const int e = proposal.second;
+            const int s = source[edges[e].a], t = source[edges[e].b];
+            if (degree[s] % 2 == 0 || degree[t] % 2 == 0 || unpaired[network[s]] <= 2) continue;
+            // Walk the path s .. a, e, b .. t a second time; flipping each edge's mark keeps
+            // only the edges an odd number of paths use.
+            twice[e] ^= 1;
+            for (int v : {edges[e].a, edges[e].b}) {
+                while (via[v] >= 0) {
+                    twice[via[v]] ^= 1;
+                    v = edges[via[v]].a == v ? edges[via[v]].b : edges[via[v]].a;
+                }
+            }
+            ++degree[s];
+            ++degree[t];
+            unpaired[network[s]] -= 2;
+            ++paired;
+        }
+        if (paired == 0) break;
+    }
+    return twice;
+}
+
+}  // namespace
+
+NetworkWalks WalkNetworks(int nodecount, const std::vector<NetworkEdge>& edges, bool retrace,
+                          Clock::time_point deadline) {
+    NetworkWalks result;
+    if (edges.empty()) return result;
+
+    std::vector<int> parent(nodecount);
+    std::iota(parent.begin(), parent.end(), 0);
+    std::vector<int> degree(nodecount, 0);
+    for (const NetworkEdge& e : edges) {
+        const int a = FindRoot(parent, e.a), b = FindRoot(parent, e.b);
+        if (a != b) parent[std::max(a, b)] = std::min(a, b);
+        degree[e.a] += 1;
+        degree[e.b] += 1;
+    }
+    std::vector<int> network(nodecount, -1);
+    int networks = 0;
+    for (int v = 0; v < nodecount; ++v) {
+        if (degree[v] == 0) continue;
+        const int root = FindRoot(parent, v);
+        if (network[root] < 0) network[root] = networks++;
+        network[v] = network[root];
+    }
+    result.networks = static_cast<std::size_t>(networks);
+
+    // The walked multigraph: every edge, the second passes, and one joining edge between
+    // each pair of odd nodes left over. Joining edges are where trails break.
+    std::vector<std::pair<int, int>> ends;
+    std::vector<int> original;  // edge of each walked edge, -1 for a joining edge
+    std::vector<char> second;
+    ends.reserve(edges.size());
+    for (std::size_t e = 0; e < edges.size(); ++e) {
+        ends.emplace_back(edges[e].a, edges[e].b);
+        original.push_back(static_cast<int>(e));
+        second.push_back(0);
+    }
+    std::vector<int> walkdegree = degree;
+    if (retrace) {
+        const std::vector<char> twice =
+            PairOddNodes(nodecount, edges, network, walkdegree, deadline);
+        for (std::size_t e = 0; e < edges.size(); ++e) {
+            if (!twice[e]) continue;
+            ends.emplace_back(edges[e].a, edges[e].b);
+            original.push_back(static_cast<int>(e));
+            second.push_back(1);
+            result.retracedlength += edges[e].length;
+        }
+    }
+    std::vector<int> waiting(networks, -1);  // an odd node waiting for its partner
+    std::vector<int> joinat(networks, -1);   // a node of each network where a trail breaks
+    for (int v = 0; v < nodecount; ++v) {
+        if (walkdegree[v] % 2 == 0) continue;
+        const int n = network[v];
+        if (waiting[n] < 0) {
+            waiting[n] = v;
+            continue;
+        }
+        ends.emplace_back(waiting[n], v);
+        original.push_back(-1);
+        second.push_back(0);
+        joinat[n] = v;
+        waiting[n] = -1;
+    }
+
+    const Incidence inc = BuildIncidence(nodecount, ends, [](std::size_t) { return true; });
+    std::vector<char> used(ends.size(), 0);
+    std::vector<int> next(inc.start.begin(), inc.start.end() - 1);
+    std::vector<int> startat(networks, -1);
+    for (int v = 0; v < nodecount; ++v)
+        if (network[v] >= 0 && startat[network[v]] < 0) startat[network[v]] = v;
+
+    std::vector<std::pair<int, int>> stack;  // node, edge walked to reach it
+    std::vector<std::pair<int, int>> circuit;
+    for (int n = 0; n < networks; ++n) {
+        const int first = joinat[n] >= 0 ? joinat[n] : startat[n];
+        stack.assign(1, {first, -1});
+        circuit.clear();
+        while (!stack.empty()) {
+            const int v = stack.back().first;
+            int& k = next[v];
+            while (k < inc.start[v + 1] && used[inc.edgeat[k]]) ++k;
+            if (k == inc.start[v + 1]) {
+                circuit.push_back(stack.back());
+                stack.pop_back();
+                continue;
+            }
+            const int e = inc.edgeat[k];
+            used[e] = 1;
+            stack.emplace_back(ends[e].first == v ? ends[e].second : ends[e].first, e);
+        }
+        std::reverse(circuit.begin(), circuit.end());
+        // circuit[i].second is walked from circuit[i - 1].first to circuit[i].first. Start
+        // right after a joining edge, so that every trail is whole.
+        const std::size_t m = circuit.size();
+        std::size_t begin = 1;
+        for (std::size_t i = 1; i < m; ++i)
+            if (original[circuit[i].second] < 0) {
+                begin = i;
+                break;
+            }
+        std::vector<WalkStep> trail;
+        for (std::size_t c = 0; c + 1 < m; ++c) {
+            const std::size_t i = 1 + (begin - 1 + c) % (m - 1);
+            const int e = circuit[i].second;
+            if (original[e] < 0) {
+                if (!trail.empty()) result.trails.push_back(std::move(trail));
+                trail.clear();
+                continue;
+            }
+            const int from = circuit[i - 1].first;
+            WalkStep step;
+            step.edge = original[e];
+            step.forward = edges[step.edge].a == from;
+            step.retrace = second[e] != 0;
+            trail.push_back(step);
+        }
+        if (!trail.empty()) result.trails.push_back(std::move(trail));
+    }
+    return result;
+}

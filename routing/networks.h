@@ -1,0 +1,33 @@
+// Networks: the graph whose nodes are the shared ends and whose edges are the pieces between
+// them. Each network (connected group of edges) is walked in as few trails as possible.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <vector>
+
+struct NetworkEdge {
+    int a = 0, b = 0;         // nodes at its two ends (equal for a closed piece)
+    double length = 0;        // stitched length (0 for a jump or tie-off piece)
+    bool retraceable = true;  // may be stitched a second time
+};
+
+struct WalkStep {
+    int edge = 0;
+    bool forward = true;   // from a to b
+    bool retrace = false;  // the edge's second pass
+};
+
+struct NetworkWalks {
+    std::vector<std::vector<WalkStep>> trails;  // consecutive steps share their node
+    std::size_t networks = 0;
+    double retracedlength = 0;
+};
+
+// Walks every edge once, in Euler trails (Hierholzer). With `retrace`, the odd nodes of each
+// network are paired along shortest paths of retraceable edges (nearest pairs first) and those
+// paths are walked twice, so that the network becomes one trail; pairing stops at `deadline`
+// and whatever is left unpaired starts a trail of its own. Without `retrace`, nothing is
+// walked twice and each network falls into the fewest trails that cover it once.
+NetworkWalks WalkNetworks(int nodecount, const std::vector<NetworkEdge>& edges, bool retrace,
+                          std::chrono::steady_clock::time_point deadline);

@@ -1,0 +1,30 @@
+// Ends of pieces that meet become shared nodes.
+#pragma once
+
+#include <vector>
+
+#include "base/point.h"
+#include "routing/spatial.h"
+
+struct NodeGrouping {
+    std::vector<int> node;        // node of each given point
+    std::vector<Point> position;  // where each node sits
+};
+
+// Groups points that lie within `tolerance` of each other (chained: a within tolerance of b,
+// b of c puts all three in one node). A node sits at its first point in the given order, so
+// every piece snapped to it ends there exactly and the result does not depend on hashing or
+// tree layout.
+NodeGrouping GroupPoints(const std::vector<Point>& points, double tolerance);
+
+// Looks up the node nearest to a point, within a tolerance.
+class NodeIndex {
+public:
+    explicit NodeIndex(const std::vector<Point>& positions);
+    // The nearest node within `tolerance` (0: only a node at exactly this place), or -1.
+    int Find(const Point& p, double tolerance) const;
+
+private:
+    const std::vector<Point>& positions_;
+    spatial::Tree tree_;
+};

@@ -1,0 +1,28 @@
+// The order of the runs: which run follows which, the direction of each open run and where
+// each closed run is entered, so that the jumps between runs are short.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <vector>
+
+#include "base/point.h"
+
+struct RunPlacement {
+    int run = 0;
+    bool reversed = false;  // an open run walked from its last point to its first
+    std::size_t entry = 0;  // a closed run entered (and left) at this point
+};
+
+// A run is closed when its first and last points are equal; it may then be entered at any of
+// its points that is not a marker. The first run is the one nearest `corner`, entered at its
+// point nearest `corner`; the rest follow nearest-neighbour order, which `improve` then
+// shortens by moving runs (Or-opt), reversing stretches of runs (2-opt) and re-entering
+// closed runs elsewhere, while a move gains and `deadline` is not reached.
+std::vector<RunPlacement> OrderRuns(const std::vector<std::vector<Point>>& runs,
+                                    const Point& corner, bool improve,
+                                    std::chrono::steady_clock::time_point deadline);
+
+// Straight length of the jumps between consecutive placed runs.
+double JumpLength(const std::vector<std::vector<Point>>& runs,
+                  const std::vector<RunPlacement>& placements);

@@ -1,0 +1,431 @@
+#include "routing/route.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace {
+
+using Segment = std::pair<std::pair<double, double>, std::pair<double, double>>;
+
+Segment Undirected(const Point& a, const Point& b) {
+    std::pair<double, double> p{a.x, a.y}, q{b.x, b.y};
+    if (q < p) std::swap(p, q);
+    return {p, q};
+}
+
+bool Same(const Point& a, const Point& b) { return a.x == b.x && a.y == b.y; }
+
+RoutePiece Line(double x0, double y0, double x1, double y1, PieceKind kind = PieceKind::kStitch) {
+    RoutePiece piece;
+    piece.points = {{x0, y0, 0}, {x1, y1, 0}};
+    piece.kind = kind;
+    return piece;
+}
+
+RoutePiece Polyline(std::vector<std::pair<double, double>> xy) {
+    RoutePiece piece;
+    for (const auto& [x, y] : xy) piece.points.push_back({x, y, 0});
+    return piece;
+}
+
+// The runs of a path: the stretches between jump markers.
+std::vector<std::vector<Point>> Runs(const std::vector<Point>& path) {
+    std::vector<std::vector<Point>> runs(path.empty() ? 0 : 1);
+    for (const Point& p : path) {
+        if (Same(p, kDashMarker) && p.z == kDashMarker.z)
+            runs.emplace_back();
+        else
+            runs.back().push_back(p);
+    }
+    return runs;
+}
+
+double Length(const Point& a, const Point& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// What every route of stitch pieces must hold: each segment of the drawing is stitched, every
+// stitched segment is a segment of the drawing (retracing never leaves it), the stitched and
+// retraced lengths add up, and the figures match the path.
+void ExpectSound(const std::vector<RoutePiece>& pieces, const Route& route) {
+    std::map<Segment, int> drawn;
+    double drawnlength = 0;
+    for (const RoutePiece& piece : pieces)
+        for (std::size_t i = 1; i < piece.points.size(); ++i) {
+            if (Same(piece.points[i - 1], piece.points[i])) continue;
+            ++drawn[Undirected(piece.points[i - 1], piece.points[i])];
+            drawnlength += Length(piece.points[i - 1], piece.points[i]);
+        }
+    std::map<Segment, int> stitched;
+    double stitchedlength = 0, jumplength = 0;
+    const auto runs = Runs(route.path);
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        ASSERT_GE(runs[r].size(), 2u) << "run " << r;
+        if (r > 0) jumplength += Length(runs[r - 1].back(), runs[r].front());
+        for (std::size_t i = 1; i < runs[r].size(); ++i) {
+            const Point &a = runs[r][i - 1], &b = runs[r][i];
+            EXPECT_EQ(0.0, a.z);
+            ++stitched[Undirected(a, b)];
+            stitchedlength += Length(a, b);
+        }
+    }
+    for (const auto& [segment, count] : drawn)
+        EXPECT_GE(stitched[segment], count)
+            << "segment (" << segment.first.first << "," << segment.first.second << ")-("
+            << segment.second.first << "," << segment.second.second << ") left out";
+    for (const auto& [segment, count] : stitched) {
+        (void)count;
+        EXPECT_TRUE(drawn.count(segment))
+            << "stitched off the drawing: (" << segment.first.first << "," << segment.first.second
+            << ")-(" << segment.second.first << "," << segment.second.second << ")";
+    }
+    EXPECT_EQ(runs.size(), route.stats.runs);
+    EXPECT_EQ(runs.empty() ? 0 : runs.size() - 1, route.stats.jumps);
+    EXPECT_NEAR(stitchedlength, route.stats.stitchedlength, 1e-9);
+    EXPECT_NEAR(stitchedlength - drawnlength, route.stats.retracedlength, 1e-9);
+    EXPECT_NEAR(jumplength, route.stats.jumplength, 1e-9);
+    EXPECT_EQ(pieces.size(), route.stats.pieces);
+}
+
+// A grid of n x n unit cells drawn as single unit lines.
+std::vector<RoutePiece> Grid(int n) {
+    std::vector<RoutePiece> pieces;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j < n; ++j) {
+            pieces.push_back(Line(j, i, j + 1, i));
+            pieces.push_back(Line(i, j, i, j + 1));
+        }
+    return pieces;
+}
+
+// Arms of length 1 to 4 from one point.
+std::vector<RoutePiece> PlusSign() {
+    return {Line(0, 0, 1, 0), Line(0, 0, 0, 2), Line(0, 0, -3, 0), Line(0, 0, 0, -4)};
+}
+
+// Two unit squares sharing the corner (1, 1), where both start and end.
+std::vector<RoutePiece> TouchingLoops() {
+    return {Polyline({{1, 1}, {0, 1}, {0, 0}, {1, 0}, {1, 1}}),
+            Polyline({{1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}})};
+}
+
+struct NetworkCase {
+    std::string name;
+    std::vector<RoutePiece> pieces;
+    struct {
+        std::size_t networks, runs;
+        double retraced;
+    } expected;
+};
+
+template <std::size_t N>
+void ExpectWalks(const NetworkCase (&cases)[N], const RouteOptions& options) {
+    for (const NetworkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Route route = RoutePieces(c.pieces, options);
+        ExpectSound(c.pieces, route);
+        EXPECT_EQ(c.expected.networks, route.stats.networks);
+        EXPECT_EQ(c.expected.runs, route.stats.runs);
+        EXPECT_NEAR(c.expected.retraced, route.stats.retracedlength, 1e-9);
+    }
+}
+
+// Drawings whose best walk is known: how many runs it takes and how much is stitched twice.
+TEST(RouteNetworks, KnownBestWalks) {
+    const NetworkCase cases[] = {
+        // Arms 1..4 from one point: the two shortest arms are walked twice.
+        {"plus sign", PlusSign(), {1, 1, 3.0}},
+        // Eight odd nodes on the rim: two end the run, six are paired with rim neighbours.
+        {"grid of 3 x 3 cells", Grid(3), {1, 1, 3.0}},
+        // Four corners of degree three: one side is walked twice.
+        {"square with its diagonals",
+         {Line(0, 0, 1, 0), Line(1, 0, 1, 1), Line(1, 1, 0, 1), Line(0, 1, 0, 0), Line(0, 0, 1, 1),
+          Line(1, 0, 0, 1)},
+         {1, 1, 1.0}},
+        {"two loops touching at a corner", TouchingLoops(), {1, 1, 0.0}},
+        // The second loop passes through the first one's start without ending there.
+        {"loop through another loop's start",
+         {Polyline({{1, 1}, {0, 1}, {0, 0}, {1, 0}, {1, 1}}),
+          Polyline({{2, 1}, {2, 2}, {1, 2}, {1, 1}, {2, 1}})},
+         {1, 1, 0.0}},
+        // A line ending on the corner of a polyline: one network with three odd nodes
+        // besides the corner, so the short stub is walked twice.
+        {"line ending on a corner",
+         {Polyline({{0, 0}, {4, 0}, {4, 4}}), Line(4, 0, 5, -1)},
+         {1, 1, std::sqrt(2.0)}},
+        {"two separate lines", {Line(0, 0, 1, 0), Line(5, 0, 6, 0)}, {2, 2, 0.0}},
+        // A star of six unit arms and a long one: the centre and all seven tips are odd. The
+        // long arm and one short arm end the run; the centre pairs with a tip (1), four tips
+        // pair across the centre (2 + 2).
+        {"star with a long arm",
+         {Line(0, 0, 1, 0), Line(0, 0, -1, 0), Line(0, 0, 0, 1), Line(0, 0, 0, -1),
+          Line(0, 0, 0.6, 0.8), Line(0, 0, -0.6, 0.8), Line(0, 0, 10, 10)},
+         {1, 1, 5.0}},
+    };
+    ExpectWalks(cases, RouteOptions{});
+}
+
+TEST(RouteNetworks, WithoutRetracingNothingIsStitchedTwice) {
+    const NetworkCase cases[] = {
+        // Four odd ends: two chains.
+        {"plus sign", PlusSign(), {1, 2, 0.0}},
+        {"grid of 3 x 3 cells", Grid(3), {1, 4, 0.0}},
+        {"two loops touching at a corner", TouchingLoops(), {1, 1, 0.0}},
+    };
+    RouteOptions options;
+    options.retrace = false;
+    ExpectWalks(cases, options);
+}
+
+TEST(RouteNetworks, LargeGridIsOneRun) {
+    const auto pieces = Grid(40);
+    const Route route = RoutePieces(pieces, RouteOptions{});
+    ExpectSound(pieces, route);
+    EXPECT_EQ(1u, route.stats.runs);
+    // 156 odd rim nodes; two end the run, the others pair with rim neighbours: 77 unit edges.
+    EXPECT_LE(route.stats.retracedlength, 77.0 * 1.25);
+}
+
+TEST(RouteOrder, PiecesInARowNeedNoBacktracking) {
+    // Twelve unit lines along the x axis with gaps of 2, given shuffled and some reversed.
+    const unsigned seed = 20261213;
+    std::mt19937 random(seed);
+    std::vector<int> index(12);
+    for (int k = 0; k < 12; ++k) index[k] = k;
+    std::shuffle(index.begin(), index.end(), random);
+    std::vector<RoutePiece> pieces;
+    for (int k : index) {
+        if (random() % 2)
+            pieces.push_back(Line(3 * k + 1, 0, 3 * k, 0));
+        else
+            pieces.push_back(Line(3 * k, 0, 3 * k + 1, 0));
+    }
+    for (const bool improve : {false, true}) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + (improve ? " improved" : " greedy"));
+        RouteOptions options;
+        options.improve = improve;
+        const Route route = RoutePieces(pieces, options);
+        ExpectSound(pieces, route);
+        EXPECT_EQ(12u, route.stats.runs);
+        EXPECT_NEAR(22.0, route.stats.jumplength, 1e-12);
+        for (std::size_t i = 1; i < route.path.size(); ++i)
+            if (!IsMarker(route.path[i]) && !IsMarker(route.path[i - 1])) {
+                EXPECT_LT(route.path[i - 1].x, route.path[i].x);
+            }
+    }
+}
+
+TEST(RouteOrder, StartsNearestTheLowerLeftCorner) {
+    // The lowest left corner of the drawing is (0, 0); the run nearest it is the short line
+    // at (1, 0.5), walked from its end nearer the corner.
+    const std::vector<RoutePiece> pieces = {Line(5, 5, 9, 9), Line(2, 0.5, 1, 0.5),
+                                            Line(0, 9, 0, 3), Line(9, 0, 6, 0)};
+    const Route route = RoutePieces(pieces, RouteOptions{});
+    ExpectSound(pieces, route);
+    ASSERT_FALSE(route.path.empty());
+    EXPECT_EQ(1.0, route.path[0].x);
+    EXPECT_EQ(0.5, route.path[0].y);
+}
+
+TEST(RouteOrder, ClosedRunEnteredAtItsNearestPoint) {
+    // After the line ends at (10, 0) the square is entered at its corner (11, 0), not at its
+    // first point, and left there again.
+    const std::vector<RoutePiece> pieces = {
+        Line(0, 0, 10, 0), Polyline({{11, 5}, {16, 5}, {16, 0}, {11, 0}, {11, 5}})};
+    for (const bool improve : {false, true}) {
+        RouteOptions options;
+        options.improve = improve;
+        const Route route = RoutePieces(pieces, options);
+        ExpectSound(pieces, route);
+        const auto runs = Runs(route.path);
+        ASSERT_EQ(2u, runs.size());
+        EXPECT_TRUE(Same(runs[1].front(), Point{11, 0, 0}));
+        EXPECT_TRUE(Same(runs[1].back(), Point{11, 0, 0}));
+        EXPECT_NEAR(1.0, route.stats.jumplength, 1e-12);
+    }
+}
+
+// True when the jumps a-b and c-d cross each other.
+bool Cross(const Point& a, const Point& b, const Point& c, const Point& d) {
+    auto side = [](const Point& p, const Point& q, const Point& r) {
+        return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+    };
+    return side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0;
+}
+
+std::vector<std::pair<Point, Point>> Jumps(const Route& route) {
+    std::vector<std::pair<Point, Point>> jumps;
+    const auto runs = Runs(route.path);
+    for (std::size_t r = 1; r < runs.size(); ++r)
+        jumps.emplace_back(runs[r - 1].back(), runs[r].front());
+    return jumps;
+}
+
+// The shortest jumps through short open pieces when the first one and its direction are
+// fixed: every order and direction of the others.
+double BestJumpLength(const std::vector<RoutePiece>& pieces, std::size_t first, bool reversed) {
+    std::vector<std::size_t> rest;
+    for (std::size_t k = 0; k < pieces.size(); ++k)
+        if (k != first) rest.push_back(k);
+    auto end = [&](std::size_t k, bool back) {
+        return back ? pieces[k].points.back() : pieces[k].points.front();
+    };
+    double best = INFINITY;
+    do {
+        for (unsigned flips = 0; flips < (1u << rest.size()); ++flips) {
+            Point here = end(first, !reversed);
+            double total = 0;
+            for (std::size_t i = 0; i < rest.size(); ++i) {
+                const bool back = (flips >> i) & 1;
+                total += Length(here, end(rest[i], back));
+                here = end(rest[i], !back);
+            }
+            best = std::min(best, total);
+        }
+    } while (std::next_permutation(rest.begin(), rest.end()));
+    return best;
+}
+
+TEST(RouteOrder, ImprovementUndoesCrossingJumps) {
+    // Nearest-neighbour order from the corner leaves the top piece for last, and the way
+    // back to it crosses earlier jumps. The improved order has no crossing jumps and is the
+    // best there is from the same start.
+    const std::vector<RoutePiece> pieces = {Line(0, 1.4, 0.1, 1.4), Line(2, 2, 2.1, 2),
+                                            Line(2, 0, 2.1, 0),     Line(0.5, 1.2, 0.6, 1.2),
+                                            Line(0.5, 0, 0.6, 0),   Line(0.8, 3.5, 0.9, 3.5)};
+    RouteOptions greedy;
+    greedy.improve = false;
+    const Route first = RoutePieces(pieces, greedy);
+    const Route better = RoutePieces(pieces, RouteOptions{});
+    ExpectSound(pieces, first);
+    ExpectSound(pieces, better);
+    auto crossings = [](const Route& route) {
+        const auto jumps = Jumps(route);
+        int count = 0;
+        for (std::size_t i = 0; i < jumps.size(); ++i)
+            for (std::size_t j = i + 2; j < jumps.size(); ++j)
+                count += Cross(jumps[i].first, jumps[i].second, jumps[j].first, jumps[j].second);
+        return count;
+    };
+    EXPECT_GT(crossings(first), 0) << "the case no longer tests what it should";
+    EXPECT_EQ(0, crossings(better));
+    // Both start at the piece nearest (0, 0), from its left end.
+    ASSERT_EQ(0.5, better.path[0].x);
+    ASSERT_EQ(0.0, better.path[0].y);
+    EXPECT_NEAR(BestJumpLength(pieces, 4, false), better.stats.jumplength, 1e-9);
+    EXPECT_GT(first.stats.jumplength, better.stats.jumplength + 1.0);
+}
+
+TEST(RouteOrder, ImprovementShortensScatteredRuns) {
+    const unsigned seed = 7;
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> at(0, 100), dir(-1, 1);
+    std::vector<RoutePiece> pieces;
+    for (int k = 0; k < 2000; ++k) {
+        const double x = at(random), y = at(random);
+        pieces.push_back(Line(x, y, x + dir(random), y + dir(random)));
+    }
+    RouteOptions greedy;
+    greedy.improve = false;
+    const Route first = RoutePieces(pieces, greedy);
+    const Route better = RoutePieces(pieces, RouteOptions{});
+    ExpectSound(pieces, better);
+    EXPECT_EQ(2000u, better.stats.runs);
+    EXPECT_LT(better.stats.jumplength, 0.9 * first.stats.jumplength) << "seed " << seed;
+}
+
+TEST(RouteMarkers, DotAndDashPiecesStayMarkers) {
+    // A line, a DASH piece on to a second line, and a DOT tie-off at the far end: one run.
+    const std::vector<RoutePiece> pieces = {Line(0, 0, 1, 0), Line(1, 0, 2, 0, PieceKind::kDash),
+                                            Line(2, 0, 3, 0), Line(3, 0, 3, 0, PieceKind::kDot)};
+    const Route route = RoutePieces(pieces, RouteOptions{});
+    const std::vector<Point> expected = {{0, 0, 0}, {1, 0, 0},  kDashMarker, {2, 0, 0},
+                                         {3, 0, 0}, kDotMarker, {3, 0, 0}};
+    ASSERT_EQ(expected.size(), route.path.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(expected[i].x, route.path[i].x) << i;
+        EXPECT_EQ(expected[i].y, route.path[i].y) << i;
+        EXPECT_EQ(expected[i].z, route.path[i].z) << i;
+    }
+    EXPECT_EQ(1u, route.stats.runs);
+    EXPECT_EQ(1u, route.stats.networks);
+    EXPECT_EQ(2.0, route.stats.stitchedlength);
+}
+
+TEST(RouteMarkers, DashPiecesAreNeverWalkedTwice) {
+    // A plus of DASH arms: its odd ends cannot be paired by stitching back, so it takes two
+    // runs, and each DASH piece is in the path once.
+    std::vector<RoutePiece> pieces = {
+        Line(0, 0, 1, 0, PieceKind::kDash), Line(0, 0, 0, 1, PieceKind::kDash),
+        Line(0, 0, -1, 0, PieceKind::kDash), Line(0, 0, 0, -1, PieceKind::kDash)};
+    const Route route = RoutePieces(pieces, RouteOptions{});
+    EXPECT_EQ(0.0, route.stats.retracedlength);
+    EXPECT_EQ(0.0, route.stats.stitchedlength);
+    std::multiset<Segment> dashes;
+    for (std::size_t i = 1; i + 1 < route.path.size(); ++i)
+        if (Same(route.path[i], kDashMarker) && !IsMarker(route.path[i - 1]) &&
+            !IsMarker(route.path[i + 1]) && Length(route.path[i - 1], route.path[i + 1]) == 1.0 &&
+            ((route.path[i - 1].x == 0 && route.path[i - 1].y == 0) ||
+             (route.path[i + 1].x == 0 && route.path[i + 1].y == 0)))
+            dashes.insert(Undirected(route.path[i - 1], route.path[i + 1]));
+    EXPECT_EQ(4u, dashes.size());
+    EXPECT_EQ(4u, std::set<Segment>(dashes.begin(), dashes.end()).size());
+    EXPECT_EQ(2u, route.stats.runs);
+}
+
+TEST(RouteInput, EmptyAndDegeneratePieces) {
+    EXPECT_TRUE(RoutePieces({}, RouteOptions{}).path.empty());
+
+    RoutePiece single;
+    single.points = {{1, 1, 0}};
+    const std::vector<RoutePiece> nothing = {Line(2, 2, 2, 2), single, RoutePiece{},
+                                             Line(0, 0, NAN, 1), Line(0, 0, INFINITY, 0)};
+    const Route none = RoutePieces(nothing, RouteOptions{});
+    EXPECT_TRUE(none.path.empty());
+    EXPECT_EQ(5u, none.stats.pieces);
+    EXPECT_EQ(0u, none.stats.runs);
+    EXPECT_EQ(0u, none.stats.jumps);
+
+    // A zero-length piece at the joint of two lines and a repeated point change nothing.
+    const std::vector<RoutePiece> pieces = {Polyline({{0, 0}, {1, 0}, {1, 0}}), Line(1, 0, 1, 0),
+                                            Line(1, 0, 2, 0)};
+    const Route route = RoutePieces(pieces, RouteOptions{});
+    ExpectSound(pieces, route);
+    ASSERT_EQ(3u, route.path.size());
+    EXPECT_EQ(1u, route.stats.runs);
+    EXPECT_EQ(2.0, route.stats.stitchedlength);
+}
+
+TEST(RouteInput, EndsJoinWithinTheTolerance) {
+    const std::vector<RoutePiece> pieces = {Line(0, 0, 1, 0), Line(1.0004, 0.0003, 2, 0),
+                                            Line(2, 0.002, 3, 0)};
+    struct Case {
+        double tolerance;
+        std::size_t runs;
+    };
+    for (const Case c : {Case{0, 3}, Case{0.001, 2}, Case{0.01, 1}}) {
+        SCOPED_TRACE(c.tolerance);
+        RouteOptions options;
+        options.jointolerance = c.tolerance;
+        const Route route = RoutePieces(pieces, options);
+        EXPECT_EQ(c.runs, route.stats.runs);
+        EXPECT_EQ(c.runs, route.stats.networks);
+        // Joined ends meet exactly, at the first end given.
+        for (const Point& p : route.path) {
+            if (IsMarker(p)) continue;
+            if (c.tolerance >= 0.001) {
+                EXPECT_NE(1.0004, p.x);
+            }
+            if (c.tolerance >= 0.01) {
+                EXPECT_NE(0.002, p.y);
+            }
+        }
+    }
+}
+
+}  // namespace
