@@ -107,6 +107,8 @@ struct DrawingContext {
     std::unordered_set<std::string> hiddenlayers;
     // Blocks by lower-case name.
     std::unordered_map<std::string, Block> blocks;
+    // Entities of paper space (group 67 = 1) in the entities section, left out.
+    std::size_t paperspace = 0;
 
     bool LayerHidden(const std::string& layer) const;
     const Block* FindBlock(const std::string& name) const;

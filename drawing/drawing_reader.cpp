@@ -233,6 +233,7 @@ bool DrawingParser::ReadEntities() {
         if (pair.code != 0) continue;
         Entity entity;
         if (!ReadEntity(pair, entity)) return false;
+        if (entity.type.empty()) ++context_.paperspace;
         if (entity.type.empty() || entity.type == "SEQEND") continue;
         if (!onentity_(entity, error_)) return false;
     }

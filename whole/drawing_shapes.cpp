@@ -38,7 +38,10 @@ void ShapeCollector::Extend(const Point& p) {
 }
 
 bool ShapeCollector::Add(const Entity& entity, DrawingError& error) {
-    if (context_.LayerHidden(entity.layer)) return true;
+    if (context_.LayerHidden(entity.layer)) {
+        ++hidden_;
+        return true;
+    }
     return Place(entity, Affine(), 0, error);
 }
 
@@ -63,7 +66,8 @@ bool ShapeCollector::Place(const Entity& e, const Affine& toworld, int depth, Dr
         }
         case EntityKind::kArc:
         case EntityKind::kCircle: {
-            if (!(e.radius > 0.0)) {
+            // A negative radius draws centre + r (cos t, sin t) all the same.
+            if (!(e.radius != 0.0)) {
                 Skip("empty " + e.type);
                 return true;
             }
@@ -169,7 +173,10 @@ bool ShapeCollector::PlaceInsert(const Entity& insert, const Affine& toworld, in
                                               insert.p0.z + step.z))
                     .After(shape);
             for (const Entity& entity : block->entities) {
-                if (context_.LayerHidden(entity.layer)) continue;
+                if (context_.LayerHidden(entity.layer)) {
+                    ++hidden_;
+                    continue;
+                }
                 if (!Place(entity, cell, depth + 1, error)) {
                     open_.pop_back();
                     return false;

@@ -42,6 +42,8 @@ public:
     const std::map<std::string, std::size_t>& skipped() const { return skipped_; }
     // Stitchable entities placed (block copies counted one by one).
     std::size_t placed() const { return placed_; }
+    // Entities left out for their hidden layer (block copies counted one by one).
+    std::size_t hidden() const { return hidden_; }
     // A box around every placed shape (for curves, around their control polygons).
     const Point& low() const { return low_; }
     const Point& high() const { return high_; }
@@ -61,6 +63,7 @@ private:
     std::map<std::string, std::size_t> skipped_;
     std::vector<const Block*> open_;  // blocks being expanded, outermost first
     std::size_t placed_ = 0;
+    std::size_t hidden_ = 0;
     std::size_t placements_ = 0;
     Point low_{1e300, 1e300, 1e300};
     Point high_{-1e300, -1e300, -1e300};

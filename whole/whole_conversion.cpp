@@ -46,6 +46,20 @@ bool FlattenShapes(std::vector<Shape>& shapes, double tolerance, std::size_t& bu
     return true;
 }
 
+// "nothing to stitch: " and what the drawing holds instead.
+std::string NothingToStitch(const WholeResult& result, const std::string& first) {
+    std::string held = first;
+    auto add = [&held](const std::string& part) {
+        if (part.empty()) return;
+        if (!held.empty()) held += ", ";
+        held += part;
+    };
+    add(DescribeSkipped(result.skipped));
+    if (result.hidden > 0) add(std::to_string(result.hidden) + " on hidden layers");
+    if (result.paperspace > 0) add(std::to_string(result.paperspace) + " in paper space");
+    return "nothing to stitch: " + (held.empty() ? std::string("the drawing is empty") : held);
+}
+
 }  // namespace
 
 std::string DescribeSkipped(const std::map<std::string, std::size_t>& skipped) {
@@ -73,15 +87,13 @@ int ConvertWholeDrawing(std::FILE* file, const WholeOptions& options, WholeResul
         error);
     result.skipped = collector.skipped();
     result.entities = collector.placed();
+    result.hidden = collector.hidden();
+    result.paperspace = context.paperspace;
     if (read != 0) return Fail(result, error.message, error.line);
 
     std::vector<RoutePiece> pieces = std::move(collector.straight());
     std::vector<Shape>& curved = collector.curved();
-    if (pieces.empty() && curved.empty()) {
-        const std::string held = DescribeSkipped(result.skipped);
-        return Fail(result, held.empty() ? "nothing to stitch: the drawing is empty"
-                                         : "nothing to stitch: " + held);
-    }
+    if (pieces.empty() && curved.empty()) return Fail(result, NothingToStitch(result, ""));
 
     // The tolerance follows the size of the drawing; the box around the control polygons is
     // close enough to it for that.
@@ -136,11 +148,7 @@ int ConvertWholeDrawing(std::FILE* file, const WholeOptions& options, WholeResul
     pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
                                 [](const RoutePiece& piece) { return piece.points.size() < 2; }),
                  pieces.end());
-    if (pieces.empty()) {
-        const std::string held = DescribeSkipped(result.skipped);
-        return Fail(result, "nothing to stitch: every curve has zero length" +
-                                (held.empty() ? std::string() : " (and " + held + ")"));
-    }
+    if (pieces.empty()) return Fail(result, NothingToStitch(result, "every curve has zero length"));
     result.scale = scaled ? factor : 1.0;
 
     RouteOptions route;

@@ -40,6 +40,8 @@ struct WholeResult {
     RouteStats stats;
     std::map<std::string, std::size_t> skipped;  // entities left out, by type name
     std::size_t entities = 0;                    // stitchable entities placed
+    std::size_t hidden = 0;                      // entities on layers that are off or frozen
+    std::size_t paperspace = 0;                  // entities of paper space
     double tolerance = 0.0;                      // the chordal tolerance used (drawing units)
     double scale = 1.0;                          // factor of the size rule (1: none)
 

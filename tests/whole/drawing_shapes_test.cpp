@@ -136,6 +136,18 @@ TEST(Shapes, MirroredArcAndCircle) {
     EXPECT_NEAR(circle.endparam - circle.startparam, 2 * M_PI, 1e-15);
 }
 
+TEST(Shapes, CircleRadiusSigns) {
+    // A negative radius traces the same circle from the opposite side; zero is no circle.
+    const Placed placed =
+        Place(Drawing(Text({{0, "CIRCLE"}, {8, "0"}, {10, "1"}, {20, "0"}, {40, "-1"}}) +
+                      Text({{0, "CIRCLE"}, {8, "0"}, {10, "1"}, {20, "0"}, {40, "0"}})));
+    const EllipticArc& circle = OnlyArc(placed);
+    ExpectPoint(circle.centre, 1, 0);
+    ExpectPoint(circle.startpoint, 0, 0);
+    EXPECT_NEAR(Length(circle.major), 1.0, 1e-15);
+    EXPECT_EQ(placed.skipped, (std::map<std::string, std::size_t>{{"empty CIRCLE", 1}}));
+}
+
 TEST(Shapes, Ellipse) {
     const Placed placed = Place(Drawing(Text({{0, "ELLIPSE"},
                                               {8, "0"},

@@ -149,7 +149,12 @@ TEST(WholeConversion, FailuresSayWhy) {
          WholeOptions(), "nothing to stitch: 2 TEXT, 1 HATCH", 0},
         {"empty", Drawing(""), WholeOptions(), "nothing to stitch: the drawing is empty", 0},
         {"zero length", Drawing(LineText(1, 1, 1, 1) + Text({{0, "POINT"}, {8, "0"}})),
-         WholeOptions(), "nothing to stitch: every curve has zero length (and 1 POINT)", 0},
+         WholeOptions(), "nothing to stitch: every curve has zero length, 1 POINT", 0},
+        {"hidden and paper space",
+         Drawing(LineText(0, 0, 1, 0, "Off") + LineText(0, 0, 1, 0, "OFF") +
+                     Text({{0, "CIRCLE"}, {8, "0"}, {67, "1"}, {40, "1"}}),
+                 "", LayerText("off", -7, 0)),
+         WholeOptions(), "nothing to stitch: 2 on hidden layers, 1 in paper space", 0},
         {"point cap", Drawing(Text({{0, "CIRCLE"}, {8, "0"}, {40, "1"}}) + LineText(0, 0, 1000, 0)),
          small,
          "the drawing needs more than 50 points (lower the precision with a larger tolerance)", 0},
