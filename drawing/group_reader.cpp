@@ -103,15 +103,13 @@ bool GroupReader::ReadLine(std::string& line) {
         }
         const char* start = buffer_.data() + begin_;
         const std::size_t available = end_ - begin_;
-        const void* lf = std::memchr(start, '\n', available);
-        const void* cr = std::memchr(start, '\r', available);
+        // The first line end, LF or CR (CRLF and CR-only files), in one pass over the line.
         const char* stop = nullptr;
-        if (lf && cr) {
-            stop = static_cast<const char*>(lf) < static_cast<const char*>(cr)
-                       ? static_cast<const char*>(lf)
-                       : static_cast<const char*>(cr);
-        } else {
-            stop = static_cast<const char*>(lf ? lf : cr);
+        for (const char *c = start, *last = start + available; c != last; ++c) {
+            if (*c == '\n' || *c == '\r') {
+                stop = c;
+                break;
+            }
         }
         if (stop) {
             line.assign(start, stop);
