@@ -74,14 +74,14 @@ std::vector<char> PairOddNodes(int nodecount, const std::vector<NetworkEdge>& ed
             reached.push_back(v);
             queue.emplace(0.0, v);
         }
-        if (queue.empty() || Clock::now() > deadline) break;
+        if (queue.empty() || Clock::now() >= deadline) break;
         std::size_t pops = 0;
         bool late = false;
         while (!queue.empty()) {
             const auto [d, v] = queue.top();
             queue.pop();
             if (d > distance[v]) continue;
-            if ((++pops & 4095) == 0 && Clock::now() > deadline) {
+            if ((++pops & 4095) == 0 && Clock::now() >= deadline) {
                 late = true;
                 break;
             }

@@ -1,12 +1,10 @@
 #include "routing/nodes.h"
 
 #include <algorithm>
-#include <boost/iterator/function_output_iterator.hpp>
+#include <cmath>
 #include <numeric>
 
 #include "routing/union_find.h"
-
-namespace {}  // namespace
 
 NodeGrouping GroupPoints(const std::vector<Point>& points, double tolerance) {
     NodeGrouping result;
@@ -16,46 +14,43 @@ NodeGrouping GroupPoints(const std::vector<Point>& points, double tolerance) {
 
     // Equal points first: sorting finds them without any tree, and keeps a dense cluster
     // (a hundred lines from one centre) from turning into a hundred-squared pairs below.
-    std::vector<int> order(n);
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        const Point &p = points[a], &q = points[b];
-        if (p.x != q.x) return p.x < q.x;
-        if (p.y != q.y) return p.y < q.y;
-        return a < b;
-    });
+    // The coordinates travel with the numbers, so the sort reads memory in order.
+    struct Key {
+        double x, y;
+        int i;
+        bool operator<(const Key& o) const {
+            if (x != o.x) return x < o.x;
+            if (y != o.y) return y < o.y;
+            return i < o.i;
+        }
+    };
+    std::vector<Key> keys(n);
+    for (std::size_t i = 0; i < n; ++i) keys[i] = {points[i].x, points[i].y, static_cast<int>(i)};
+    std::sort(keys.begin(), keys.end());
     std::vector<int> parent(n);
     std::iota(parent.begin(), parent.end(), 0);
     std::vector<int> distinct;  // first point (lowest index) of each distinct position
     for (std::size_t k = 0; k < n; ++k) {
-        const int i = order[k];
-        if (k > 0) {
-            const Point &p = points[i], &q = points[distinct.back()];
-            if (p.x == q.x && p.y == q.y) {
-                parent[i] = distinct.back();
-                continue;
-            }
+        if (k > 0 && keys[k].x == keys[k - 1].x && keys[k].y == keys[k - 1].y) {
+            parent[keys[k].i] = distinct.back();
+            continue;
         }
-        distinct.push_back(i);
+        distinct.push_back(keys[k].i);
     }
+    keys.clear();
+    keys.shrink_to_fit();
 
     if (tolerance > 0 && distinct.size() > 1) {
-        std::vector<spatial::Entry> entries;
-        entries.reserve(distinct.size());
-        for (int i : distinct) entries.emplace_back(spatial::At(points[i]), i);
-        const spatial::Tree tree = spatial::Build(std::move(entries));
-        std::vector<spatial::Entry> hits;
+        std::vector<std::array<double, 2>> where;
+        where.reserve(distinct.size());
+        for (int i : distinct) where.push_back({points[i].x, points[i].y});
+        const spatial::Index index(std::move(where));
+        std::vector<std::size_t> hits;
         for (int i : distinct) {
-            const Point& p = points[i];
-            const spatial::Box box(spatial::Location(p.x - tolerance, p.y - tolerance),
-                                   spatial::Location(p.x + tolerance, p.y + tolerance));
-            hits.clear();
-            tree.query(spatial::bgi::intersects(box), std::back_inserter(hits));
-            for (const auto& hit : hits) {
-                const int j = static_cast<int>(hit.second);
-                if (j == i || spatial::Distance(p, points[j]) > tolerance) continue;
+            index.Within(points[i], tolerance, hits);
+            for (std::size_t hit : hits) {
                 // The smaller index becomes the root, so a node sits at its first point.
-                const int a = FindRoot(parent, i), b = FindRoot(parent, j);
+                const int a = FindRoot(parent, i), b = FindRoot(parent, distinct[hit]);
                 if (a != b) parent[std::max(a, b)] = std::min(a, b);
             }
         }
@@ -72,28 +67,21 @@ NodeGrouping GroupPoints(const std::vector<Point>& points, double tolerance) {
     return result;
 }
 
-NodeIndex::NodeIndex(const std::vector<Point>& positions) : positions_(positions) {
-    std::vector<spatial::Entry> entries;
-    entries.reserve(positions.size());
-    for (std::size_t i = 0; i < positions.size(); ++i)
-        entries.emplace_back(spatial::At(positions[i]), static_cast<std::uint32_t>(i));
-    tree_ = spatial::Build(std::move(entries));
+namespace {
+
+std::vector<std::array<double, 2>> Coordinates(const std::vector<Point>& points) {
+    std::vector<std::array<double, 2>> where;
+    where.reserve(points.size());
+    for (const Point& p : points) where.push_back({p.x, p.y});
+    return where;
 }
 
+}  // namespace
+
+NodeIndex::NodeIndex(const std::vector<Point>& positions) : index_(Coordinates(positions)) {}
+
 int NodeIndex::Find(const Point& p, double tolerance) const {
-    const spatial::Box box(spatial::Location(p.x - tolerance, p.y - tolerance),
-                           spatial::Location(p.x + tolerance, p.y + tolerance));
-    int best = -1;
-    double bestdistance = 0;
-    tree_.query(spatial::bgi::intersects(box),
-                boost::make_function_output_iterator([&](const spatial::Entry& hit) {
-                    const int j = static_cast<int>(hit.second);
-                    const double d = spatial::Distance(p, positions_[j]);
-                    if (d > tolerance) return;
-                    if (best < 0 || d < bestdistance || (d == bestdistance && j < best)) {
-                        best = j;
-                        bestdistance = d;
-                    }
-                }));
-    return best;
+    const spatial::Found found = index_.Nearest(p, [](std::size_t) { return true; });
+    if (found.second == index_.size() || std::sqrt(found.first) > tolerance) return -1;
+    return static_cast<int>(found.second);
 }

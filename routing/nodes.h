@@ -25,6 +25,5 @@ public:
     int Find(const Point& p, double tolerance) const;
 
 private:
-    const std::vector<Point>& positions_;
-    spatial::Tree tree_;
+    spatial::Index index_;
 };

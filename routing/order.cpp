@@ -1,14 +1,8 @@
 #include "routing/order.h"
 
-// GCC takes the R-tree's fixed-capacity buffers of nearest-neighbour results for
-// uninitialised when it inlines their heap operations; they are not.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
 #include <algorithm>
-#include <boost/iterator/function_output_iterator.hpp>
 #include <cmath>
+#include <memory>
 
 #include "routing/spatial.h"
 
@@ -17,9 +11,21 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using spatial::Distance;
 
+// A round of improvement that shortens the travel by less than this share is the last.
+constexpr double kLeastRoundGain = 1e-6;
 constexpr std::size_t kNeighbours = 8;   // runs looked at around each run
 constexpr std::size_t kLoopSamples = 8;  // points of a closed run its neighbours are found from
 constexpr std::size_t kLongestMove = 3;  // runs moved at once by an Or-opt move
+// Moves that shift or reverse more positions than this are not tried: each costs time in
+// proportion to its span, and on drawings of many runs the long ones would use up the time.
+constexpr std::size_t kLongestSpan = 25000;
+
+// The markers a run holds are exact copies of the marker points; a drawing point (z = 0)
+// never equals one, however far out it lies.
+bool IsPlacedMarker(const Point& p) {
+    auto same = [&](const Point& m) { return p.x == m.x && p.y == m.y && p.z == m.z; };
+    return same(kDashMarker) || same(kDotMarker);
+}
 
 bool Closed(const std::vector<Point>& run) {
     const Point &a = run.front(), &b = run.back();
@@ -41,6 +47,7 @@ public:
     // closed one (its repeated last point and markers left out). Numbered as they are
     // listed in `candidates`.
     void ListCandidates() {
+        candidates_.clear();
         for (std::size_t r = 0; r < runs_.size(); ++r) {
             const auto& run = runs_[r];
             if (!closed_[r]) {
@@ -48,18 +55,25 @@ public:
                 candidates_.push_back({static_cast<int>(r), run.size() - 1});
                 continue;
             }
+            const std::size_t before = candidates_.size();
             for (std::size_t i = 0; i + 1 < run.size(); ++i)
-                if (!IsMarker(run[i])) candidates_.push_back({static_cast<int>(r), i});
+                if (!IsPlacedMarker(run[i])) candidates_.push_back({static_cast<int>(r), i});
+            // A run is never all markers (it starts at a drawing point); keep it placeable anyway.
+            if (candidates_.size() == before) candidates_.push_back({static_cast<int>(r), 0});
         }
+        std::vector<std::size_t> all(candidates_.size());
+        for (std::size_t c = 0; c < all.size(); ++c) all[c] = c;
+        all_ = std::make_unique<spatial::Index>(CandidateIndex(all));
     }
 
-    std::vector<spatial::Entry> CandidateEntries() const {
-        std::vector<spatial::Entry> entries;
-        entries.reserve(candidates_.size());
-        for (std::size_t c = 0; c < candidates_.size(); ++c)
-            entries.emplace_back(spatial::At(PointOf(candidates_[c])),
-                                 static_cast<std::uint32_t>(c));
-        return entries;
+    spatial::Index CandidateIndex(const std::vector<std::size_t>& which) const {
+        std::vector<std::array<double, 2>> where;
+        where.reserve(which.size());
+        for (std::size_t c : which) {
+            const Point& p = PointOf(candidates_[c]);
+            where.push_back({p.x, p.y});
+        }
+        return spatial::Index(std::move(where));
     }
 
     // Enter run r at candidate point `index` (for an open run: the end it starts from).
@@ -70,51 +84,56 @@ public:
             reversed_[r] = index != 0;
     }
 
-    // Nearest-neighbour order from the run nearest `corner`.
+    // Nearest-neighbour order from the run nearest `corner`. Placed runs are passed over by
+    // the search; once they make up half of the index it is built anew from the rest.
     void Greedy(const Point& corner) {
-        ListCandidates();
-        spatial::Tree tree = spatial::Build(CandidateEntries());
-        std::vector<std::size_t> first(runs_.size() + 1, 0);  // candidates of each run
-        for (const Candidate& c : candidates_) ++first[c.run + 1];
-        for (std::size_t r = 0; r < runs_.size(); ++r) first[r + 1] += first[r];
-
+        std::vector<std::size_t> live(candidates_.size());
+        for (std::size_t c = 0; c < live.size(); ++c) live[c] = c;
+        std::vector<char> placed(runs_.size(), 0);
+        std::size_t left = runs_.size();
         Point here = corner;
         order_.clear();
-        while (!tree.empty()) {
-            std::uint32_t found = 0;
-            tree.query(spatial::bgi::nearest(spatial::At(here), 1),
-                       boost::make_function_output_iterator(
-                           [&](const spatial::Entry& e) { found = e.second; }));
-            const Candidate c = candidates_[found];
-            EnterAt(c.run, c.index);
-            order_.push_back(c.run);
-            for (std::size_t k = first[c.run]; k < first[c.run + 1]; ++k)
-                tree.remove(spatial::Entry(spatial::At(PointOf(candidates_[k])),
-                                           static_cast<std::uint32_t>(k)));
-            here = Exit(c.run);
+        for (bool first = true; left > 0; first = false) {
+            const spatial::Index rest = first ? spatial::Index({}) : CandidateIndex(live);
+            const spatial::Index& index = first ? *all_ : rest;
+            std::size_t stale = 0;
+            while (left > 0 && 2 * stale <= live.size()) {
+                const spatial::Found found = index.Nearest(
+                    here, [&](std::size_t k) { return !placed[candidates_[live[k]].run]; });
+                const Candidate c = candidates_[live.at(found.second)];
+                EnterAt(c.run, c.index);
+                order_.push_back(c.run);
+                placed[c.run] = 1;
+                --left;
+                stale += closed_[c.run] ? runs_[c.run].size() - 1 : 2;
+                here = Exit(c.run);
+            }
+            live.erase(std::remove_if(live.begin(), live.end(),
+                                      [&](std::size_t c) { return placed[candidates_[c].run]; }),
+                       live.end());
         }
         pos_.assign(runs_.size(), 0);
         for (std::size_t i = 0; i < order_.size(); ++i) pos_[order_[i]] = i;
     }
 
-    // For each run, up to kNeighbours other runs nearest to its ends (to sampled points of a
-    // closed run).
-    void FindNeighbours() {
-        const spatial::Tree tree = spatial::Build(CandidateEntries());
-        neighbours_.assign(runs_.size(), {});
-        std::vector<std::pair<double, int>> near;
-        for (std::size_t r = 0; r < runs_.size(); ++r) {
+    // Up to kNeighbours other runs nearest to the ends of run r (to sampled points of a
+    // closed run), found when first asked for.
+    const std::vector<int>& Neighbours(std::size_t r) {
+        if (known_[r]) return neighbours_[r];
+        known_[r] = 1;
+        const spatial::Index& index = *all_;
+        std::vector<std::pair<double, int>>& near = near_;
+        std::vector<spatial::Found>& found = found_;
+        {
             const auto& run = runs_[r];
             near.clear();
             auto look = [&](const Point& p) {
-                tree.query(spatial::bgi::nearest(spatial::At(p), kNeighbours) &&
-                               spatial::bgi::satisfies([&](const spatial::Entry& e) {
-                                   return candidates_[e.second].run != static_cast<int>(r);
-                               }),
-                           boost::make_function_output_iterator([&](const spatial::Entry& e) {
-                               const Candidate& c = candidates_[e.second];
-                               near.emplace_back(Distance(p, PointOf(c)), c.run);
-                           }));
+                index.Nearest(
+                    p, kNeighbours,
+                    [&](std::size_t c) { return candidates_[c].run != static_cast<int>(r); },
+                    found);
+                for (const spatial::Found& f : found)
+                    near.emplace_back(f.first, candidates_[f.second].run);
             };
             if (!closed_[r]) {
                 look(run.front());
@@ -122,7 +141,7 @@ public:
             } else {
                 const std::size_t step = std::max<std::size_t>(1, run.size() / kLoopSamples);
                 for (std::size_t i = 0; i + 1 < run.size(); i += step)
-                    if (!IsMarker(run[i])) look(run[i]);
+                    if (!IsPlacedMarker(run[i])) look(run[i]);
             }
             std::sort(near.begin(), near.end());
             auto& list = neighbours_[r];
@@ -132,6 +151,7 @@ public:
                 if (std::find(list.begin(), list.end(), s) == list.end()) list.push_back(s);
             }
         }
+        return neighbours_[r];
     }
 
     // Improves the order while moves gain and time is left. Position 0 never moves: the path
@@ -139,15 +159,21 @@ public:
     void Improve(Clock::time_point deadline) {
         const std::size_t n = order_.size();
         if (n < 2) return;
-        FindNeighbours();
+        neighbours_.assign(n, {});
+        known_.assign(n, 0);
         tiny_ = 1e-12 * Extent();
+        // Rounds over all positions until one gains (almost) nothing: the last rounds of a
+        // large drawing otherwise trade away the time for gains of a millionth.
+        double travel = Travel();
         for (int round = 0; round < 1000; ++round) {
-            bool gained = ReenterLoops();
+            ReenterLoops();
             for (std::size_t i = 0; i < n; ++i) {
-                if ((i & 63) == 0 && Clock::now() > deadline) return;
-                gained |= ImproveAround(i);
+                if ((i & 63) == 0 && Clock::now() >= deadline) return;
+                ImproveAround(i);
             }
-            if (!gained) return;
+            const double now = Travel();
+            if (!(now < travel * (1 - kLeastRoundGain))) return;
+            travel = now;
         }
     }
 
@@ -188,11 +214,18 @@ private:
         return i + 1 < order_.size() ? Distance(ExitAt(i), EntryAt(i + 1)) : 0.0;
     }
 
+    double Travel() const {
+        double total = 0;
+        for (std::size_t i = 0; i + 1 < order_.size(); ++i) total += Link(i);
+        return total;
+    }
+
     double Extent() const {
         double lo = INFINITY, hi = -INFINITY;
         for (const auto& run : runs_)
             for (const Point& p : run)
-                if (!IsMarker(p)) lo = std::min({lo, p.x, p.y}), hi = std::max({hi, p.x, p.y});
+                if (!IsPlacedMarker(p))
+                    lo = std::min({lo, p.x, p.y}), hi = std::max({hi, p.x, p.y});
         return hi > lo ? hi - lo : 1.0;
     }
 
@@ -207,7 +240,7 @@ private:
     // 2-opt: reverse positions a + 1 .. b (a < b), joining a's exit to b's exit and a + 1's
     // entry to b + 1's entry.
     bool TryReverse(std::size_t a, std::size_t b) {
-        if (a >= b) return false;
+        if (a >= b || b - a > kLongestSpan) return false;
         const std::size_t n = order_.size();
         double before = Link(a) + Link(b);
         double after = Distance(ExitAt(a), ExitAt(b));
@@ -221,6 +254,7 @@ private:
     bool TryMove(std::size_t s, std::size_t e, std::size_t i) {
         const std::size_t n = order_.size();
         if (s == 0 || e >= n || s > e || (i + 1 >= s && i <= e)) return false;
+        if ((i < s ? e - i : i - s) > kLongestSpan) return false;
         const double removed =
             Link(s - 1) + Link(e) - (e + 1 < n ? Distance(ExitAt(s - 1), EntryAt(e + 1)) : 0.0);
         const double open = Link(i);
@@ -246,7 +280,7 @@ private:
     bool ImproveAround(std::size_t i) {
         if (i > 0 && TryReverse(i - 1, i)) return true;  // turn the run round
         const int r = order_[i];
-        for (int s : neighbours_[r]) {
+        for (int s : Neighbours(r)) {
             const std::size_t j = pos_[s];
             const std::size_t lo = std::min(i, j), hi = std::max(i, j);
             // i's exit next to j's exit, or i's entry next to j's entry.
@@ -269,8 +303,7 @@ private:
 
     // Enters each closed run (but the first) at the point that makes the jumps to and from
     // it shortest.
-    bool ReenterLoops() {
-        bool gained = false;
+    void ReenterLoops() {
         const std::size_t n = order_.size();
         for (std::size_t i = 1; i < n; ++i) {
             const int r = order_[i];
@@ -285,25 +318,25 @@ private:
             std::size_t best = entry_[r];
             double bestcost = cost(best);
             for (std::size_t k = 0; k + 1 < run.size(); ++k) {
-                if (IsMarker(run[k])) continue;
+                if (IsPlacedMarker(run[k])) continue;
                 const double c = cost(k);
                 if (c < bestcost - tiny_) best = k, bestcost = c;
             }
-            if (best != entry_[r]) {
-                entry_[r] = best;
-                gained = true;
-            }
+            entry_[r] = best;
         }
-        return gained;
     }
 
     const std::vector<std::vector<Point>>& runs_;
     std::vector<char> closed_, reversed_;
     std::vector<std::size_t> entry_;
     std::vector<Candidate> candidates_;
+    std::unique_ptr<spatial::Index> all_;  // every candidate
     std::vector<int> order_;
     std::vector<std::size_t> pos_;
     std::vector<std::vector<int>> neighbours_;
+    std::vector<char> known_;  // neighbours_ found
+    std::vector<std::pair<double, int>> near_;
+    std::vector<spatial::Found> found_;
     double tiny_ = 0;
 };
 
@@ -313,6 +346,7 @@ std::vector<RunPlacement> OrderRuns(const std::vector<std::vector<Point>>& runs,
                                     const Point& corner, bool improve, Clock::time_point deadline) {
     if (runs.empty()) return {};
     Tour tour(runs);
+    tour.ListCandidates();
     tour.Greedy(corner);
     if (improve) tour.Improve(deadline);
     return tour.Placements();

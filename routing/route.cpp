@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 
 #include "routing/networks.h"
 #include "routing/nodes.h"
@@ -96,7 +97,14 @@ Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options) {
     edges.reserve(pieces.size());
     const int nodecount = static_cast<int>(nodes.position.size());
     {
-        const NodeIndex index(nodes.position);
+        // The index is only needed when some piece has points between its ends.
+        std::unique_ptr<NodeIndex> index;
+        if (options.retrace)
+            for (const RoutePiece& piece : pieces)
+                if (piece.kind == PieceKind::kStitch && piece.points.size() > 2) {
+                    index = std::make_unique<NodeIndex>(nodes.position);
+                    break;
+                }
         for (std::size_t k = 0; k < pieces.size(); ++k) {
             auto& pts = pieces[k].points;
             const bool stitch = pieces[k].kind == PieceKind::kStitch;
@@ -114,9 +122,9 @@ Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options) {
                 first = last;
                 from = to;
             };
-            if (options.retrace && stitch) {
+            if (index && stitch) {
                 for (std::size_t i = 1; i + 1 < pts.size(); ++i) {
-                    const int node = index.Find(pts[i], tolerance);
+                    const int node = index->Find(pts[i], tolerance);
                     if (node < 0) continue;
                     pts[i].x = nodes.position[node].x, pts[i].y = nodes.position[node].y;
                     add(i, node);

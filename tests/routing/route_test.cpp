@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "routing/route_shapes.h"
+
 namespace {
 
 using Segment = std::pair<std::pair<double, double>, std::pair<double, double>>;
@@ -21,13 +23,6 @@ Segment Undirected(const Point& a, const Point& b) {
 }
 
 bool Same(const Point& a, const Point& b) { return a.x == b.x && a.y == b.y; }
-
-RoutePiece Line(double x0, double y0, double x1, double y1, PieceKind kind = PieceKind::kStitch) {
-    RoutePiece piece;
-    piece.points = {{x0, y0, 0}, {x1, y1, 0}};
-    piece.kind = kind;
-    return piece;
-}
 
 RoutePiece Polyline(std::vector<std::pair<double, double>> xy) {
     RoutePiece piece;
@@ -90,17 +85,6 @@ void ExpectSound(const std::vector<RoutePiece>& pieces, const Route& route) {
     EXPECT_NEAR(stitchedlength - drawnlength, route.stats.retracedlength, 1e-9);
     EXPECT_NEAR(jumplength, route.stats.jumplength, 1e-9);
     EXPECT_EQ(pieces.size(), route.stats.pieces);
-}
-
-// A grid of n x n unit cells drawn as single unit lines.
-std::vector<RoutePiece> Grid(int n) {
-    std::vector<RoutePiece> pieces;
-    for (int i = 0; i <= n; ++i)
-        for (int j = 0; j < n; ++j) {
-            pieces.push_back(Line(j, i, j + 1, i));
-            pieces.push_back(Line(i, j, i, j + 1));
-        }
-    return pieces;
 }
 
 // Arms of length 1 to 4 from one point.
@@ -182,6 +166,18 @@ TEST(RouteNetworks, WithoutRetracingNothingIsStitchedTwice) {
     ExpectWalks(cases, options);
 }
 
+TEST(RouteNetworks, WithoutTimeEveryEdgeIsStillStitched) {
+    // No time for pairing odd nodes or improving the order: the grid falls back to the
+    // fewest runs without stitching twice (eight odd rim nodes: four runs), complete.
+    RouteOptions options;
+    options.timebudgetseconds = 0;
+    const auto pieces = Grid(3);
+    const Route route = RoutePieces(pieces, options);
+    ExpectSound(pieces, route);
+    EXPECT_EQ(4u, route.stats.runs);
+    EXPECT_EQ(0.0, route.stats.retracedlength);
+}
+
 TEST(RouteNetworks, LargeGridIsOneRun) {
     const auto pieces = Grid(40);
     const Route route = RoutePieces(pieces, RouteOptions{});
@@ -234,19 +230,24 @@ TEST(RouteOrder, StartsNearestTheLowerLeftCorner) {
 
 TEST(RouteOrder, ClosedRunEnteredAtItsNearestPoint) {
     // After the line ends at (10, 0) the square is entered at its corner (11, 0), not at its
-    // first point, and left there again.
-    const std::vector<RoutePiece> pieces = {
-        Line(0, 0, 10, 0), Polyline({{11, 5}, {16, 5}, {16, 0}, {11, 0}, {11, 5}})};
-    for (const bool improve : {false, true}) {
-        RouteOptions options;
-        options.improve = improve;
-        const Route route = RoutePieces(pieces, options);
-        ExpectSound(pieces, route);
-        const auto runs = Runs(route.path);
-        ASSERT_EQ(2u, runs.size());
-        EXPECT_TRUE(Same(runs[1].front(), Point{11, 0, 0}));
-        EXPECT_TRUE(Same(runs[1].back(), Point{11, 0, 0}));
-        EXPECT_NEAR(1.0, route.stats.jumplength, 1e-12);
+    // first point, and left there again. The same far out, where x passes the marker limit:
+    // drawing points are never taken for markers.
+    for (const double far : {0.0, 20000.0}) {
+        const std::vector<RoutePiece> pieces = {
+            Line(far, 0, far + 10, 0),
+            Polyline({{far + 11, 5}, {far + 16, 5}, {far + 16, 0}, {far + 11, 0}, {far + 11, 5}})};
+        for (const bool improve : {false, true}) {
+            SCOPED_TRACE(std::to_string(far) + (improve ? " improved" : " greedy"));
+            RouteOptions options;
+            options.improve = improve;
+            const Route route = RoutePieces(pieces, options);
+            ExpectSound(pieces, route);
+            const auto runs = Runs(route.path);
+            ASSERT_EQ(2u, runs.size());
+            EXPECT_TRUE(Same(runs[1].front(), Point{far + 11, 0, 0}));
+            EXPECT_TRUE(Same(runs[1].back(), Point{far + 11, 0, 0}));
+            EXPECT_NEAR(1.0, route.stats.jumplength, 1e-12);
+        }
     }
 }
 
