@@ -27,7 +27,7 @@ void Convert(benchmark::State& state, Workload workload) {
     for (auto _ : state) {
         Lib lib;
         lib.trace = nullptr;
-        const int result = lib.ParseMemory(drawing.data(), drawing.size());
+        const int result = lib.ParseMemory(drawing.data(), drawing.size()).status();
         benchmark::DoNotOptimize(result);
         paths = lib.plines.size();
     }

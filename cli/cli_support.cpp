@@ -18,19 +18,6 @@ void ReportError(std::FILE* err, const char* format, ...) {
     std::fflush(err);
 }
 
-std::string UnreadableReason(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return std::strerror(errno);
-    // Opening a directory for reading succeeds; the first read tells.
-    errno = 0;
-    std::string reason;
-    if (std::fgetc(file) == EOF && std::ferror(file)) {
-        reason = std::strerror(errno != 0 ? errno : EIO);
-    }
-    std::fclose(file);
-    return reason;
-}
-
 int CheckOutputDirectory(const std::string& dir, std::FILE* err) {
     struct stat info;
     if (stat(dir.c_str(), &info) != 0) {
@@ -61,25 +48,23 @@ std::string DirName(const std::string& path) {
     return path.substr(0, slash);
 }
 
-std::string LastLine(const std::string& text) {
-    std::size_t end = text.size();
-    while (end > 0 && text[end - 1] == '\n') --end;
-    std::size_t begin = end;
-    while (begin > 0 && text[begin - 1] != '\n') --begin;
-    return text.substr(begin, end - begin);
+std::string DrawingFailureText(const Failure& failure) {
+    return FormatC("failed at line %ld: %s", failure.line, failure.message.c_str());
 }
 
-LogCapture::LogCapture() : stream_(open_memstream(&buffer_, &size_)) {}
+LogCapture::LogCapture(bool wanted) {
+    if (wanted) stream_ = open_memstream(&buffer_, &size_);
+}
 
 LogCapture::~LogCapture() {
     if (stream_) std::fclose(stream_);
     std::free(buffer_);
 }
 
-std::string LogCapture::Text() {
-    if (!stream_) return std::string();
+void LogCapture::EchoTo(std::FILE* err) {
+    if (!stream_) return;
     std::fflush(stream_);
-    return std::string(buffer_, size_);
+    std::fwrite(buffer_, 1, size_, err);
 }
 
 void OutputRegistry::Written(const std::string& output, const std::string& input, std::FILE* err) {

@@ -1,4 +1,4 @@
-// Small pieces shared by the pvconv-cli commands: messages, paths, captured logs, JSON lines.
+// Small pieces shared by the pvconv-cli commands: messages, paths, failure texts, traced logs, JSON lines.
 #pragma once
 
 #include <cstdio>
@@ -6,12 +6,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "base/failure.h"
+
 // Writes "pvconv-cli: <printf text>\n" to err.
 void ReportError(std::FILE* err, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-// Empty when path can be opened and read as a file; otherwise the system's reason
-// ("No such file or directory", "Is a directory", ...).
-std::string UnreadableReason(const std::string& path);
 
 // 0 when dir is an existing directory; otherwise reports
 // "pvconv-cli: output directory '<dir>': <reason>" and returns -1.
@@ -26,20 +24,20 @@ std::string BaseName(const std::string& path);
 // The directory part of path: "." when there is none, "/" for a file at the root.
 std::string DirName(const std::string& path);
 
-// The last non-empty line of text, without its line feed.
-std::string LastLine(const std::string& text);
+// How every command words a drawing that failed: "failed at line <n>: <reader's message>".
+std::string DrawingFailureText(const Failure& failure);
 
-// An in-memory log stream for the core functions that log to a FILE*. The text is read
-// back to explain a failure and, with --trace, echoed to standard error.
+// With --trace, the log the core writes to a FILE* is kept in memory and echoed to standard
+// error after the result it explains; without, there is no stream and nothing is kept.
 class LogCapture {
 public:
-    LogCapture();
+    explicit LogCapture(bool wanted);
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    std::FILE* stream() const { return stream_; }  // null if the buffer could not be made
-    std::string Text();
+    std::FILE* stream() const { return stream_; }  // null when not wanted or not made
+    void EchoTo(std::FILE* err);
 
 private:
     std::FILE* stream_ = nullptr;

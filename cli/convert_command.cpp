@@ -29,28 +29,6 @@ const char* OutcomeName(ConversionOutcome outcome) {
     return "failed";
 }
 
-// Keeps the last two trace messages of a parse: enough to say why it failed without
-// holding the whole trace of a large drawing.
-class TraceTail {
-public:
-    void Add(const std::string& message) {
-        previous_ = std::move(last_);
-        last_ = message;
-        while (!last_.empty() && last_.back() == '\n') last_.pop_back();
-    }
-
-    // The reader's own failure message. A handler that fails mid-file writes its message
-    // first and the parser's generic "Processing error" after it; the handler's says more.
-    std::string FailureReason() const {
-        if (last_ == "DxfLib::Parse() Processing error" && !previous_.empty()) return previous_;
-        return last_;
-    }
-
-private:
-    std::string last_;
-    std::string previous_;
-};
-
 // ConvertDxfFile joins directory and name with "/" only when the directory text holds a
 // '/', as the wizard does; a relative directory without one is spelled "./dir".
 std::string ConversionDirectory(const std::string& dir) {
@@ -69,8 +47,6 @@ struct FileReport {
     std::size_t points = 0;
     std::string output;      // path written; empty when none
     std::string writeerror;  // why the pattern could not be written
-    std::string reason;      // failed parse: the reader's message
-    long line = 0;           // failed parse: where reading stopped
 };
 
 void PrintHuman(const FileReport& report, std::FILE* out) {
@@ -98,8 +74,7 @@ void PrintHuman(const FileReport& report, std::FILE* out) {
             std::fprintf(out, "%s: No pattern found inside DXF, unsupported\n", file);
             break;
         case ConversionOutcome::kFailed:
-            std::fprintf(out, "%s: failed at line %ld: %s\n", file, report.line,
-                         report.reason.c_str());
+            std::fprintf(out, "%s: %s\n", file, DrawingFailureText(report.result.failure).c_str());
             break;
     }
     std::fflush(out);
@@ -108,7 +83,7 @@ void PrintHuman(const FileReport& report, std::FILE* out) {
 void PrintJson(const FileReport& report, std::FILE* out) {
     nlohmann::ordered_json line;
     line["file"] = report.file;
-    line["result"] = report.result.parseresult;
+    line["result"] = report.result.parseresult();
     line["outcome"] = OutcomeName(report.result.outcome);
     line["paths"] = report.paths;
     line["points"] = report.points;
@@ -116,8 +91,8 @@ void PrintJson(const FileReport& report, std::FILE* out) {
         report.output.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(report.output);
     if (!report.writeerror.empty()) line["error"] = report.writeerror;
     if (report.result.outcome == ConversionOutcome::kFailed) {
-        line["reason"] = report.reason;
-        line["line"] = report.line;
+        line["reason"] = report.result.failure.message;
+        line["line"] = report.result.failure.line;
     }
     PrintJsonLine(out, line);
 }
@@ -198,14 +173,16 @@ bool Converter::ConvertFile(const Job& job) {
     report.file = file;
 
     DxfLib record;
-    TraceTail tail;
-    record.trace = [this, &tail](const std::string& message) {
-        if (options_.trace) std::fwrite(message.data(), 1, message.size(), io_.err);
-        tail.Add(message);
-    };
+    // Nobody listens to the trace unless it was asked for: no line is formatted then.
+    record.trace = TraceSink();
+    if (options_.trace) {
+        record.trace = [this](const std::string& message) {
+            std::fwrite(message.data(), 1, message.size(), io_.err);
+        };
+    }
     report.result = ConvertDxfFile(ConversionDirectory(dir), name, record);
     // After a failed parse the lists hold whatever was read before the failure: no result.
-    if (report.result.parseresult == 0) {
+    if (report.result.failure.ok()) {
         report.paths = record.plines.size();
         report.points = record.plines.empty() ? 0 : record.plines[0].ps.size();
     }
@@ -213,26 +190,21 @@ bool Converter::ConvertFile(const Job& job) {
     if (OutcomeKeepsRecord(report.result.outcome)) {
         const std::string patternname = NormalizePatternName(record.patternname);
         const std::string path = JoinPath(options_.outdir, patternname + ".pvp");
-        LogCapture log;
-        if (WritePatternFile(record, path, patternname, log.stream()) == 0) {
+        // With --trace the writer's log follows whatever the write reports.
+        LogCapture log(options_.trace);
+        const Failure failure = WritePatternFile(record, path, patternname, log.stream());
+        if (failure.ok()) {
             report.output = path;
             written_.Written(path, file, io_.err);
         } else {
-            report.writeerror = LastLine(log.Text());
+            report.writeerror = failure.message;
             if (report.writeerror.empty()) report.writeerror = "cannot write '" + path + "'";
             ReportError(io_.err, "%s", report.writeerror.c_str());
         }
-        if (options_.trace) {
-            const std::string text = log.Text();
-            std::fwrite(text.data(), 1, text.size(), io_.err);
-        }
-    } else if (report.result.outcome == ConversionOutcome::kFailed) {
-        report.reason = tail.FailureReason();
-        report.line = record.linenumber;
-        const std::string unreadable = UnreadableReason(JoinPath(dir, name));
-        if (!unreadable.empty()) {
-            ReportError(io_.err, "cannot read '%s': %s", file.c_str(), unreadable.c_str());
-        }
+        log.EchoTo(io_.err);
+    } else if (report.result.failure.syserror != 0) {
+        ReportError(io_.err, "cannot read '%s': %s", file.c_str(),
+                    std::strerror(report.result.failure.syserror));
     }
 
     progress_.Clear();

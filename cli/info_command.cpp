@@ -127,10 +127,10 @@ int RunInfo(const InfoOptions& options, const CliIo& io) {
     bool allgood = true;
     for (const std::string& pattern : options.patterns) {
         PatternContents contents;
-        std::string error;
-        if (ReadPatternFile(pattern, contents, error) != 0) {
-            ReportError(io.err, "cannot read '%s': %s", pattern.c_str(), error.c_str());
-            if (options.json) PrintJsonLine(io.out, {{"file", pattern}, {"error", error}});
+        const Failure failure = ReadPatternFile(pattern, contents);
+        if (failure.failed()) {
+            ReportError(io.err, "cannot read '%s': %s", pattern.c_str(), failure.message.c_str());
+            if (options.json) PrintJsonLine(io.out, {{"file", pattern}, {"error", failure.message}});
             allgood = false;
             continue;
         }

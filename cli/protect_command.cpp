@@ -1,5 +1,7 @@
 // pvconv-cli protect: password-protected copies of pattern files, as the password page
 // writes them.
+#include <cstring>
+
 #include "cli/cli_support.h"
 #include "cli/commands.h"
 #include "pattern/password.h"
@@ -10,20 +12,18 @@ int RunProtect(const ProtectOptions& options, const CliIo& io) {
     OutputRegistry written;
     bool allwritten = true;
     for (const std::string& pattern : options.patterns) {
-        const std::string unreadable = UnreadableReason(pattern);
-        if (!unreadable.empty()) {
-            ReportError(io.err, "cannot read '%s': %s", pattern.c_str(), unreadable.c_str());
-            allwritten = false;
-            continue;
-        }
         const std::string output = JoinPath(options.outdir, BaseName(pattern));
-        LogCapture log;
-        // The header check's trace and status message say the same as the log's last line.
-        if (SetPatternPassword(pattern, output, options.password, log.stream(), TraceSink(),
-                               MessageSink()) != 0) {
-            std::string why = LastLine(log.Text());
-            if (why.empty()) why = "cannot write '" + output + "'";
-            ReportError(io.err, "cannot protect '%s': %s", pattern.c_str(), why.c_str());
+        // The header check's trace and status message say the same as the failure.
+        const Failure failure =
+            SetPatternPassword(pattern, output, options.password, nullptr, TraceSink(), MessageSink());
+        if (failure.failed()) {
+            if (failure.syserror != 0) {
+                ReportError(io.err, "cannot read '%s': %s", pattern.c_str(),
+                            std::strerror(failure.syserror));
+            } else {
+                ReportError(io.err, "cannot protect '%s': %s", pattern.c_str(),
+                            failure.message.c_str());
+            }
             allwritten = false;
             continue;
         }

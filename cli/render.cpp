@@ -11,6 +11,9 @@
 
 #include "base/c_locale.h"
 #include "dxf/dxf_lib.h"
+#include "cli/cli_support.h"
+#include "pattern/file_names.h"
+#include "pattern/pattern_header.h"
 #include "pattern/pattern_reader.h"
 #include "pattern/preview.h"
 
@@ -136,24 +139,22 @@ private:
     std::vector<unsigned char> pixels_;
 };
 
-bool StartsWithPatternMagic(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    char magic[16];
-    const bool got = std::fread(magic, 1, sizeof magic, file) == sizeof magic;
-    std::fclose(file);
-    return got && std::memcmp(magic, "StitchV", 7) == 0;
-}
-
 }  // namespace
 
 int LoadRenderInput(const std::string& input, std::vector<Polyline>& plines, std::string& error) {
     plines.clear();
-    if (StartsWithPatternMagic(input)) {
+    // A file named as a pattern, or one that starts with a pattern magic, is read as a
+    // pattern; its failures are worded as pvconv-cli info words them.
+    if (HasExtensionNoCase(input, ".pvp") ||
+        PatternManager::ReadFileHeader(input, TraceSink(), MessageSink()) == 0) {
         PatternContents contents;
-        if (ReadPatternFile(input, contents, error) != 0) return -1;
+        const Failure failure = ReadPatternFile(input, contents);
+        if (failure.failed()) {
+            error = failure.message;
+            return -1;
+        }
         if (contents.generation == 0) {
-            error = "not a pattern file (" + contents.problem + ")";
+            error = "well formed: no, " + contents.problem;
             return -1;
         }
         Polyline path;
@@ -165,12 +166,12 @@ int LoadRenderInput(const std::string& input, std::vector<Polyline>& plines, std
         plines.push_back(std::move(path));
         return 0;
     }
+    // A drawing that fails is worded as pvconv-cli convert words it.
     DxfLib record;
-    std::string lasttrace;
-    record.trace = [&](const std::string& text) { lasttrace = text; };
-    if (record.Parse(input) != 0) {
-        while (!lasttrace.empty() && lasttrace.back() == '\n') lasttrace.pop_back();
-        error = "cannot convert the drawing: " + lasttrace;
+    record.trace = TraceSink();
+    const Failure failure = record.Parse(input);
+    if (failure.failed()) {
+        error = DrawingFailureText(failure);
         return -1;
     }
     if (record.plines.empty()) {

@@ -26,8 +26,7 @@ int DxfLib::OnArc() {
         if (LineIs(code, "0")) {
             TraceLine("Found the end of the arc");
             if (requiredparts > 0) {
-                TraceLine("Dxf::OnArc() Unable to find all parts of the ARC needed to decode");
-                return -1;
+                return EntityFault("Dxf::OnArc() Unable to find all parts of the ARC needed to decode");
             }
             break;
         }
@@ -91,9 +90,8 @@ int DxfLib::OnArc() {
     for (double a = s + step; a < e; a = a + step) {
         // From about 1e15 degrees on, adding the step no longer moves the angle.
         if (a + step == a) {
-            TraceLine("Dxf::OnArc() The arc's angles are too large to step along, giving up");
             fatal_ = true;
-            return -1;
+            return EntityFault("Dxf::OnArc() The arc's angles are too large to step along, giving up");
         }
         const Point p{cx + radius * std::cos(a), cy + radius * std::sin(a), 0.0};
         if (!WithinSlack(arc.ps.back(), p, kMinimumSpacing)) arc.Push(p);  // Distance >= 0.01

@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -60,6 +61,7 @@ std::string DxfLib::ReadLine() {
     if (!std::fgets(buffer, sizeof buffer, dxffile)) {
         // Nothing read: the end of the data or a read error. Either ends every loop of the
         // reader, even on streams that set neither flag.
+        if (std::ferror(dxffile) && readerror_ == 0) readerror_ = errno != 0 ? errno : EIO;
         readfailed_ = true;
         return std::string();
     }
@@ -91,19 +93,48 @@ double DxfLib::ReadValue() { return ParseDouble(ReadLine().c_str()); }
 
 int DxfLib::ReadCount() { return ParseInt(ReadLine().c_str()); }
 
-int DxfLib::Parse(const std::string& path) {
+Failure DxfLib::Fail(FailureCode code, const char* message) {
+    TraceLine(message);
+    Failure failure = MakeFailure(code, message);
+    failure.line = linenumber;
+    failure.syserror = readerror_;
+    if (failure.syserror != 0 && code == FailureCode::kNotADrawing) {
+        failure.code = FailureCode::kCannotRead;
+    }
+    return failure;
+}
+
+void DxfLib::CloseFile() {
+    if (dxffile) std::fclose(dxffile);
+    dxffile = nullptr;
+}
+
+int DxfLib::EntityFault(const char* message) {
+    TraceLine(message);
+    entityfault_ = message;
+    return -1;
+}
+
+Failure DxfLib::Parse(const std::string& path) {
     plines.clear();
     comments.clear();
+    errno = 0;
     dxffile = std::fopen(path.c_str(), "r");
     if (!dxffile) {
-        Trace("DxfLib::Parse(%s) Unable to open file\n", path.c_str());
-        return -1;
+        const int error = errno != 0 ? errno : EIO;
+        Failure failure =
+            MakeFailure(FailureCode::kCannotOpen, "DxfLib::Parse(" + path + ") Unable to open file");
+        TraceLine(failure.message);
+        failure.syserror = error;
+        linenumber = 0;
+        return failure;
     }
     return ParseOpenStream();
 }
 
 void DxfLib::StartReading() {
     readfailed_ = false;
+    readerror_ = 0;
     atlinestart_ = true;
     linenumber = 0;
 }
@@ -118,23 +149,26 @@ int DxfLib::ScanLines(const std::string& path) {
     return 0;
 }
 
-int DxfLib::ParseMemory(const void* data, std::size_t size) {
+Failure DxfLib::ParseMemory(const void* data, std::size_t size) {
     plines.clear();
     comments.clear();
     // fmemopen only reads through the pointer in "r" mode.
     dxffile = fmemopen(const_cast<void*>(data), size, "r");
     if (!dxffile) {
-        Trace("DxfLib::Parse(%s) Unable to open file\n", "<memory>");
-        return -1;
+        Failure failure =
+            MakeFailure(FailureCode::kCannotOpen, "DxfLib::Parse(<memory>) Unable to open file");
+        TraceLine(failure.message);
+        failure.syserror = errno != 0 ? errno : ENOMEM;
+        linenumber = 0;
+        return failure;
     }
     return ParseOpenStream();
 }
 
-int DxfLib::NoEntities() {
-    TraceLine("DxfLib::Parse() Unable to find the ENTITIES line, not a Dxf file");
-    std::fclose(dxffile);
-    dxffile = nullptr;
-    return -1;
+Failure DxfLib::NoEntities() {
+    CloseFile();
+    return Fail(FailureCode::kNotADrawing,
+                "DxfLib::Parse() Unable to find the ENTITIES line, not a Dxf file");
 }
 
 void DxfLib::AddComment(const std::string& line) {
@@ -192,9 +226,10 @@ void DxfLib::EndScan() {
 #endif
 }
 
-int DxfLib::ParseOpenStream() {
+Failure DxfLib::ParseOpenStream() {
     StartReading();
     fatal_ = false;
+    entityfault_ = nullptr;
 
     std::string line;
     do {
@@ -229,31 +264,32 @@ int DxfLib::ParseOpenStream() {
             // A handler cut short by the end of the file keeps what it read.
             if (AtEnd() && !fatal_) break;
             EndScan();
-            TraceLine("DxfLib::Parse() Processing error");
-            std::fclose(dxffile);
-            dxffile = nullptr;
-            return -1;
+            CloseFile();
+            // The entity's own message says more than the generic line logged after it.
+            Failure failure = Fail(FailureCode::kEntity, "DxfLib::Parse() Processing error");
+            if (entityfault_) failure.message = entityfault_;
+            return failure;
         }
     } while (!AtEnd());
     EndScan();
-    std::fclose(dxffile);
-    dxffile = nullptr;
+    CloseFile();
 
     if (plines.empty() && !combinelastlines.empty()) {
         plines = std::move(combinelastlines);
         combinelastlines.clear();
     }
     if (plines.empty()) {
-        TraceLine("DxfLib::Parse() plines.size()==0, no detected patter, aborting.");
-        return -1;
+        return Fail(FailureCode::kNoPath,
+                    "DxfLib::Parse() plines.size()==0, no detected patter, aborting.");
     }
     PostProcess();
     // Numbers such as nan, inf or 1e999 in a drawing must never reach a pattern file.
     if (!AllPointsFinite(plines)) {
-        TraceLine("DxfLib::Parse() The drawing holds a coordinate that is not a finite number, aborting.");
-        return -1;
+        return Fail(FailureCode::kNotFinite,
+                    "DxfLib::Parse() The drawing holds a coordinate that is not a finite number, "
+                    "aborting.");
     }
-    return 0;
+    return Failure();
 }
 
 int DxfLib::OnLine() {
@@ -279,20 +315,20 @@ int DxfLib::OnLine() {
     ReadUntil("21");
     const double endy = ReadValue();
     if (AtEnd()) {
-        TraceLine("DxfLib::OnLine() Unexpected end of LINE segment");
-        return -1;
+        return EntityFault("DxfLib::OnLine() Unexpected end of LINE segment");
     }
     AddLine(Segment{{startx, starty, 0.0}, {endx, endy, 0.0}, LineTypeOf(linetypename)});
     return 0;
 }
 
 int DxfLib::OnLWPolyLine() {
+    static const char kNoCount[] = "DxfLib::OnLWPolyLine() Failed, could not find initial 90 marker";
+    static const char kCutShort[] = "DxfLib::OnLWPolyLine() Unexpectidly came to the end of a poly line";
     TraceLine("Dxf::OnLWPolyLine()");
     const std::string code = ReadUntil("90");
     if (!LineIs(code, "90") || AtEnd()) {
-        lasterror = "DxfLib::OnLWPolyLine() Failed, could not find initial 90 marker";
-        TraceLine(lasterror);
-        return -1;
+        lasterror = kNoCount;
+        return EntityFault(kNoCount);
     }
     const int count = ReadCount();
     if (count <= 1) return 0;
@@ -303,9 +339,8 @@ int DxfLib::OnLWPolyLine() {
         ReadUntil("20");
         const double y = ReadValue();
         if (AtEnd()) {
-            lasterror = "DxfLib::OnLWPolyLine() Unexpectidly came to the end of a poly line";
-            TraceLine(lasterror);
-            return -1;
+            lasterror = kCutShort;
+            return EntityFault(kCutShort);
         }
         const Point vertex{x, y, 0.0};
         if (i > 1) AddLine(Segment{previous, vertex, "CONTINUOUS"});

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
 #include "base/trace.h"
 #include "dxf/geometry.h"
 #include "dxf/line_chainer.h"
@@ -46,11 +47,14 @@ public:
     DxfLib(DxfLib&&) = default;
     DxfLib& operator=(DxfLib&&) = default;
 
-    // Reads and converts the file at path. 0 on success (plines may still be empty when no
-    // polyline kept two points), -1 on failure. combinelastlines must be empty on entry.
-    int Parse(const std::string& path);
+    // Reads and converts the file at path. No failure on success (plines may still be empty
+    // when no polyline kept two points); otherwise the failure carries the log line that
+    // reported it (an entity's own message rather than the generic processing error that
+    // follows it), the line where reading stopped and, when the file could not be opened or
+    // read, the system's error number. combinelastlines must be empty on entry.
+    Failure Parse(const std::string& path);
     // The same on a drawing held in memory, read through the same C stream semantics.
-    int ParseMemory(const void* data, std::size_t size);
+    Failure ParseMemory(const void* data, std::size_t size);
 
     // Next line of dxffile: at most 1023 bytes, line end and surrounding white space
     // removed; empty at the end of the file. A read error counts as the end of the file.
@@ -96,9 +100,15 @@ protected:
     void Trace(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void TraceLine(const std::string& text);
 
+    // Reports an entity that cannot be decoded: traces message and keeps it as the reason
+    // should the parse fail because of it. Returns -1 for the handler to return.
+    int EntityFault(const char* message);
+
 private:
-    int ParseOpenStream();
-    int NoEntities();
+    Failure ParseOpenStream();
+    Failure NoEntities();
+    Failure Fail(FailureCode code, const char* message);
+    void CloseFile();
     void PostProcess();
     bool AtEnd() const;
     std::string ReadUntil(const char* code);
@@ -111,6 +121,10 @@ private:
     void EndScan();
 
     bool readfailed_ = false;
+    // The error number of a read that failed; 0 when every read succeeded or ended the data.
+    int readerror_ = 0;
+    // The message of the last entity that could not be decoded during this parse.
+    const char* entityfault_ = nullptr;
     bool atlinestart_ = true;
     // Set by a handler whose failure fails the file even at its end (an arc too large to
     // step along), where other handler failures only end the scan.

@@ -1,6 +1,6 @@
 // Any bytes as a DXF drawing, read from memory through the reader's own line reader and
-// post-processed. A drawing that converts is written as a pattern file and read back: the
-// file must hold exactly the first path, narrowed to floats, and the comments.
+// post-processed. A drawing that converts is encoded as a pattern file in memory and decoded
+// again: the bytes must hold exactly the first path, narrowed to floats, and the comments.
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -22,7 +22,7 @@ bool SameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     DxfLib record;
     record.trace = nullptr;
-    if (record.ParseMemory(data, size) != 0) return 0;
+    if (record.ParseMemory(data, size).failed()) return 0;
 
     bool fits = true;
     for (const Polyline& polyline : record.plines) {
@@ -34,18 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (record.plines.empty()) return 0;
     for (const Point& p : record.plines[0].ps) fits = fits && FitsFloat(p.x) && FitsFloat(p.y);
 
-    const std::string path = ScratchPath("drawing.pvp");
-    if (WritePatternFile(record, path, "fuzz", nullptr) != 0) {
-        // The only refusal a converted drawing can meet on a writable disk.
-        FUZZ_CHECK(!fits);
-        FUZZ_CHECK(!FileExists(path));
+    std::string bytes;
+    const Failure failure = EncodePattern(record.plines[0].ps, "fuzz", record.comments, bytes);
+    if (failure.failed()) {
+        // The only refusal a converted drawing can meet.
+        FUZZ_CHECK(!fits && failure.code == FailureCode::kDoesNotFit && bytes.empty());
         return 0;
     }
     FUZZ_CHECK(fits);
-    PatternContents contents;
-    std::string error;
-    FUZZ_CHECK(ReadPatternFile(path, contents, error) == 0);
-    std::remove(path.c_str());
+    const PatternContents contents =
+        DecodePattern(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     FUZZ_CHECK(contents.wellformed && contents.generation == 2 && contents.name == "fuzz");
     FUZZ_CHECK(contents.comments == record.comments && contents.passwordchecks.empty());
     const std::vector<Point>& path0 = record.plines[0].ps;

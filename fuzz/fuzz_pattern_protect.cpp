@@ -43,9 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Only a well-formed chunk sequence is protected: a cut file can end in bytes that look
     // like an end chunk.
     const PatternContents before = DecodePattern(data, size);
-    const int result = SetPatternPassword(in, out, "abc", nullptr, TraceSink(), MessageSink());
+    const int result = SetPatternPassword(in, out, "abc", nullptr, TraceSink(), MessageSink()).status();
     FUZZ_CHECK((result == 0) == (knownmagic && endsright && before.wellformed));
     FUZZ_CHECK(ReadFileBytes(in) == input);
+    // The file function and the in-memory one agree byte for byte.
+    std::string inmemory;
+    FUZZ_CHECK(ProtectPatternBytes(input, "abc", inmemory).status() == result);
     std::vector<std::string> left;
     FUZZ_CHECK(ListDirectory(outdir, left) == 0);
     if (result != 0) {
@@ -57,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::remove(out.c_str());
     static const char kTail[20] = {6, 0, 0, 0, 4, 0, 0, 0, '\xD0', '\x98', 0x65, '\xCA', 1, 0, 0, 0, 0, 0, 0, 0};
     FUZZ_CHECK(copy == input.substr(0, size - 8) + std::string(kTail, sizeof kTail));
+    FUZZ_CHECK(copy == inmemory);
 
     // A well-formed input stays well formed, with one more password chunk and nothing else new.
     {

@@ -50,7 +50,8 @@ int VOVApp::SetPatternPassword(const std::string& infilename, const std::string&
         if (auto* status = Find<wxTextCtrl>(ID_CONVERTSTATUS)) status->AppendText(ToWx(message));
     };
     return ::SetPatternPassword(infilename, outfilename, password, logfile, StdoutTrace(),
-                                onwrongmagic);
+                                onwrongmagic)
+        .status();
 }
 
 void VOVApp::OnPasswordDirControlSelChanged(wxTreeEvent& /*event*/) {

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -81,4 +83,45 @@ void AppendU32(std::string& bytes, unsigned long v) {
     for (int shift = 0; shift < 32; shift += 8) {
         bytes.push_back(static_cast<char>((v >> shift) & 0xFF));
     }
+}
+
+namespace {
+
+FileIdentity IdentityFrom(const struct stat& info) {
+    FileIdentity identity;
+    identity.device = info.st_dev;
+    identity.inode = info.st_ino;
+    identity.known = true;
+    return identity;
+}
+
+Failure SystemFailure(FailureCode code, int error) {
+    Failure failure = MakeFailure(code, std::strerror(error));
+    failure.syserror = error;
+    return failure;
+}
+
+}  // namespace
+
+FileIdentity IdentityOf(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return FileIdentity();
+    return IdentityFrom(info);
+}
+
+Failure ReadWholeFile(const std::string& path, std::string& bytes, FileIdentity* identity) {
+    bytes.clear();
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return SystemFailure(FailureCode::kCannotOpen, errno != 0 ? errno : EIO);
+    struct stat info;
+    if (identity) *identity = fstat(fileno(file), &info) == 0 ? IdentityFrom(info) : FileIdentity();
+    char block[65536];
+    std::size_t got;
+    errno = 0;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, got);
+    const int error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
+    std::fclose(file);
+    if (error != 0) return SystemFailure(FailureCode::kCannotRead, error);
+    return Failure();
 }

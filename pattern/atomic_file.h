@@ -3,8 +3,12 @@
 // only after every write, the flush, the sync and the close succeeded.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <string>
+
+#include "base/failure.h"
 
 class AtomicFile {
 public:
@@ -34,3 +38,17 @@ private:
 
 // Appends v as 4 little-endian bytes.
 void AppendU32(std::string& bytes, unsigned long v);
+
+// Which file an open stream or a path refers to, to tell whether two names meet in one file.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool known = false;
+};
+// The identity of the file at path; known is false when it does not exist.
+FileIdentity IdentityOf(const std::string& path);
+
+// Reads the whole file at path into bytes with one open. On failure bytes holds what could be
+// read, the failure is kCannotOpen or kCannotRead with the system's error number and its text
+// as the message. identity, when given, receives the identity of the opened file.
+Failure ReadWholeFile(const std::string& path, std::string& bytes, FileIdentity* identity = nullptr);

@@ -6,8 +6,8 @@ ConversionResult ConvertDxfFile(const std::string& dir, const std::string& filen
                                 DxfLib& record) {
     ConversionResult result;
     record.patternname = PatternNameFromFileName(filename);
-    result.parseresult = record.Parse(dir + PathSeparatorFor(dir) + filename);
-    if (result.parseresult != 0) {
+    result.failure = record.Parse(dir + PathSeparatorFor(dir) + filename);
+    if (result.failure.failed()) {
         result.outcome = ConversionOutcome::kFailed;
     } else if (record.plines.empty()) {
         if (record.trace) record.trace("no plines in dxf\n");

@@ -14,8 +14,14 @@ enum class ConversionOutcome {
 };
 
 struct ConversionResult {
-    int parseresult = -1;
     ConversionOutcome outcome = ConversionOutcome::kFailed;
+    // Why the drawing failed (outcome kFailed): the reader's message, which reads well on its
+    // own, the line where reading stopped and, for a file that cannot be opened or read, the
+    // system's error number. No failure for the other outcomes.
+    Failure failure;
+
+    // The reader's status: 0 when the drawing was read, -1 when it failed.
+    int parseresult() const { return failure.status(); }
 };
 
 // Sets record.patternname from the file name, parses dir + separator + filename and

@@ -1,7 +1,5 @@
 #include "pattern/password.h"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <cstring>
 
@@ -35,54 +33,19 @@ std::uint32_t PasswordCheckValue(const std::string& password) {
     return c;
 }
 
-int SetPatternPassword(const std::string& infilename, const std::string& outfilename,
-                       const std::string& password, std::FILE* log, const TraceSink& trace,
-                       const MessageSink& onwrongmagic) {
-    // The log is a plain file anyone may read: it shows that a password was set, never which.
-    Log(log, FormatC("VOVApp::SetPatternPassword(infilename: '%s', outfilename: '%s', password: '%s')\n",
-                     infilename.c_str(), outfilename.c_str(), password.empty() ? "" : "********"));
-    if (infilename.empty() || outfilename.empty()) {
-        Log(log, "VOVApp::SetPatternPassword() Filename is empty, cannot process\n");
-        return -1;
-    }
-    if (PatternManager::ReadFileHeader(infilename, trace, onwrongmagic) != 0) {
-        Log(log, FormatC("VOVApp::SetPatternPassword() Does not appear to be a pattern file: %s\n",
-                         infilename.c_str()));
-        return -1;
-    }
-    std::FILE* in = std::fopen(infilename.c_str(), "rb");
-    if (!in) {
-        Log(log, FormatC("VOVApp::SetPatternPassword() Unable to open file: %s\n", infilename.c_str()));
-        return -1;
-    }
-    struct stat instat, outstat;
-    if (fstat(fileno(in), &instat) == 0 && stat(outfilename.c_str(), &outstat) == 0 &&
-        instat.st_dev == outstat.st_dev && instat.st_ino == outstat.st_ino) {
-        std::fclose(in);
-        Log(log, FormatC("VOVApp::SetPatternPassword() Output file is the input file, refusing to "
-                         "overwrite it: %s\n",
-                         outfilename.c_str()));
-        return -1;
-    }
-
-    std::string bytes;
-    char block[65536];
-    std::size_t got;
-    while ((got = std::fread(block, 1, sizeof block, in)) > 0) bytes.append(block, got);
-    const bool readfailed = std::ferror(in) != 0;
-    std::fclose(in);
-    if (readfailed) {
-        Log(log, FormatC("VOVApp::SetPatternPassword() Error reading entire file into memory: %s\n",
-                         infilename.c_str()));
-        return -1;
+Failure ProtectPatternBytes(const std::string& bytes, const std::string& password,
+                            std::string& out) {
+    if (!HasPatternMagic(bytes.data(), bytes.size())) {
+        return MakeFailure(FailureCode::kNotAPattern, "Does not appear to be a pattern file");
     }
     // The end chunk (1, 0) is dropped and written again after the password chunk; anything
     // else in the last 8 bytes means the file is damaged, and dropping it would lose data.
     static const char kEndChunk[8] = {1, 0, 0, 0, 0, 0, 0, 0};
     if (bytes.size() < 8 || bytes.compare(bytes.size() - 8, 8, kEndChunk, 8) != 0) {
-        Log(log, FormatC("VOVApp::SetPatternPassword() File does not end with an end chunk: %s\n",
-                         infilename.c_str()));
-        return -1;
+        Failure failure =
+            MakeFailure(FailureCode::kDamagedPattern, "File does not end with an end chunk");
+        failure.offset = static_cast<long long>(bytes.size() < 8 ? 0 : bytes.size() - 8);
+        return failure;
     }
     // A file cut short can still end in bytes that look like an end chunk (a points chunk's
     // size field followed by a point at x = 0); its copy would be as damaged as the file.
@@ -90,34 +53,86 @@ int SetPatternPassword(const std::string& infilename, const std::string& outfile
     const PatternContents contents =
         DecodePattern(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     if (!contents.wellformed) {
-        Log(log, FormatC("VOVApp::SetPatternPassword() The pattern file is damaged (%s): %s\n",
-                         contents.problem.c_str(), infilename.c_str()));
-        return -1;
+        return MakeFailure(FailureCode::kDamagedPattern,
+                           "The pattern file is damaged (" + contents.problem + ")");
     }
+    out.reserve(out.size() + bytes.size() + 12);
+    out.append(bytes, 0, bytes.size() - 8);
+    AppendU32(out, kTagPassword);
+    AppendU32(out, 4);
+    AppendU32(out, PasswordCheckValue(password));
+    AppendU32(out, kTagEnd);
+    AppendU32(out, 0);
+    return Failure();
+}
+
+namespace {
+
+// The log line of a protection failure, naming the file; the line is the failure's message.
+Failure Refuse(Failure failure, const std::string& file, std::FILE* log) {
+    failure.message = "VOVApp::SetPatternPassword() " + failure.message + ": " + file;
+    Log(log, failure.message + "\n");
+    return failure;
+}
+
+}  // namespace
+
+Failure SetPatternPassword(const std::string& infilename, const std::string& outfilename,
+                           const std::string& password, std::FILE* log, const TraceSink& trace,
+                           const MessageSink& onwrongmagic) {
+    // The log is a plain file anyone may read: it shows that a password was set, never which.
+    Log(log, FormatC("VOVApp::SetPatternPassword(infilename: '%s', outfilename: '%s', password: '%s')\n",
+                     infilename.c_str(), outfilename.c_str(), password.empty() ? "" : "********"));
+    if (infilename.empty() || outfilename.empty()) {
+        Failure failure = MakeFailure(FailureCode::kEmptyFileName,
+                                      "VOVApp::SetPatternPassword() Filename is empty, cannot process");
+        Log(log, failure.message + "\n");
+        return failure;
+    }
+    // The input is opened once and read whole; the checks then look at what was read in the
+    // order they always had: the header, the output's name, the rest of the file.
+    std::string bytes;
+    FileIdentity input;
+    const Failure read = ReadWholeFile(infilename, bytes, &input);
+    const Failure notapattern =
+        MakeFailure(FailureCode::kNotAPattern, "Does not appear to be a pattern file");
+    if (read.code == FailureCode::kCannotOpen ||
+        (read.failed() && bytes.size() < kPatternMagicSize)) {
+        Failure failure = notapattern;
+        failure.code = read.code;
+        failure.syserror = read.syserror;
+        return Refuse(failure, infilename, log);
+    }
+    if (PatternManager::CheckHeader(bytes.data(), bytes.size(), infilename, trace, onwrongmagic) !=
+        0) {
+        return Refuse(notapattern, infilename, log);
+    }
+    const FileIdentity output = IdentityOf(outfilename);
+    if (input.known && output.known && input.device == output.device &&
+        input.inode == output.inode) {
+        return Refuse(MakeFailure(FailureCode::kSameFile,
+                                  "Output file is the input file, refusing to overwrite it"),
+                      outfilename, log);
+    }
+    if (read.failed()) {
+        Failure failure = read;
+        failure.message = "Error reading entire file into memory";
+        return Refuse(failure, infilename, log);
+    }
+    std::string copy;
+    const Failure refused = ProtectPatternBytes(bytes, password, copy);
+    if (refused.failed()) return Refuse(refused, infilename, log);
 
     AtomicFile out(outfilename);
     if (!out.Open()) {
-        Log(log, FormatC("VOVApp::SetPatternPassword() Unable to open output file: %s\n",
-                         outfilename.c_str()));
-        return -1;
+        return Refuse(MakeFailure(FailureCode::kCannotCreate, "Unable to open output file"),
+                      outfilename, log);
     }
-    if (!out.Write(bytes.data(), bytes.size() - 8)) {
-        Log(log, FormatC("VOVApp::SetPatternPassword() Unable to write out complete file: %s\n",
-                         outfilename.c_str()));
-        return -1;
-    }
-    std::string chunks;
-    AppendU32(chunks, kTagPassword);
-    AppendU32(chunks, 4);
-    AppendU32(chunks, PasswordCheckValue(password));
-    AppendU32(chunks, kTagEnd);
-    AppendU32(chunks, 0);
-    if (!out.Write(chunks.data(), chunks.size()) || !out.Commit()) {
-        Log(log, FormatC("VOVApp::SetPatternPassword() Unable to write out complete file: %s\n",
-                         outfilename.c_str()));
-        return -1;
+    if (!out.Write(copy.data(), copy.size()) || !out.Commit()) {
+        return Refuse(MakeFailure(FailureCode::kWriteFailed, "Unable to write out complete file"),
+                      outfilename, log);
     }
     Log(log, "VOVApp::SetPatternPassword() Wrote password\n");
     if (log) std::fflush(log);
-    return 0;
+    return Failure();
 }

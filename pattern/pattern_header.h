@@ -1,13 +1,17 @@
 // Recognising pattern files by their 16-byte magic.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
-#include "dxf/dxf_lib.h"
+#include "base/trace.h"
 
 // Receives the user-facing message for a file with a foreign magic.
 using MessageSink = std::function<void(const std::string& message)>;
+
+// True when the data starts with one of the two known 16-byte magics.
+bool HasPatternMagic(const void* data, std::size_t size);
 
 class PatternManager {
 public:
@@ -18,4 +22,8 @@ public:
     // opened and one shorter than 16 bytes give -1 silently.
     static int ReadFileHeader(std::string path, const TraceSink& trace = StdoutTrace(),
                               const MessageSink& onwrongmagic = MessageSink());
+    // The same check on the first bytes of the file at path, already read (size may be
+    // shorter than the magic, which fails silently).
+    static int CheckHeader(const void* data, std::size_t size, const std::string& path,
+                           const TraceSink& trace, const MessageSink& onwrongmagic);
 };

@@ -1,11 +1,10 @@
 #include "pattern/pattern_reader.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "base/c_locale.h"
-#include "pattern/pattern_writer.h"
+#include "base/pattern_format.h"
+#include "pattern/atomic_file.h"
 
 namespace {
 
@@ -127,23 +126,10 @@ PatternContents DecodePattern(const unsigned char* data, std::size_t size) {
     }
 }
 
-int ReadPatternFile(const std::string& path, PatternContents& contents, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        error = std::strerror(errno);
-        return -1;
-    }
+Failure ReadPatternFile(const std::string& path, PatternContents& contents) {
     std::string bytes;
-    char block[65536];
-    std::size_t got;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, got);
-    const bool failed = std::ferror(file) != 0;
-    const int saved = errno;
-    std::fclose(file);
-    if (failed) {
-        error = std::strerror(saved);
-        return -1;
-    }
+    Failure failure = ReadWholeFile(path, bytes);
+    if (failure.failed()) return failure;
     contents = DecodePattern(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    return 0;
+    return failure;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
+
 struct PatternPoint {
     float x = 0.0f;
     float y = 0.0f;
@@ -25,5 +27,7 @@ struct PatternContents {
 // be decoded before a problem is kept.
 PatternContents DecodePattern(const unsigned char* data, std::size_t size);
 
-// Reads and decodes the file at path. Returns -1 with error set when it cannot be read.
-int ReadPatternFile(const std::string& path, PatternContents& contents, std::string& error);
+// Reads and decodes the file at path. A failure (kCannotOpen or kCannotRead, the system's
+// reason as the message) when it cannot be read; a file that is read but not well formed is
+// no failure here, its contents say what is wrong.
+Failure ReadPatternFile(const std::string& path, PatternContents& contents);

@@ -13,9 +13,6 @@ void Log(std::FILE* log, const std::string& text) {
     if (log) std::fputs(text.c_str(), log);
 }
 
-constexpr char kNothingWritten[] =
-    "VOVApp::WriteFile() Error writing pattern file, nothing written: '%s'\n";
-
 bool FitsFloat(double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; }
 
 void AppendF32(std::string& bytes, double v) {
@@ -25,42 +22,34 @@ void AppendF32(std::string& bytes, double v) {
     AppendU32(bytes, bits);
 }
 
+// The writer's log line for a failure, naming the file; the line is the failure's message.
+Failure WriterFailure(FailureCode code, const std::string& what, const std::string& path,
+                      std::FILE* log) {
+    Failure failure = MakeFailure(code, "VOVApp::WriteFile() " + what + ": '" + path + "'");
+    Log(log, failure.message + "\n");
+    return failure;
+}
+
+constexpr char kNothingWritten[] = "Error writing pattern file, nothing written";
+
 }  // namespace
 
-int WritePatternFile(const DxfLib& record, const std::string& path, const std::string& name,
-                     std::FILE* log) {
-    if (record.plines.empty() || record.plines[0].ps.empty()) return -1;
-    const std::vector<Point>& points = record.plines[0].ps;
-    const std::string& comments = record.comments;
-
+Failure EncodePattern(const std::vector<Point>& points, const std::string& name,
+                      const std::string& comments, std::string& bytes) {
     // The chunk sizes are 32-bit fields and the coordinates 32-bit floats: refuse what
     // they cannot hold instead of writing a corrupt file.
     for (const Point& p : points) {
         if (!FitsFloat(p.x) || !FitsFloat(p.y)) {
-            Log(log, FormatC("VOVApp::WriteFile() A coordinate does not fit a pattern file: '%s'\n",
-                             path.c_str()));
-            return -1;
+            return MakeFailure(FailureCode::kDoesNotFit,
+                               "A coordinate does not fit a pattern file");
         }
     }
     if (points.size() > 0x3FFFFFFFu || name.size() > 0xFFFFFFFFu || comments.size() > 0xFFFFFFFFu) {
-        Log(log, FormatC("VOVApp::WriteFile() Pattern too large for a pattern file: '%s'\n",
-                         path.c_str()));
-        return -1;
+        return MakeFailure(FailureCode::kDoesNotFit, "Pattern too large for a pattern file");
     }
-
-    AtomicFile file(path);
-    if (!file.Open()) {
-        Log(log, FormatC("VOVApp::WriteFile() Unable to open file for writing: '%s'\n", path.c_str()));
-        return -1;
-    }
-    if (!file.Write(kPatternMagicV2, kPatternMagicSize)) {
-        Log(log, "VOVApp::WriteFile() Wrote the wrong size header\n");
-        Log(log, FormatC(kNothingWritten, path.c_str()));
-        return -1;
-    }
-
-    std::string bytes;
-    bytes.reserve(32 + name.size() + 8 * points.size() + comments.size() + 16);
+    bytes.reserve(bytes.size() + kPatternMagicSize + 32 + name.size() + 8 * points.size() +
+                  comments.size() + 16);
+    bytes.append(kPatternMagicV2, kPatternMagicSize);
     AppendU32(bytes, 0);
     AppendU32(bytes, 0);
     AppendU32(bytes, kTagName);
@@ -72,10 +61,6 @@ int WritePatternFile(const DxfLib& record, const std::string& path, const std::s
         AppendF32(bytes, p.x);
         AppendF32(bytes, p.y);
     }
-    Log(log, FormatC("VOVApp::WriteFile() Wrote out %lu points\n",
-                     static_cast<unsigned long>(points.size())));
-    if (log) std::fflush(log);
-    Log(log, FormatC("comments.size(): %d\n", static_cast<int>(comments.size())));
     if (!comments.empty()) {
         AppendU32(bytes, kTagComments);
         AppendU32(bytes, comments.size());
@@ -83,10 +68,37 @@ int WritePatternFile(const DxfLib& record, const std::string& path, const std::s
     }
     AppendU32(bytes, kTagEnd);
     AppendU32(bytes, 0);
+    return Failure();
+}
 
-    if (!file.Write(bytes.data(), bytes.size()) || !file.Commit()) {
-        Log(log, FormatC(kNothingWritten, path.c_str()));
-        return -1;
+Failure WritePatternFile(const DxfLib& record, const std::string& path, const std::string& name,
+                         std::FILE* log) {
+    if (record.plines.empty() || record.plines[0].ps.empty()) {
+        return MakeFailure(FailureCode::kNothingToWrite, std::string());
     }
-    return 0;
+    const std::vector<Point>& points = record.plines[0].ps;
+    const std::string& comments = record.comments;
+
+    std::string bytes;
+    const Failure encoded = EncodePattern(points, name, comments, bytes);
+    if (encoded.failed()) return WriterFailure(encoded.code, encoded.message, path, log);
+
+    AtomicFile file(path);
+    if (!file.Open()) {
+        return WriterFailure(FailureCode::kCannotCreate, "Unable to open file for writing", path,
+                             log);
+    }
+    if (!file.Write(bytes.data(), kPatternMagicSize)) {
+        Log(log, "VOVApp::WriteFile() Wrote the wrong size header\n");
+        return WriterFailure(FailureCode::kWriteFailed, kNothingWritten, path, log);
+    }
+    Log(log, FormatC("VOVApp::WriteFile() Wrote out %lu points\n",
+                     static_cast<unsigned long>(points.size())));
+    if (log) std::fflush(log);
+    Log(log, FormatC("comments.size(): %d\n", static_cast<int>(comments.size())));
+    if (!file.Write(bytes.data() + kPatternMagicSize, bytes.size() - kPatternMagicSize) ||
+        !file.Commit()) {
+        return WriterFailure(FailureCode::kWriteFailed, kNothingWritten, path, log);
+    }
+    return Failure();
 }

@@ -25,7 +25,7 @@ void EnableButton(long id, bool enable) {
 
 int VOVApp::WriteFile(const std::string& path, const std::string& name) {
     if (conversions.empty()) return -1;
-    return WritePatternFile(conversions.front(), path, name, logfile);
+    return WritePatternFile(conversions.front(), path, name, logfile).status();
 }
 
 void VOVApp::UpdateConfirmationPage() {

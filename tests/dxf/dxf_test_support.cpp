@@ -27,6 +27,19 @@ Conversion Collect(int result, const DxfLib& dxf, std::string trace) {
     return c;
 }
 
+// A parse's result: a failure's message is the line the reader logged for it, and it says
+// where reading stopped.
+Conversion CollectParse(Failure failure, const DxfLib& dxf, std::string trace) {
+    if (failure.failed()) {
+        EXPECT_FALSE(failure.message.empty());
+        EXPECT_NE(trace.find(failure.message + "\n"), std::string::npos) << failure.message;
+        EXPECT_EQ(failure.line, dxf.linenumber);
+    }
+    Conversion c = Collect(failure.status(), dxf, std::move(trace));
+    c.failure = std::move(failure);
+    return c;
+}
+
 }  // namespace
 
 std::string FixturePath(const std::string& relative) {
@@ -44,8 +57,8 @@ Conversion ParseFile(const std::string& path) {
     DxfLib dxf;
     std::string trace;
     CaptureTrace(dxf, trace);
-    const int result = dxf.Parse(path);
-    return Collect(result, dxf, trace);
+    Failure failure = dxf.Parse(path);
+    return CollectParse(std::move(failure), dxf, trace);
 }
 
 Conversion ParseFixture(const std::string& relative) { return ParseFile(FixturePath(relative)); }
@@ -54,8 +67,8 @@ Conversion ParseText(const std::string& text) {
     DxfLib dxf;
     std::string trace;
     CaptureTrace(dxf, trace);
-    const int result = dxf.ParseMemory(text.data(), text.size());
-    return Collect(result, dxf, trace);
+    Failure failure = dxf.ParseMemory(text.data(), text.size());
+    return CollectParse(std::move(failure), dxf, trace);
 }
 
 Conversion RunHandler(Handler handler, const std::string& body) {

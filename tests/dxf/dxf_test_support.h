@@ -22,7 +22,8 @@ inline constexpr char kNoPolylines[] =
 
 // Everything a conversion leaves behind that callers may look at.
 struct Conversion {
-    int result = 0;
+    int result = 0;   // the reader's status: 0 or -1
+    Failure failure;  // what the reader returned
     std::vector<Polyline> plines;
     std::vector<Polyline> combinelastlines;
     std::string comments;

@@ -140,7 +140,11 @@ TEST(Parse, UnreadablePathFailsAndEmptiesTheResult) {
     dxf.trace = [&trace](const std::string& text) { trace += text; };
     dxf.plines.push_back(Polyline{{P(1, 1), P(2, 2)}});
     dxf.comments = "old\n";
-    EXPECT_EQ(dxf.Parse("/nonexistent/folder/x.dxf"), -1);
+    const Failure failure = dxf.Parse("/nonexistent/folder/x.dxf");
+    EXPECT_EQ(failure.code, FailureCode::kCannotOpen);
+    EXPECT_EQ(failure.message, "DxfLib::Parse(/nonexistent/folder/x.dxf) Unable to open file");
+    EXPECT_EQ(failure.syserror, ENOENT);
+    EXPECT_EQ(failure.line, 0);
     EXPECT_EQ(trace, "DxfLib::Parse(/nonexistent/folder/x.dxf) Unable to open file\n");
     EXPECT_TRUE(dxf.plines.empty());
     EXPECT_TRUE(dxf.comments.empty());
@@ -150,8 +154,8 @@ TEST(Parse, StartsAfreshOnEveryCall) {
     DxfLib dxf;
     dxf.trace = nullptr;
     const std::string path = dxftest::FixturePath("reader/comment_pattern_by.dxf");
-    ASSERT_EQ(dxf.Parse(path), 0);
-    ASSERT_EQ(dxf.Parse(path), 0);
+    ASSERT_TRUE(dxf.Parse(path).ok());
+    ASSERT_TRUE(dxf.Parse(path).ok());
     EXPECT_EQ(dxf.comments, "Pattern by X\n");
     ASSERT_EQ(dxf.plines.size(), 1u);
     EXPECT_EQ(dxf.plines[0].ps.size(), 2u);

@@ -231,14 +231,13 @@ TEST(Bounds, PatternAnnouncingFourBillionPointsIsDamagedNotAllocated) {
     const long before = PeakMemoryKb();
 
     PatternContents contents;
-    std::string error;
-    ASSERT_EQ(0, ReadPatternFile(dir / "huge.pvp", contents, error)) << error;
+    ASSERT_TRUE(ReadPatternFile(dir / "huge.pvp", contents).ok());
     EXPECT_FALSE(contents.wellformed);
     EXPECT_EQ("points chunk at offset 33 has an impossible size 4294967292", contents.problem);
     EXPECT_TRUE(contents.points.empty());
 
     // Protection refuses a damaged chunk sequence instead of copying the damage.
-    EXPECT_EQ(-1, SetPatternPassword(dir / "huge.pvp", dir / "copy.pvp", "abc", nullptr, nullptr, nullptr));
+    EXPECT_TRUE(SetPatternPassword(dir / "huge.pvp", dir / "copy.pvp", "abc", nullptr, nullptr, nullptr).failed());
     EXPECT_FALSE(FileExists(dir / "copy.pvp"));
     if (kMeasuresMemory) {
         EXPECT_LT(PeakMemoryKb() - before, kMemoryAllowanceKb);

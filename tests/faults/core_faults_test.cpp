@@ -37,7 +37,8 @@ public:
             std::FILE* stream = fdopen(fds[1], "w");
             const int status = job == Job::kConvert ? ConvertAndSave(file, stream)
                                                     : SetPatternPassword(in + "/" + file, out + "/" + file,
-                                                                         "abc", stream, nullptr, nullptr);
+                                                                         "abc", stream, nullptr, nullptr)
+                                                          .status();
             std::fclose(stream);
             return status;
         });
@@ -59,7 +60,7 @@ private:
         const ConversionResult result = ConvertDxfFile(in, file, record);
         if (!OutcomeKeepsRecord(result.outcome)) return -1;
         const std::string name = NormalizePatternName(record.patternname);
-        return WritePatternFile(record, out + "/" + name + ".pvp", name, stream);
+        return WritePatternFile(record, out + "/" + name + ".pvp", name, stream).status();
     }
 };
 
@@ -184,8 +185,7 @@ TEST(CoreFaults, PatternCutShortAtEveryLength) {
         unlink((w.out + "/cut.pvp").c_str());
 
         PatternContents contents;
-        std::string error;
-        ASSERT_EQ(0, ReadPatternFile(path, contents, error)) << error;
+        ASSERT_TRUE(ReadPatternFile(path, contents).ok());
         EXPECT_EQ(whole, contents.wellformed) << contents.problem;
         EXPECT_EQ(whole, contents.problem.empty());
     }

@@ -53,8 +53,8 @@ FaultWorkspace::FaultWorkspace() : in(root / "in"), out(root / "out") {
     WriteFileBytes(in + "/square.dxf", square);
     DxfLib record;
     record.trace = nullptr;
-    EXPECT_EQ(0, record.ParseMemory(square.data(), square.size()));
-    EXPECT_EQ(0, WritePatternFile(record, in + "/square.pvp", "square", nullptr));
+    EXPECT_TRUE(record.ParseMemory(square.data(), square.size()).ok());
+    EXPECT_TRUE(WritePatternFile(record, in + "/square.pvp", "square", nullptr).ok());
     OpenToEveryone(root.path());
 }
 
@@ -65,8 +65,8 @@ std::string ProtectedPatternWithEndChunkInside(const std::string& scratchdir) {
     record.comments = "made to be cut\n";
     const std::string plain = scratchdir + "/lookalike.pvp";
     const std::string protectedcopy = scratchdir + "/lookalike-protected.pvp";
-    EXPECT_EQ(0, WritePatternFile(record, plain, "lookalike", nullptr));
-    EXPECT_EQ(0, SetPatternPassword(plain, protectedcopy, "abc", nullptr, nullptr, nullptr));
+    EXPECT_TRUE(WritePatternFile(record, plain, "lookalike", nullptr).ok());
+    EXPECT_TRUE(SetPatternPassword(plain, protectedcopy, "abc", nullptr, nullptr, nullptr).ok());
     const std::string bytes = ReadFileBytes(protectedcopy);
     unlink(plain.c_str());
     unlink(protectedcopy.c_str());

@@ -266,7 +266,7 @@ TEST_F(BatchTest, FileNamesThatAreNotUtf8KeepTheirBytes) {
     const std::string written = *outputanswer + "/caf\xe9.pvp";
     ASSERT_TRUE(FileExists(written));
     const std::string reference = Work() + "/reference.pvp";
-    ASSERT_EQ(WritePatternFile(record, reference, "caf\xe9", nullptr), 0);
+    ASSERT_TRUE(WritePatternFile(record, reference, "caf\xe9", nullptr).ok());
     EXPECT_EQ(ReadFileBytes(written), ReadFileBytes(reference));
 }
 

@@ -28,7 +28,7 @@ DxfLib Drawing(const std::string& name, double size = 10.0) {
 std::string CoreBytes(const DxfLib& record, const std::string& name, const std::string& dir) {
     static int made = 0;
     const std::string path = dir + "/reference-" + std::to_string(++made) + ".pvp";
-    EXPECT_EQ(WritePatternFile(record, path, name, nullptr), 0);
+    EXPECT_TRUE(WritePatternFile(record, path, name, nullptr).ok());
     const std::string bytes = ReadFileBytes(path);
     std::remove(path.c_str());
     return bytes;

@@ -65,7 +65,7 @@ void WriteSamplePattern(const std::string& path, const std::string& name, int n)
     for (int i = 0; i < n; ++i) path_points.ps.push_back(Point{i * 1.5, i * -0.5, 0.0});
     record.plines.push_back(path_points);
     record.comments = "sample";
-    ASSERT_EQ(WritePatternFile(record, path, name, nullptr), 0) << path;
+    ASSERT_TRUE(WritePatternFile(record, path, name, nullptr).ok()) << path;
 }
 
 std::string ProtectedCopy(const std::string& original, const std::string& password) {

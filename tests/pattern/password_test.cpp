@@ -33,7 +33,7 @@ protected:
         WriteFileBytes(in, kOnePointA);
     }
     int Protect(const std::string& from, const std::string& to, const std::string& password) {
-        return SetPatternPassword(from, to, password, log.stream(), nullptr, nullptr);
+        return SetPatternPassword(from, to, password, log.stream(), nullptr, nullptr).status();
     }
     TempDir dir;
     LogCapture log;
@@ -125,11 +125,14 @@ TEST_F(PasswordFiles, RefusalsWriteNothingAndSayWhy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from + " -> " + c.to);
         LogCapture caselog;
-        EXPECT_EQ(-1, SetPatternPassword(c.from, c.to, "abc", caselog.stream(), nullptr, nullptr));
+        const Failure failure = SetPatternPassword(c.from, c.to, "abc", caselog.stream(), nullptr, nullptr);
+        EXPECT_TRUE(failure.failed());
         const std::string text = caselog.text();
         const std::size_t firstline = text.find('\n');
         ASSERT_NE(std::string::npos, firstline);
         EXPECT_EQ(c.expectedlog, text.substr(firstline + 1));
+        // The failure carries the very line the log shows.
+        EXPECT_EQ(c.expectedlog, failure.message + "\n");
         EXPECT_FALSE(FileExists(out));
     }
     EXPECT_EQ(kOnePointA, ReadFileBytes(in));

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "support/temp_dir.h"
 
 namespace {
@@ -59,9 +62,13 @@ TEST(PatternReader, DamagedChunkSequences) {
 TEST(PatternReader, UnreadableFileIsAnError) {
     TempDir dir;
     PatternContents contents;
-    std::string error;
-    EXPECT_EQ(-1, ReadPatternFile(dir / "missing.pvp", contents, error));
-    EXPECT_FALSE(error.empty());
+    const Failure missing = ReadPatternFile(dir / "missing.pvp", contents);
+    EXPECT_EQ(FailureCode::kCannotOpen, missing.code);
+    EXPECT_EQ(ENOENT, missing.syserror);
+    EXPECT_EQ(std::strerror(ENOENT), missing.message);
+    const Failure directory = ReadPatternFile(dir.path(), contents);
+    EXPECT_EQ(FailureCode::kCannotRead, directory.code);
+    EXPECT_EQ(EISDIR, directory.syserror);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ TEST(PatternWriter, OnePointNamedAIsTheExact57Bytes) {
     TempDir dir;
     LogCapture log;
     const DxfLib record = RecordWith({{1.5, -2.25, 0.0}});
-    ASSERT_EQ(0, WritePatternFile(record, dir / "A.pvp", "A", log.stream()));
+    ASSERT_TRUE(WritePatternFile(record, dir / "A.pvp", "A", log.stream()).ok());
     const std::string bytes = ReadFileBytes(dir / "A.pvp");
     EXPECT_EQ(57u, bytes.size());
     EXPECT_EQ(FromHex(kOnePointA), bytes);
@@ -73,7 +73,7 @@ TEST(PatternWriter, LayoutOfPointsNameAndComments) {
         LogCapture log;
         DxfLib record = RecordWith(c.points, c.comments);
         record.plines.push_back(Polyline{{{5, 5, 0}, {6, 6, 0}}});  // never written
-        ASSERT_EQ(0, WritePatternFile(record, dir / "p.pvp", c.name, log.stream()));
+        ASSERT_TRUE(WritePatternFile(record, dir / "p.pvp", c.name, log.stream()).ok());
         const std::string bytes = ReadFileBytes(dir / "p.pvp");
         EXPECT_EQ(std::string("StitchV2        ") + std::string(8, '\0') + FromHex(c.expectedtail),
                   bytes);
@@ -87,8 +87,9 @@ TEST(PatternWriter, UnmetPreconditionsWriteAndLogNothing) {
     DxfLib noline;
     noline.trace = nullptr;
     DxfLib emptyline = RecordWith({});
-    EXPECT_EQ(-1, WritePatternFile(noline, dir / "a.pvp", "a", log.stream()));
-    EXPECT_EQ(-1, WritePatternFile(emptyline, dir / "b.pvp", "b", log.stream()));
+    EXPECT_EQ(FailureCode::kNothingToWrite, WritePatternFile(noline, dir / "a.pvp", "a", log.stream()).code);
+    EXPECT_EQ(FailureCode::kNothingToWrite,
+              WritePatternFile(emptyline, dir / "b.pvp", "b", log.stream()).code);
     EXPECT_EQ("", log.text());
     EXPECT_EQ(0, CountEntries(dir.path()));
 }
@@ -96,7 +97,7 @@ TEST(PatternWriter, UnmetPreconditionsWriteAndLogNothing) {
 TEST(PatternWriter, ExistingFileIsReplacedWhole) {
     TempDir dir;
     WriteFileBytes(dir / "A.pvp", std::string(500, 'x'));
-    ASSERT_EQ(0, WritePatternFile(RecordWith({{1.5, -2.25, 0}}), dir / "A.pvp", "A", nullptr));
+    ASSERT_TRUE(WritePatternFile(RecordWith({{1.5, -2.25, 0}}), dir / "A.pvp", "A", nullptr).ok());
     EXPECT_EQ(FromHex(kOnePointA), ReadFileBytes(dir / "A.pvp"));
 }
 
@@ -104,7 +105,8 @@ TEST(PatternWriter, MissingDirectoryFailsWithTheOpenMessage) {
     TempDir dir;
     LogCapture log;
     const std::string path = dir / "missing/A.pvp";
-    EXPECT_EQ(-1, WritePatternFile(RecordWith({{0, 0, 0}}), path, "A", log.stream()));
+    EXPECT_EQ(FailureCode::kCannotCreate,
+              WritePatternFile(RecordWith({{0, 0, 0}}), path, "A", log.stream()).code);
     EXPECT_EQ("VOVApp::WriteFile() Unable to open file for writing: '" + path + "'\n", log.text());
 }
 
@@ -118,7 +120,7 @@ TEST(PatternWriter, FullDiskLeavesTheOldFileAndNoPartialOne) {
     const std::string logpath = dir / "log.txt";
     const int result = WithFileSizeLimit(4096, [&] {
         std::FILE* log = std::fopen(logpath.c_str(), "w");
-        const int r = WritePatternFile(record, dir / "big.pvp", "big", log);
+        const int r = WritePatternFile(record, dir / "big.pvp", "big", log).status();
         std::fclose(log);
         return r;
     });
@@ -136,20 +138,22 @@ TEST(PatternWriter, CoordinatesThatDoNotFitAFloatAreRefused) {
         SCOPED_TRACE(v);
         TempDir dir;
         LogCapture log;
-        EXPECT_EQ(-1, WritePatternFile(RecordWith({{0, 0, 0}, {1, v, 0}}), dir / "x.pvp", "x",
-                                       log.stream()));
+        const Failure failure =
+            WritePatternFile(RecordWith({{0, 0, 0}, {1, v, 0}}), dir / "x.pvp", "x", log.stream());
+        EXPECT_EQ(FailureCode::kDoesNotFit, failure.code);
         EXPECT_FALSE(FileExists(dir / "x.pvp"));
         EXPECT_NE(std::string::npos, log.text().find(dir / "x.pvp"));
+        // The failure's message is the line the log shows.
+        EXPECT_EQ(failure.message + "\n", log.text());
     }
 }
 
 TEST(PatternWriter, WrittenFileReadsBack) {
     TempDir dir;
     const DxfLib record = RecordWith({{0.1, 0.2, 0}, {-3, 4e5, 0}}, "line one\nline two\n");
-    ASSERT_EQ(0, WritePatternFile(record, dir / "r.pvp", "Rose", nullptr));
+    ASSERT_TRUE(WritePatternFile(record, dir / "r.pvp", "Rose", nullptr).ok());
     PatternContents contents;
-    std::string error;
-    ASSERT_EQ(0, ReadPatternFile(dir / "r.pvp", contents, error));
+    ASSERT_TRUE(ReadPatternFile(dir / "r.pvp", contents).ok());
     EXPECT_TRUE(contents.wellformed) << contents.problem;
     EXPECT_EQ(2, contents.generation);
     EXPECT_EQ("Rose", contents.name);

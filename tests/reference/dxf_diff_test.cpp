@@ -39,7 +39,8 @@ Conversion Convert(const std::string& drawing) {
     Lib lib;
     Conversion out;
     lib.trace = [&out](const std::string& text) { out.trace += text; };
-    out.result = lib.ParseMemory(drawing.data(), drawing.size());
+    out.failure = lib.ParseMemory(drawing.data(), drawing.size());
+    out.result = out.failure.status();
     out.plines = std::move(lib.plines);
     out.combinelastlines = std::move(lib.combinelastlines);
     out.comments = std::move(lib.comments);
@@ -88,6 +89,10 @@ std::string Difference(const std::string& drawing) {
     const Conversion fast = Convert<DxfLib>(drawing);
     const Conversion literal = Convert<ReferenceDxfLib>(drawing);
     if (fast.result != literal.result) return FormatC("Parse gave %d, literal %d", fast.result, literal.result);
+    if (fast.failure.code != literal.failure.code || fast.failure.message != literal.failure.message ||
+        fast.failure.line != literal.failure.line) {
+        return "failure differs: " + fast.failure.message + " / " + literal.failure.message;
+    }
     std::string d = ListDifference("plines", fast.plines, literal.plines);
     if (d.empty()) d = ListDifference("combinelastlines", fast.combinelastlines, literal.combinelastlines);
     if (d.empty() && fast.comments != literal.comments) d = "comments differ";
@@ -361,7 +366,8 @@ TEST(DxfDiffTest, PiecesWithRepeatedPointsMatchTheLiteralReader) {
     literal.trace = [&](const std::string& t) { literaltrace += t; };
     fast.combinelastlines = pieces;
     literal.combinelastlines = pieces;
-    EXPECT_EQ(fast.ParseMemory(drawing.data(), drawing.size()), literal.ParseMemory(drawing.data(), drawing.size()));
+    EXPECT_EQ(fast.ParseMemory(drawing.data(), drawing.size()).status(),
+              literal.ParseMemory(drawing.data(), drawing.size()).status());
     EXPECT_EQ(ListDifference("plines", fast.plines, literal.plines), "");
     EXPECT_EQ(ListDifference("combinelastlines", fast.combinelastlines, literal.combinelastlines), "");
     EXPECT_EQ(fasttrace, literaltrace);
