@@ -22,6 +22,10 @@ struct ConvertOptions {
     bool json = false;
     bool trace = false;
     std::vector<std::string> inputs;  // DXF files and directories of DXF files
+    // The whole-drawing mode: every curve and block of the drawing in one path.
+    bool whole = false;
+    double tolerance = 0.0;  // its chordal tolerance in drawing units; 0: relative to the size
+    bool retrace = true;     // stitch back along lines instead of jumping
 };
 
 struct ProtectOptions {

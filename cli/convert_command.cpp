@@ -7,11 +7,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/c_locale.h"
 #include "cli/cli_support.h"
 #include "cli/commands.h"
 #include "pattern/conversion.h"
 #include "pattern/file_names.h"
 #include "pattern/pattern_writer.h"
+#include "whole/default_hint.h"
+#include "whole/whole_record.h"
 
 namespace {
 
@@ -47,7 +50,28 @@ struct FileReport {
     std::size_t points = 0;
     std::string output;      // path written; empty when none
     std::string writeerror;  // why the pattern could not be written
+    // The whole-drawing mode: its figures. In the default mode, what --whole would add.
+    bool whole = false;
+    WholeResult figures;
+    std::string leftout;
 };
+
+// "  whole drawing: 3 runs, 2 jumps, ..." and "  hint: ..." lines, each with its line feed.
+std::string ModeLines(const FileReport& report) {
+    if (!report.whole) {
+        return report.leftout.empty() ? std::string()
+                                      : "  hint: --whole would also stitch " + report.leftout + "\n";
+    }
+    const WholeResult& w = report.figures;
+    if (!w.ok()) return std::string();
+    std::string text = FormatC(
+        "  whole drawing: %zu runs, %zu jumps, stitched %.2f, jumps %.2f, retraced %.2f",
+        w.stats.runs, w.stats.jumps, w.stats.stitchedlength, w.stats.jumplength,
+        w.stats.retracedlength);
+    const std::string skipped = DescribeSkipped(w.skipped);
+    if (!skipped.empty()) text += "; left out: " + skipped;
+    return text + "\n";
+}
 
 void PrintHuman(const FileReport& report, std::FILE* out) {
     const char* file = report.file.c_str();
@@ -74,9 +98,16 @@ void PrintHuman(const FileReport& report, std::FILE* out) {
             std::fprintf(out, "%s: No pattern found inside DXF, unsupported\n", file);
             break;
         case ConversionOutcome::kFailed:
-            std::fprintf(out, "%s: %s\n", file, DrawingFailureText(report.result.failure).c_str());
+            // A whole drawing that holds nothing to stitch fails at no one line.
+            if (report.whole && report.result.failure.line == 0) {
+                std::fprintf(out, "%s: failed: %s\n", file, report.result.failure.message.c_str());
+            } else {
+                std::fprintf(out, "%s: %s\n", file,
+                             DrawingFailureText(report.result.failure).c_str());
+            }
             break;
     }
+    std::fputs(ModeLines(report).c_str(), out);
     std::fflush(out);
 }
 
@@ -93,6 +124,20 @@ void PrintJson(const FileReport& report, std::FILE* out) {
     if (report.result.outcome == ConversionOutcome::kFailed) {
         line["reason"] = report.result.failure.message;
         line["line"] = report.result.failure.line;
+    }
+    if (report.whole) {
+        const WholeResult& w = report.figures;
+        line["mode"] = "whole";
+        line["runs"] = w.stats.runs;
+        line["jumps"] = w.stats.jumps;
+        line["stitched"] = w.stats.stitchedlength;
+        line["jumplength"] = w.stats.jumplength;
+        line["retraced"] = w.stats.retracedlength;
+        line["skipped"] = w.skipped;
+        line["hidden"] = w.hidden;
+        line["paperspace"] = w.paperspace;
+    } else if (!report.leftout.empty()) {
+        line["wholehint"] = report.leftout;
     }
     PrintJsonLine(out, line);
 }
@@ -180,11 +225,27 @@ bool Converter::ConvertFile(const Job& job) {
             std::fwrite(message.data(), 1, message.size(), io_.err);
         };
     }
-    report.result = ConvertDxfFile(ConversionDirectory(dir), name, record);
+    const std::string readdir = ConversionDirectory(dir);
+    if (options_.whole) {
+        WholeOptions whole;
+        whole.tolerance = options_.tolerance;
+        whole.retrace = options_.retrace;
+        report.whole = true;
+        report.result = ConvertWholeDxfFile(readdir, name, whole, record, report.figures);
+    } else {
+        report.result = ConvertDxfFile(readdir, name, record);
+    }
     // After a failed parse the lists hold whatever was read before the failure: no result.
     if (report.result.failure.ok()) {
         report.paths = record.plines.size();
         report.points = record.plines.empty() ? 0 : record.plines[0].ps.size();
+    }
+    // A drawing read to its end may hold what only the whole-drawing mode stitches.
+    if (!report.whole && (report.result.failure.ok() ||
+                          report.result.failure.code == FailureCode::kNoPath)) {
+        report.leftout =
+            DescribeLeftOut(LeftOutByDefault(readdir + PathSeparatorFor(readdir) + name),
+                            report.paths > 1 ? report.paths - 1 : 0);
     }
 
     if (OutcomeKeepsRecord(report.result.outcome)) {

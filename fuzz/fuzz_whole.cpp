@@ -27,11 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WholeResult result;
     const int status = ConvertWholeMemory(data, size, options, result);
     if (status != 0) {
-        FUZZ_CHECK(!result.error.message.empty());
+        FUZZ_CHECK(!result.failure.message.empty());
         FUZZ_CHECK(result.path.empty());
         return 0;
     }
-    FUZZ_CHECK(result.error.message.empty());
+    FUZZ_CHECK(result.failure.message.empty());
     FUZZ_CHECK(result.path.size() >= 2);
     FUZZ_CHECK(result.stats.runs >= 1 && result.stats.jumps + 1 == result.stats.runs);
     std::size_t dashes = 0;

@@ -11,9 +11,9 @@
 
 namespace {
 
-int Fail(WholeResult& result, const std::string& message, long line = 0) {
-    result.error.message = message;
-    result.error.line = line;
+int Fail(WholeResult& result, FailureCode code, const std::string& message, long line = 0) {
+    result.failure = MakeFailure(code, message);
+    result.failure.line = line;
     result.path.clear();
     return -1;
 }
@@ -89,11 +89,12 @@ int ConvertWholeDrawing(std::FILE* file, const WholeOptions& options, WholeResul
     result.entities = collector.placed();
     result.hidden = collector.hidden();
     result.paperspace = context.paperspace;
-    if (read != 0) return Fail(result, error.message, error.line);
+    if (read != 0) return Fail(result, FailureCode::kEntity, error.message, error.line);
 
     std::vector<RoutePiece> pieces = std::move(collector.straight());
     std::vector<Shape>& curved = collector.curved();
-    if (pieces.empty() && curved.empty()) return Fail(result, NothingToStitch(result, ""));
+    if (pieces.empty() && curved.empty())
+        return Fail(result, FailureCode::kNoPath, NothingToStitch(result, ""));
 
     // The tolerance follows the size of the drawing; the box around the control polygons is
     // close enough to it for that.
@@ -102,14 +103,15 @@ int ConvertWholeDrawing(std::FILE* file, const WholeOptions& options, WholeResul
     double tolerance = options.tolerance;
     if (!(tolerance > 0.0)) tolerance = size > 0.0 ? size * options.relativetolerance : 1e-9;
     if (!std::isfinite(tolerance))
-        return Fail(result, "the drawing's coordinates are out of range");
+        return Fail(result, FailureCode::kNotFinite, "the drawing's coordinates are out of range");
     result.tolerance = tolerance;
 
     std::size_t budget = options.maxpoints;
     for (const RoutePiece& piece : pieces) budget -= std::min(budget, piece.points.size());
     if (budget == 0 || !FlattenShapes(curved, tolerance, budget, pieces)) {
-        return Fail(result, "the drawing needs more than " + std::to_string(options.maxpoints) +
-                                " points (lower the precision with a larger tolerance)");
+        return Fail(result, FailureCode::kEntity,
+                    "the drawing needs more than " + std::to_string(options.maxpoints) +
+                        " points (lower the precision with a larger tolerance)");
     }
 
     // Size and position by the default conversion's rules, applied to the whole drawing
@@ -148,7 +150,9 @@ int ConvertWholeDrawing(std::FILE* file, const WholeOptions& options, WholeResul
     pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
                                 [](const RoutePiece& piece) { return piece.points.size() < 2; }),
                  pieces.end());
-    if (pieces.empty()) return Fail(result, NothingToStitch(result, "every curve has zero length"));
+    if (pieces.empty())
+        return Fail(result, FailureCode::kNoPath,
+                    NothingToStitch(result, "every curve has zero length"));
     result.scale = scaled ? factor : 1.0;
 
     RouteOptions route;
@@ -159,15 +163,20 @@ int ConvertWholeDrawing(std::FILE* file, const WholeOptions& options, WholeResul
     Route routed = RoutePieces(std::move(pieces), route);
     result.path = std::move(routed.path);
     result.stats = routed.stats;
-    if (result.path.size() < 2) return Fail(result, "nothing to stitch: the route is empty");
+    if (result.path.size() < 2)
+        return Fail(result, FailureCode::kNoPath, "nothing to stitch: the route is empty");
     return 0;
 }
 
 int ConvertWholeFile(const std::string& path, const WholeOptions& options, WholeResult& result) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
+        const int error = errno;
         result = WholeResult();
-        return Fail(result, "cannot open the drawing: " + std::string(std::strerror(errno)));
+        Fail(result, FailureCode::kCannotOpen,
+             "cannot open the drawing: " + std::string(std::strerror(error)));
+        result.failure.syserror = error;
+        return -1;
     }
     const int status = ConvertWholeDrawing(file, options, result);
     std::fclose(file);
@@ -179,7 +188,7 @@ int ConvertWholeMemory(const void* data, std::size_t size, const WholeOptions& o
     std::FILE* file = OpenMemoryStream(data, size);
     if (!file) {
         result = WholeResult();
-        return Fail(result, "cannot read the drawing from memory");
+        return Fail(result, FailureCode::kCannotOpen, "cannot read the drawing from memory");
     }
     const int status = ConvertWholeDrawing(file, options, result);
     std::fclose(file);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
 #include "drawing/drawing.h"
 #include "drawing/group_reader.h"
 #include "routing/route.h"
@@ -33,8 +34,9 @@ struct WholeOptions {
 };
 
 struct WholeResult {
-    // Empty unless the conversion failed; message says why, line where (0: no one line).
-    DrawingError error;
+    // Why the conversion failed (kCannotOpen, kEntity for an unreadable drawing or a bound
+    // exceeded, kNoPath for nothing to stitch); message says why, line where (0: no one line).
+    Failure failure;
     // Runs separated by DASH markers, scaled and centred; empty on failure.
     std::vector<Point> path;
     RouteStats stats;
@@ -45,7 +47,7 @@ struct WholeResult {
     double tolerance = 0.0;                      // the chordal tolerance used (drawing units)
     double scale = 1.0;                          // factor of the size rule (1: none)
 
-    bool ok() const { return !error.failed(); }
+    bool ok() const { return failure.ok(); }
 };
 
 // 0 and a path, or -1 with result.error set (unreadable drawing, a bound exceeded, or

@@ -15,7 +15,7 @@ namespace {
 WholeResult Convert(const std::string& text, const WholeOptions& options = WholeOptions()) {
     WholeResult result;
     const int status = ConvertWholeMemory(text.data(), text.size(), options, result);
-    EXPECT_EQ(status == 0, result.ok()) << result.error.Describe();
+    EXPECT_EQ(status == 0, result.ok()) << result.failure.message;
     return result;
 }
 
@@ -32,7 +32,7 @@ std::size_t Markers(const std::vector<Point>& path) {
 
 TEST(WholeConversion, SeparateShapesBecomeRunsJoinedByJumps) {
     const WholeResult result = Convert(Drawing(Square(0, 0, 10) + Square(20, 0, 10)));
-    ASSERT_TRUE(result.ok()) << result.error.Describe();
+    ASSERT_TRUE(result.ok()) << result.failure.message;
     EXPECT_EQ(result.stats.runs, 2u);
     EXPECT_EQ(result.stats.jumps, 1u);
     EXPECT_NEAR(result.stats.stitchedlength, 80.0, 1e-9);
@@ -67,7 +67,7 @@ TEST(WholeConversion, SizeRulesOfTheDefaultConversion) {
         const WholeResult result =
             Convert(Drawing(LineText(1000, 1000, 1000 + c.width, 1000) +
                             LineText(1000 + c.width, 1000, 1000 + c.width, 1000 + c.height)));
-        ASSERT_TRUE(result.ok()) << result.error.Describe();
+        ASSERT_TRUE(result.ok()) << result.failure.message;
         EXPECT_DOUBLE_EQ(result.scale, c.scale);
         double minx = 1e9, maxx = -1e9, miny = 1e9, maxy = -1e9;
         for (const Point& p : result.path) {
@@ -165,13 +165,13 @@ TEST(WholeConversion, FailuresSayWhy) {
         SCOPED_TRACE(c.name);
         WholeResult result;
         EXPECT_EQ(ConvertWholeMemory(c.text.data(), c.text.size(), c.options, result), -1);
-        EXPECT_EQ(result.error.message, c.message);
-        EXPECT_EQ(result.error.line, c.line);
+        EXPECT_EQ(result.failure.message, c.message);
+        EXPECT_EQ(result.failure.line, c.line);
         EXPECT_TRUE(result.path.empty());
     }
     WholeResult missing;
     EXPECT_EQ(ConvertWholeFile("/nonexistent/drawing.dxf", WholeOptions(), missing), -1);
-    EXPECT_EQ(missing.error.message, "cannot open the drawing: No such file or directory");
+    EXPECT_EQ(missing.failure.message, "cannot open the drawing: No such file or directory");
 }
 
 TEST(WholeConversion, SkippedKindsAreReportedWithAPath) {
