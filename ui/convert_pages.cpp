@@ -1,7 +1,9 @@
 #include "ui/convert_pages.h"
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/config.h>
 #include <wx/dirctrl.h>
 #include <wx/listbox.h>
 #include <wx/scrolwin.h>
@@ -29,15 +31,42 @@ wxTextCtrl* BuildTextPage(wxPanel* page, const wxString& title, wxWindowID texti
     return text;
 }
 
+constexpr char kWholeKey[] = "/Conversion/WholeDrawing";
+constexpr char kRetraceKey[] = "/Conversion/Retrace";
+
+// A check box showing a remembered choice and remembering every change of it.
+wxCheckBox* RememberedCheckBox(wxWindow* parent, wxWindowID id, const wxString& label,
+                               const char* key, bool fallback) {
+    auto* box = new wxCheckBox(parent, id, label);
+    bool value = fallback;
+    wxConfigBase::Get()->Read(key, &value, fallback);
+    box->SetValue(value);
+    box->Bind(wxEVT_CHECKBOX, [key](wxCommandEvent& event) {
+        wxConfigBase::Get()->Write(key, event.IsChecked());
+        wxConfigBase::Get()->Flush();
+        event.Skip();
+    });
+    return box;
+}
+
 }  // namespace
 
 ConvertPage1::ConvertPage1(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                            long style)
     : wxPanel(parent, id, pos, size, style) {
-    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
     splitter = new wxSplitterWindow(this, ID_CONVERTSPLITTER, wxDefaultPosition, wxDefaultSize,
                                     wxSP_3D, "splitter");
     sizer->Add(splitter, 1, wxEXPAND | wxALL, 5);
+    // The whole-drawing mode and its retracing, as the user left them last time.
+    auto* modes = new wxBoxSizer(wxHORIZONTAL);
+    wholedrawing = RememberedCheckBox(this, ID_WHOLEDRAWING, "Stitch the whole drawing",
+                                      kWholeKey, false);
+    retrace = RememberedCheckBox(this, ID_RETRACE,
+                                 "Stitch back along lines instead of jumping", kRetraceKey, true);
+    modes->Add(wholedrawing, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 15);
+    modes->Add(retrace, 0, wxALIGN_CENTER_VERTICAL);
+    sizer->Add(modes, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
     leftpanel = CreateDirectoryPanel(splitter, ID_CONVERTDIRCONTROL, &dircontrol);
     const FileListPanel right =
         CreateFileListPanel(splitter, ID_CONVERTFILELIST, ID_CONVERTALL, "Convert All",

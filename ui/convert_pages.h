@@ -5,6 +5,7 @@
 #include <wx/panel.h>
 
 class wxButton;
+class wxCheckBox;
 class wxComboBox;
 class wxGenericDirCtrl;
 class wxListBox;
@@ -28,6 +29,8 @@ private:
     wxPanel* rightpanel = nullptr;
     wxListBox* filelist = nullptr;
     wxComboBox* convertoption = nullptr;
+    wxCheckBox* wholedrawing = nullptr;
+    wxCheckBox* retrace = nullptr;
 };
 
 // Conversion status: one line per converted file.

@@ -36,4 +36,7 @@ enum WindowId : int {
     ID_REVERSEORDER = 1033,
     ID_CONVERTALL = 1034,
     ID_CONVERTSELECTED = 1035,
+    // The whole-drawing mode on the conversion page: the mode itself and its retracing.
+    ID_WHOLEDRAWING = 1036,
+    ID_RETRACE = 1037,
 };

@@ -1,6 +1,7 @@
 // The conversion batch: listing the DXF files of the chosen directory, starting a batch,
 // asking for the output directory and converting one file per timer tick.
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/dirctrl.h>
 #include <wx/dirdlg.h>
 #include <wx/listbox.h>
@@ -16,6 +17,7 @@
 #include "ui/main_frame.h"
 #include "ui/window_ids.h"
 #include "ui/wx_text.h"
+#include "whole/whole_record.h"
 #include "wizard/file_list.h"
 
 namespace {
@@ -107,7 +109,17 @@ void VOVApp::ConvertNextFile() {
     status->Update();
 
     DxfLib record;
-    const ConversionResult result = ConvertDxfFile(convertdir, file, record);
+    ConversionResult result;
+    auto* whole = Find<wxCheckBox>(ID_WHOLEDRAWING);
+    if (whole && whole->GetValue()) {
+        WholeOptions options;
+        auto* retrace = Find<wxCheckBox>(ID_RETRACE);
+        options.retrace = !retrace || retrace->GetValue();
+        WholeResult figures;
+        result = ConvertWholeDxfFile(convertdir, file, options, record, figures);
+    } else {
+        result = ConvertDxfFile(convertdir, file, record);
+    }
     status->AppendText(OutcomeStatusText(result.outcome));
     if (OutcomeKeepsRecord(result.outcome)) conversions.push_back(std::move(record));
     std::printf("done with: %s\n", file.c_str());
