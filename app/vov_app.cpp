@@ -1,6 +1,8 @@
 #include "app/vov_app.h"
 
+#include <unistd.h>
 #include <wx/dirctrl.h>
+#include <wx/filefn.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/timer.h>
@@ -12,15 +14,34 @@
 #include "ui/main_frame.h"
 #include "ui/window_ids.h"
 #include "ui/wx_text.h"
+#include "wizard/folders.h"
 
 #ifndef PVCONV_VERSION
 #define PVCONV_VERSION "unknown"
+#endif
+#ifndef PVCONV_DOCDIR
+#define PVCONV_DOCDIR "/usr/share/doc/pvconv"
 #endif
 
 namespace {
 
 constexpr char kWindowTitle[] = "Pavona Pattern Converter V09.24.10";
 constexpr int kFirstTickMs = 1000;
+
+// The log's place for this start: is standard input a terminal, and where were we started?
+std::string LogPath() {
+    char cwd[4096];
+    const char* home = std::getenv("HOME");
+    return LogFilePath(isatty(STDIN_FILENO) != 0, getcwd(cwd, sizeof cwd) ? cwd : "",
+                       home ? home : "");
+}
+
+// Both directory trees start at the folder used last, or at the home folder.
+void StartTreeAt(long id, const std::string& remembered) {
+    auto* tree = Find<wxGenericDirCtrl>(id);
+    if (!tree) return;
+    tree->SetPath(ToWx(remembered.empty() ? FromWx(wxGetHomeDir()) : remembered));
+}
 
 }  // namespace
 
@@ -49,12 +70,16 @@ bool VOVApp::OnInit() {
     steptimer = new wxTimer(mainframe, ID_TIMER);
     steptimer->Start(kFirstTickMs, wxTIMER_CONTINUOUS);
 
-    logfile = std::fopen("pvconv.log", "w");
+    logpath = LogPath();
+    logfile = std::fopen(logpath.c_str(), "w");
     if (!logfile) {
         std::printf("Unable create log file\n");
         return false;
     }
 
+    // Selecting the password tree's start folder before the handlers are connected lists
+    // nothing yet (its page is not in front anyway).
+    StartTreeAt(ID_PASSWORDDIRCONTROL, LastFolder(FolderKind::kPassword));
     ConnectHandlers();
 
     filestoconvert.clear();
@@ -68,6 +93,12 @@ bool VOVApp::OnInit() {
 
     mainframe->SetSize(wxDefaultCoord, wxDefaultCoord, 700, 600, wxSIZE_USE_EXISTING);
     mainframe->Show(true);
+    // The conversion tree exists from the first page on. The drawings of the folder used
+    // last are listed at once; the home folder, where nobody chose to be, is only shown.
+    const std::string lastdrawings = LastFolder(FolderKind::kConvert);
+    quiettree = lastdrawings.empty();
+    StartTreeAt(ID_CONVERTDIRCONTROL, lastdrawings);
+    quiettree = false;
     return true;
 }
 
@@ -92,6 +123,54 @@ void VOVApp::ConnectHandlers() {
     mainframe->Bind(wxEVT_CLOSE_WINDOW, &VOVApp::OnFrameClose, this);
     Bind(wxEVT_BUTTON, &VOVApp::OnNext, this, ID_NEXT);
     Bind(wxEVT_TREE_SEL_CHANGED, &VOVApp::OnDirControlSelChanged, this, wxID_TREECTRL);
+    // Beyond the classic set: the keyboard, the simulation's pause, the name field, the
+    // folder refresh (F5 and whenever the other notebook page comes to the front).
+    // The keys act like the buttons, and only where the buttons are.
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent& event) {
+            if (currentpage == ID_CONVERTPAGE3) OnAccept(event);
+        },
+        ID_ACCEPT);
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent& event) {
+            if (currentpage == ID_CONVERTPAGE3) OnDecline(event);
+        },
+        ID_DECLINE);
+    Bind(wxEVT_MENU, &VOVApp::OnRefreshFolders, this, ID_REFRESHFOLDERS);
+    Bind(wxEVT_BUTTON, &VOVApp::OnPauseSimulation, this, ID_PAUSESIMULATION);
+    Bind(wxEVT_TEXT_ENTER, &VOVApp::OnNameEntered, this, ID_PATTERNNAME);
+    Bind(wxEVT_TEXT, &VOVApp::OnNameTyped, this, ID_PATTERNNAME);
+    mainnotebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
+        event.Skip();
+        RefreshFolders();
+    });
+}
+
+void VOVApp::OnRefreshFolders(wxCommandEvent& /*event*/) { RefreshFolders(); }
+
+// Reads the directory tree of the page in front again, keeping its selected folder, so that
+// folders made since start-up appear; the file list follows the selection.
+void VOVApp::RefreshFolders() {
+    if (!mainnotebook) return;
+    const bool passwordpage = mainnotebook->GetSelection() == 1;
+    if (!passwordpage && currentpage != ID_CONVERTPAGE1) return;
+    auto* tree =
+        Find<wxGenericDirCtrl>(passwordpage ? ID_PASSWORDDIRCONTROL : ID_CONVERTDIRCONTROL);
+    if (!tree) return;
+    const wxString path = tree->GetPath();
+    const std::string& chosen = passwordpage ? passworddir : convertdir;
+    // Rebuilding the tree moves its selection about; the selected folder is put back quietly,
+    // and a folder the user chose has its files listed again once. A start folder nobody
+    // chose yet is only shown again.
+    quiettree = true;
+    tree->ReCreateTree();
+    if (!path.empty()) tree->SetPath(path);
+    quiettree = false;
+    if (chosen.empty()) return;
+    wxTreeEvent reread(wxEVT_TREE_SEL_CHANGED);
+    OnDirControlSelChanged(reread);
 }
 
 int VOVApp::ShowMessage(const std::string& text, const std::string& caption, long style) {
@@ -119,12 +198,13 @@ void VOVApp::OnFrameClose(wxCloseEvent& /*event*/) {
 void VOVApp::OnAbout(wxCommandEvent& /*event*/) {
     ShowMessage(std::string("pvconv ") + PVCONV_VERSION +
                     "\nConverts DXF drawings into stitching pattern files and protects "
-                    "pattern files with a password.\nhttps://pvconv.example.org",
+                    "pattern files with a password.\nDocumentation: " PVCONV_DOCDIR
+                    "/README.md and \"man pvconv\"",
                 "About", wxOK | wxICON_INFORMATION);
 }
 
 void VOVApp::OnDirControlSelChanged(wxTreeEvent& event) {
-    if (!mainnotebook) return;  // the windows are gone
+    if (!mainnotebook || quiettree) return;  // the windows are gone, or a refresh
     if (mainnotebook->GetSelection() != 0) {
         OnPasswordDirControlSelChanged(event);
     } else {

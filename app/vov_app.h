@@ -59,20 +59,27 @@ public:
     void OnConvertDirControlSelChanged(wxTreeEvent& event);
     void OnConvertAll(wxCommandEvent& event);
     void OnConvertSelected(wxCommandEvent& event);
-    void ChooseOutputDirectory();
+    // Asks for the output directory; false when the user cancelled (nothing changes then).
+    bool ChooseOutputDirectory();
     void OnStepTimer(wxTimerEvent& event);
     void TimerStep();
 
-    // Path preview and simulation (wizard/preview.cpp).
+    // Path preview and simulation (wizard/preview_page.cpp).
     void OnIdle(wxIdleEvent& event);
     void DrawPathPreview();
     void OnConvertSimulatePathClick(wxCommandEvent& event);
     void OnConvertReverseOrder(wxCommandEvent& event);
+    // Holds or resumes a running simulation.
+    void OnPauseSimulation(wxCommandEvent& event);
+    // To be called whenever the pattern shown (the front of conversions) changes.
+    void PatternChanged();
 
     // Confirmation and saving (wizard/confirmation.cpp).
     void UpdateConfirmationPage();
     void OnAccept(wxCommandEvent& event);
     void OnDecline(wxCommandEvent& event);
+    // Tells below the name field whether the typed name will be cut or cannot be used.
+    void UpdateNameHint();
     // Writes the front entry of conversions to path under name; -1 when there is none.
     int WriteFile(const std::string& path, const std::string& name);
 
@@ -88,6 +95,7 @@ public:
     MainFrame* mainframe = nullptr;
     wxTimer* steptimer = nullptr;
     std::FILE* logfile = nullptr;
+    std::string logpath;  // where logfile was opened
     wxNotebook* mainnotebook = nullptr;
     int currentpage = -1;
     bool simulating = false;
@@ -109,6 +117,24 @@ public:
 
     // Number of preview frames drawn so far (an idle pass with nothing changed draws none).
     unsigned previewdraws = 0;
+    // Raised by every change of the pattern shown; the preview redraws when it moves on.
+    unsigned long patternrevision = 0;
+    // A running simulation stands still while paused.
+    bool simulationpaused = false;
+    // Set while a refresh puts a tree's selection back without the user choosing anything.
+    bool quiettree = false;
+
+    // The batch as the user follows it: how many files it started with, and how each
+    // finished file ended. Failed and unusable drawings are kept with their reason for the
+    // overview page, as are the patterns the user declined.
+    struct BatchTally {
+        int total = 0;
+        int converted = 0;
+        int issues = 0;
+        int failed = 0;
+        std::vector<std::string> notconverted;  // "name: reason"
+        std::vector<std::string> declined;
+    } tally;
 
 private:
     void ConnectHandlers();
@@ -121,6 +147,14 @@ private:
     void AppendToConvertStatus(const std::string& text);
     void OnPreviewPaint(wxPaintEvent& event);
     bool PreviewIsCurrent(int width, int height) const;
+    void ShowPauseState(bool paused);
+    void StartTally();
+    void KeepEveryPageWhole();
+    void AppendUnsavedToOverview();
+    void OnRefreshFolders(wxCommandEvent& event);
+    void RefreshFolders();
+    void OnNameEntered(wxCommandEvent& event);
+    void OnNameTyped(wxCommandEvent& event);
 
     // ShowPage's own state: found or made on its first call and kept afterwards.
     struct Wizard {
@@ -139,6 +173,6 @@ private:
         wxBitmap bitmap;
         bool drawn = false;
         bool simulating = false;
-        std::vector<Polyline> plines;
+        unsigned long revision = 0;
     } preview;
 };

@@ -1,5 +1,6 @@
 // Drawing the confirmation page's preview of a 100,000-point path into an 800 x 600 memory
-// bitmap, as the wizard does on every repaint. Needs a display (run under xvfb-run).
+// bitmap, as the wizard does for every new frame (target: 30 ms). Needs a display (run
+// under xvfb-run).
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/bitmap.h>
@@ -29,7 +30,8 @@ std::vector<Polyline> Pattern(int n) {
     double x = 0, y = 0, angle = 0;
     for (int i = 0; i < n; ++i) {
         if (i % 1000 == 999) {
-            path.ps.push_back(i % 2000 == 999 ? Point{11000, 11000, 11000} : Point{12000, 12000, 12000});
+            path.ps.push_back(i % 2000 == 999 ? Point{11000, 11000, 11000}
+                                              : Point{12000, 12000, 12000});
             continue;
         }
         angle += (random.Unit() - 0.5) * 0.6;
@@ -46,7 +48,12 @@ void DrawPreview(benchmark::State& state) {
     const std::vector<Polyline> plines = Pattern(static_cast<int>(state.range(0)));
     wxBitmap bitmap(800, 600);
     wxMemoryDC dc(bitmap);
-    for (auto _ : state) DrawPatternPreview(dc, 800, 600, plines, false, 0);
+    // One whole frame as the confirmation page draws it: the lines, then the marks and the
+    // legend on top.
+    for (auto _ : state) {
+        DrawPatternPreview(dc, 800, 600, plines, false, 0);
+        DrawPreviewMarks(dc, 800, 600, plines, false, 0);
+    }
 }
 BENCHMARK(DrawPreview)->Name("Preview/draw_800x600")->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 // The password page: listing the pattern files of a directory and writing password
 // protected copies of all or the selected ones into another directory.
+#include <sys/stat.h>
 #include <wx/defs.h>
 #include <wx/dirctrl.h>
 #include <wx/listbox.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 
 #include "app/vov_app.h"
+#include "password/password_dialog.h"
 #include "password/same_directory.h"
 #include "pattern/file_names.h"
 #include "pattern/password.h"
@@ -18,6 +20,7 @@
 #include "ui/window_ids.h"
 #include "ui/wx_text.h"
 #include "wizard/file_list.h"
+#include "wizard/folders.h"
 
 namespace {
 
@@ -25,17 +28,31 @@ constexpr long kPasswordDialogStyle = wxOK | wxCANCEL | wxCENTRE;
 // A final box naming hundreds of files would not fit on the screen; the log names them all.
 constexpr std::size_t kMostFailuresNamed = 20;
 
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size() && i < kMostFailuresNamed; ++i) {
+        text += names[i] + "\n";
+    }
+    if (names.size() > kMostFailuresNamed) {
+        text += "and " + std::to_string(names.size() - kMostFailuresNamed) + " more\n";
+    }
+    return text;
+}
+
 std::string ProtectionSummary(std::size_t protectedcount, std::size_t total,
                               const std::vector<std::string>& failed) {
-    if (failed.empty()) return "All Patterns encoded with password";
+    if (failed.empty()) {
+        return protectedcount == 1 ? std::string("1 pattern protected")
+                                   : std::to_string(protectedcount) + " patterns protected";
+    }
     std::string text = std::to_string(protectedcount) + " of " + std::to_string(total) +
                        " patterns encoded with password. These files could not be protected:\n";
-    for (std::size_t i = 0; i < failed.size() && i < kMostFailuresNamed; ++i) {
-        text += failed[i] + "\n";
-    }
-    if (failed.size() > kMostFailuresNamed) {
-        text += "and " + std::to_string(failed.size() - kMostFailuresNamed) + " more\n";
-    }
+    text += Joined(failed);
     text += "See pvconv.log for the reasons.";
     return text;
 }
@@ -64,6 +81,7 @@ void VOVApp::OnPasswordDirControlSelChanged(wxTreeEvent& /*event*/) {
         return;
     }
     passworddir = FromWx(tree->GetPath());
+    RememberFolder(FolderKind::kPassword, passworddir);
     auto* list = Find<wxListBox>(ID_PASSWORDFILELIST);
     if (!list) return;
     if (FillFileList(*list, passworddir, ".pvp", logfile) != 0) {
@@ -94,21 +112,29 @@ void VOVApp::PasswordProtect() {
             "None Selected", wxOK);
         return;
     }
+    std::string confirmation;
     {
-        wxPasswordEntryDialog dialog(mainframe, "Please enter a password for the pattern(s)",
-                                     wxGetPasswordFromUserPromptStr, wxEmptyString,
-                                     kPasswordDialogStyle);
+        ConfirmedPasswordDialog dialog(mainframe, "Please enter a password for the pattern(s)",
+                                       wxGetPasswordFromUserPromptStr, kPasswordDialogStyle);
         if (dialog.ShowModal() == wxID_CANCEL) {
             std::printf("VOVApp::PasswordProtect() User canceled password protection\n");
             return;
         }
         password = FromWx(dialog.GetValue());
+        confirmation = FromWx(dialog.GetConfirmation());
     }
     if (password.empty()) {
         ShowMessage("The password you have entered is invalid...", "Invalid Password", wxOK);
         return;
     }
-    ChooseOutputDirectory();
+    // A typing slip would lock the copies with a password nobody knows.
+    if (confirmation != password) {
+        ShowMessage("The two passwords differ, no pattern was encoded. Please try again.",
+                    "Invalid Password", wxOK);
+        return;
+    }
+    // Cancel cancels: nothing is written.
+    if (!ChooseOutputDirectory()) return;
     // Without a chosen directory every copy would land in the filesystem's root.
     if (outputdir.empty()) {
         ShowMessage("No output directory was chosen, no pattern was encoded.", "Error", wxOK);
@@ -120,6 +146,17 @@ void VOVApp::PasswordProtect() {
     }
 
     const std::string separator = PathSeparatorFor(passworddir);
+    // Copies protected earlier are replaced only when the user says so.
+    std::vector<std::string> existing;
+    for (const std::string& entry : filestoprotect) {
+        if (Exists(outputdir + separator + entry)) existing.push_back(entry);
+    }
+    if (!existing.empty() &&
+        ShowMessage("These files already exist in '" + outputdir + "':\n" + Joined(existing) +
+                        "Do you want to replace them?",
+                    "Replace Files?", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxID_YES) {
+        return;
+    }
     std::vector<std::string> failed;
     for (const std::string& entry : filestoprotect) {
         const std::string input = passworddir + separator + entry;

@@ -5,9 +5,11 @@
 #include <wx/combobox.h>
 #include <wx/config.h>
 #include <wx/dirctrl.h>
+#include <wx/gauge.h>
 #include <wx/listbox.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
+#include <wx/slider.h>
 #include <wx/splitter.h>
 #include <wx/statbox.h>
 #include <wx/statline.h>
@@ -19,15 +21,17 @@
 
 namespace {
 
-// A read-only multi-line text inside a titled static box that fills the whole page.
-wxTextCtrl* BuildTextPage(wxPanel* page, const wxString& title, wxWindowID textid) {
+// A read-only multi-line text inside a titled static box that fills the whole page. Long
+// lines wrap at the window's edge rather than run off it.
+wxTextCtrl* BuildTextPage(wxPanel* page, const wxString& title, wxWindowID textid,
+                          wxStaticBoxSizer** boxsizer) {
     auto* box = new wxStaticBox(page, wxID_ANY, title);
     auto* sizer = new wxStaticBoxSizer(box, wxVERTICAL);
     auto* text = new wxTextCtrl(box, textid, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                wxTE_MULTILINE | wxTE_READONLY | wxHSCROLL);
+                                wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP);
     sizer->Add(text, 1, wxEXPAND | wxALL, 5);
     page->SetSizer(sizer);
-    sizer->Fit(page);
+    if (boxsizer) *boxsizer = sizer;
     return text;
 }
 
@@ -49,30 +53,37 @@ wxCheckBox* RememberedCheckBox(wxWindow* parent, wxWindowID id, const wxString& 
     return box;
 }
 
+// Where the patterns of the batch are written, shown on the status and confirmation pages.
+wxStaticText* OutputFolderLabel(wxWindow* parent, wxWindowID id) {
+    return new wxStaticText(parent, id, "Output folder:", wxDefaultPosition, wxDefaultSize,
+                            wxST_ELLIPSIZE_MIDDLE);
+}
+
 }  // namespace
 
 ConvertPage1::ConvertPage1(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                            long style)
     : wxPanel(parent, id, pos, size, style) {
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
     splitter = new wxSplitterWindow(this, ID_CONVERTSPLITTER, wxDefaultPosition, wxDefaultSize,
                                     wxSP_3D, "splitter");
     sizer->Add(splitter, 1, wxEXPAND | wxALL, 5);
-    // The whole-drawing mode and its retracing, as the user left them last time.
-    auto* modes = new wxBoxSizer(wxHORIZONTAL);
-    wholedrawing = RememberedCheckBox(this, ID_WHOLEDRAWING, "Stitch the whole drawing",
-                                      kWholeKey, false);
-    retrace = RememberedCheckBox(this, ID_RETRACE,
-                                 "Stitch back along lines instead of jumping", kRetraceKey, true);
-    modes->Add(wholedrawing, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 15);
-    modes->Add(retrace, 0, wxALIGN_CENTER_VERTICAL);
-    sizer->Add(modes, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
     leftpanel = CreateDirectoryPanel(splitter, ID_CONVERTDIRCONTROL, &dircontrol);
     const FileListPanel right =
         CreateFileListPanel(splitter, ID_CONVERTFILELIST, ID_CONVERTALL, "Convert All",
                             ID_CONVERTSELECTED, "Convert Selected");
     rightpanel = right.panel;
     filelist = right.list;
+    // A row of conversion options under the buttons: the whole-drawing mode and its
+    // retracing, as the user left them last time.
+    options = new wxBoxSizer(wxHORIZONTAL);
+    rightpanel->GetSizer()->Add(options, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+    wholedrawing = RememberedCheckBox(rightpanel, ID_WHOLEDRAWING, "Stitch the whole drawing",
+                                      kWholeKey, false);
+    retrace = RememberedCheckBox(rightpanel, ID_RETRACE,
+                                 "Stitch back along lines instead of jumping", kRetraceKey, true);
+    options->Add(wholedrawing, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 15);
+    options->Add(retrace, 0, wxALIGN_CENTER_VERTICAL);
     splitter->SplitVertically(leftpanel, rightpanel, 0);
     // The option box is never shown and never laid out; it only carries the two choices.
     convertoption = new wxComboBox(rightpanel, ID_CONVERTOPTION, "Convert All", wxDefaultPosition,
@@ -88,7 +99,20 @@ ConvertPage1::~ConvertPage1() = default;
 ConvertPage2::ConvertPage2(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                            long style)
     : wxPanel(parent, id, pos, size, style) {
-    status = BuildTextPage(this, "Conversion Status", ID_CONVERTSTATUS);
+    wxStaticBoxSizer* sizer = nullptr;
+    status = BuildTextPage(this, "Conversion Status", ID_CONVERTSTATUS, &sizer);
+    wxStaticBox* box = sizer->GetStaticBox();
+    auto* progressrow = new wxBoxSizer(wxHORIZONTAL);
+    progress = new wxGauge(box, ID_CONVERTPROGRESS, 1, wxDefaultPosition, wxDefaultSize,
+                           wxGA_HORIZONTAL | wxGA_SMOOTH);
+    progressrow->Add(progress, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    count = new wxStaticText(box, ID_CONVERTCOUNT, wxEmptyString);
+    count->SetMinSize(wxSize(count->GetTextExtent("File 00000 of 00000").x, -1));
+    progressrow->Add(count, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    sizer->Add(progressrow, 0, wxEXPAND);
+    outputfolder = OutputFolderLabel(box, ID_CONVERTOUTPUTFOLDER);
+    sizer->Add(outputfolder, 0, wxEXPAND | wxALL, 5);
+    sizer->Fit(this);
 }
 
 ConvertPage2::~ConvertPage2() = default;
@@ -102,21 +126,41 @@ ConvertPage3::ConvertPage3(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
     auto* controls = new wxBoxSizer(wxVERTICAL);
     sizer->Add(controls, 0, wxEXPAND, 5);
     const int entry = wxALIGN_CENTER_HORIZONTAL | wxALL;
+    // The simulation's controls side by side: start, pause, and its pace (the leftmost
+    // setting is the slow classic pace).
+    auto* simulation = new wxBoxSizer(wxHORIZONTAL);
     simulatepath = new wxButton(box, ID_SIMULATEPATH, "Simulate Path");
-    controls->Add(simulatepath, 0, entry, 5);
+    simulation->Add(simulatepath, 0, wxALL, 5);
+    pause = new wxButton(box, ID_PAUSESIMULATION, "&Pause");
+    pause->Enable(false);
+    simulation->Add(pause, 0, wxALL, 5);
+    controls->Add(simulation, 0, wxALIGN_CENTER_HORIZONTAL);
+    auto* pace = new wxBoxSizer(wxHORIZONTAL);
+    pace->Add(new wxStaticText(box, wxID_ANY, "Speed:"), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
+    speed = new wxSlider(box, ID_SIMULATIONSPEED, 1, 1, 20, wxDefaultPosition, wxDefaultSize,
+                         wxSL_HORIZONTAL);
+    speed->SetToolTip("Simulation speed: steps per tick");
+    pace->Add(speed, 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 5);
+    controls->Add(pace, 0, wxEXPAND);
     reverseorder = new wxButton(box, ID_REVERSEORDER, "Reverse Order");
     controls->Add(reverseorder, 0, entry, 5);
     accept = new wxButton(box, ID_ACCEPT, "Accept");
     controls->Add(accept, 0, entry, 5);
     decline = new wxButton(box, ID_DECLINE, "Decline");
     controls->Add(decline, 0, entry, 5);
+    accept->SetToolTip("Save the pattern (Alt+A, or Enter in the name field)");
+    decline->SetToolTip("Discard the pattern (Alt+D)");
     acceptall = new wxButton(box, ID_ACCEPTALL, "Accept All");
     controls->Add(acceptall, 0, entry, 5);
     namelabel = new wxStaticText(box, wxID_ANY, "Name:");
     controls->Add(namelabel, 0, entry, 5);
-    patternname =
-        new wxTextCtrl(box, ID_PATTERNNAME, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0);
-    controls->Add(patternname, 0, entry, 5);
+    // Enter in the name field accepts; the field is wide enough for a whole 30-byte name.
+    patternname = new wxTextCtrl(box, ID_PATTERNNAME, wxEmptyString, wxDefaultPosition,
+                                 wxDefaultSize, wxTE_PROCESS_ENTER);
+    patternname->SetMinSize(wxSize(patternname->GetTextExtent(wxString('M', 18)).x, -1));
+    controls->Add(patternname, 0, wxEXPAND | wxALL, 5);
+    namehint = new wxStaticText(box, ID_NAMEHINT, wxEmptyString);
+    controls->Add(namehint, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
     completed = new wxStaticText(box, ID_COMPLETED, "Completed:");
     controls->Add(completed, 0, entry, 5);
 
@@ -124,8 +168,17 @@ ConvertPage3::ConvertPage3(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
     sizer->Add(picture, 1, wxEXPAND, 5);
     verticalline = new wxStaticLine(box, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL);
     picture->Add(verticalline, 0, wxEXPAND | wxALL, 5);
+    auto* previewcolumn = new wxBoxSizer(wxVERTICAL);
+    picture->Add(previewcolumn, 1, wxEXPAND);
     pathpreview = new wxScrolledWindow(box, ID_PATHPREVIEW, wxDefaultPosition, wxDefaultSize, 0);
-    picture->Add(pathpreview, 1, wxEXPAND | wxALL, 5);
+    previewcolumn->Add(pathpreview, 1, wxEXPAND | wxALL, 5);
+    // Under the picture: the path's facts and where the pattern goes.
+    auto* facts = new wxBoxSizer(wxHORIZONTAL);
+    info = new wxStaticText(box, ID_PREVIEWINFO, wxEmptyString);
+    facts->Add(info, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 5);
+    outputfolder = OutputFolderLabel(box, ID_CONFIRMOUTPUTFOLDER);
+    facts->Add(outputfolder, 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 5);
+    previewcolumn->Add(facts, 0, wxEXPAND | wxBOTTOM, 5);
 
     SetSizer(sizer);
     sizer->Fit(this);
@@ -136,7 +189,9 @@ ConvertPage3::~ConvertPage3() = default;
 ConvertPage4::ConvertPage4(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                            long style)
     : wxPanel(parent, id, pos, size, style) {
-    overview = BuildTextPage(this, "Conversion Overview", ID_CONVERTOVERVIEW);
+    wxStaticBoxSizer* sizer = nullptr;
+    overview = BuildTextPage(this, "Conversion Overview", ID_CONVERTOVERVIEW, &sizer);
+    sizer->Fit(this);
 }
 
 ConvertPage4::~ConvertPage4() = default;

@@ -4,8 +4,11 @@
 
 #include <wx/panel.h>
 
+class wxBoxSizer;
 class wxButton;
 class wxCheckBox;
+class wxGauge;
+class wxSlider;
 class wxComboBox;
 class wxGenericDirCtrl;
 class wxListBox;
@@ -31,6 +34,7 @@ private:
     wxComboBox* convertoption = nullptr;
     wxCheckBox* wholedrawing = nullptr;
     wxCheckBox* retrace = nullptr;
+    wxBoxSizer* options = nullptr;
 };
 
 // Conversion status: one line per converted file.
@@ -42,6 +46,9 @@ public:
 
 private:
     wxTextCtrl* status = nullptr;
+    wxGauge* progress = nullptr;
+    wxStaticText* count = nullptr;
+    wxStaticText* outputfolder = nullptr;
 };
 
 // Confirmation of each converted pattern: preview, name, accept or decline.
@@ -59,7 +66,12 @@ private:
     wxButton* reverseorder = nullptr;
     wxStaticText* namelabel = nullptr;
     wxTextCtrl* patternname = nullptr;
+    wxStaticText* namehint = nullptr;
     wxStaticText* completed = nullptr;
+    wxSlider* speed = nullptr;
+    wxButton* pause = nullptr;
+    wxStaticText* info = nullptr;
+    wxStaticText* outputfolder = nullptr;
     wxStaticLine* verticalline = nullptr;
     wxScrolledWindow* pathpreview = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "ui/main_frame.h"
 
+#include <wx/accel.h>
 #include <wx/button.h>
 #include <wx/dirctrl.h>
 #include <wx/dirdlg.h>
@@ -79,15 +80,26 @@ MainFrame::~MainFrame() = default;
 void MainFrame::BuildMenus() {
     menubar = new wxMenuBar();
     auto* file = new wxMenu();
-    file->Append(ID_MENUCONVERT, "Convert to Pavona Format", wxEmptyString, wxITEM_NORMAL);
-    file->Append(ID_MENUPASSWORD, "Password Protect Patterns", wxEmptyString, wxITEM_NORMAL);
+    file->Append(ID_MENUCONVERT, "&Convert to Pavona Format\tCtrl+N", wxEmptyString, wxITEM_NORMAL);
+    file->Append(ID_MENUPASSWORD, "&Password Protect Patterns\tCtrl+P", wxEmptyString,
+                 wxITEM_NORMAL);
     file->AppendSeparator();
-    file->Append(ID_EXIT, "Exit", wxEmptyString, wxITEM_NORMAL);
-    menubar->Append(file, "File");
+    file->Append(ID_EXIT, "E&xit\tCtrl+Q", wxEmptyString, wxITEM_NORMAL);
+    menubar->Append(file, "&File");
     auto* help = new wxMenu();
-    help->Append(ID_ABOUT, "About", wxEmptyString, wxITEM_NORMAL);
-    menubar->Append(help, "Help");
+    help->Append(ID_ABOUT, "&About\tF1", wxEmptyString, wxITEM_NORMAL);
+    menubar->Append(help, "&Help");
     SetMenuBar(menubar);
+    const std::vector<wxAcceleratorEntry> keys = KeyboardShortcuts();
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(keys.size()), keys.data()));
+}
+
+std::vector<wxAcceleratorEntry> MainFrame::KeyboardShortcuts() {
+    return {
+        wxAcceleratorEntry(wxACCEL_ALT, 'A', ID_ACCEPT),
+        wxAcceleratorEntry(wxACCEL_ALT, 'D', ID_DECLINE),
+        wxAcceleratorEntry(wxACCEL_NORMAL, WXK_F5, ID_REFRESHFOLDERS),
+    };
 }
 
 void MainFrame::BuildConversionPage() {
@@ -126,7 +138,9 @@ void MainFrame::BuildPasswordPage() {
     protectallbutton = right.allbutton;
     protectselectedbutton = right.selectedbutton;
     passwordsplitter->SplitVertically(leftpanel, rightpanel, 0);
-    sizer->Add(passwordsplitter, 1, wxEXPAND, 5);
+    // The same margins as the conversion page: its page panel's border, the wizard page's
+    // and the splitter's own add up to 11 pixels.
+    sizer->Add(passwordsplitter, 1, wxEXPAND | wxALL, 11);
     passwordpage->SetSizer(sizer);
     notebook->AddPage(passwordpage, "Password Protect Patterns", true);
 }

@@ -5,6 +5,9 @@
 
 #include <wx/frame.h>
 
+#include <vector>
+
+class wxAcceleratorEntry;
 class wxBoxSizer;
 class wxButton;
 class wxGenericDirCtrl;
@@ -21,6 +24,10 @@ public:
     MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
               const wxSize& size, long style);
     ~MainFrame() override;
+
+    // Keys that work anywhere in the window besides the menus' own: Alt+A accepts and
+    // Alt+D declines the pattern on the confirmation page, F5 reads the folders again.
+    static std::vector<wxAcceleratorEntry> KeyboardShortcuts();
 
 private:
     void BuildMenus();

@@ -36,7 +36,18 @@ enum WindowId : int {
     ID_REVERSEORDER = 1033,
     ID_CONVERTALL = 1034,
     ID_CONVERTSELECTED = 1035,
+    // Progress of a batch, where the patterns go, the name hint and the preview's facts,
+    // the simulation's pace and pause, the folder refresh and the confirm field.
+    ID_CONVERTPROGRESS = 1036,
+    ID_CONVERTCOUNT = 1037,
+    ID_CONVERTOUTPUTFOLDER = 1038,
+    ID_CONFIRMOUTPUTFOLDER = 1039,
+    ID_NAMEHINT = 1040,
+    ID_PREVIEWINFO = 1041,
+    ID_SIMULATIONSPEED = 1042,
+    ID_PAUSESIMULATION = 1043,
+    ID_REFRESHFOLDERS = 1044,
     // The whole-drawing mode on the conversion page: the mode itself and its retracing.
-    ID_WHOLEDRAWING = 1036,
-    ID_RETRACE = 1037,
+    ID_WHOLEDRAWING = 1045,
+    ID_RETRACE = 1046,
 };

@@ -1,5 +1,7 @@
 #include "whole/default_hint.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "drawing/drawing_reader.h"
@@ -7,6 +9,10 @@
 
 std::map<std::string, std::size_t> LeftOutByDefault(const std::string& path) {
     std::map<std::string, std::size_t> counts;
+    // A second reading is only for regular files: a pipe was drained by the conversion, and
+    // opening it again would wait for a writer that never comes.
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return counts;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return counts;
     DrawingContext context;

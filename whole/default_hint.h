@@ -10,7 +10,7 @@
 
 // Counts by what is left out ("SPLINE", "CIRCLE", "ELLIPSE", "INSERT", "closing edge",
 // "bulged polyline"), for the visible model-space entities of the drawing at path. Empty when
-// nothing is left out or the drawing cannot be read.
+// nothing is left out, the drawing cannot be read, or path is not a regular file.
 std::map<std::string, std::size_t> LeftOutByDefault(const std::string& path);
 
 // "3 SPLINE, 1 INSERT and 2 more paths" for the counts and the paths of the default result

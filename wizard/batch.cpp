@@ -4,7 +4,9 @@
 #include <wx/checkbox.h>
 #include <wx/dirctrl.h>
 #include <wx/dirdlg.h>
+#include <wx/gauge.h>
 #include <wx/listbox.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -19,10 +21,45 @@
 #include "ui/wx_text.h"
 #include "whole/whole_record.h"
 #include "wizard/file_list.h"
+#include "wizard/folders.h"
 
 namespace {
 
 constexpr int kStepIntervalMs = 75;
+
+// Why a drawing could not be converted: the message of the reader's failure value.
+std::string FailureReason(const ConversionResult& result) {
+    return result.failure.message.empty() ? std::string("the drawing could not be read")
+                                          : result.failure.message;
+}
+
+std::string Plural(int count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// The last line of a batch: the plain closing line when every file converted cleanly,
+// otherwise how the files ended.
+std::string BatchSummary(const VOVApp::BatchTally& tally) {
+    if (tally.issues == 0 && tally.failed == 0) {
+        return "All files have been converted, please hit 'Next'\n";
+    }
+    return "Finished " + Plural(tally.total, "file", "files") + ": " +
+           std::to_string(tally.converted) + " converted, " + std::to_string(tally.issues) +
+           " with possible issues, " + std::to_string(tally.failed) +
+           " failed, please hit 'Next'\n";
+}
+
+// "File N of M" and the bar under the status text.
+void ShowBatchProgress(int done, int total, int current) {
+    if (auto* gauge = Find<wxGauge>(ID_CONVERTPROGRESS)) {
+        gauge->SetRange(total > 0 ? total : 1);
+        gauge->SetValue(done);
+    }
+    if (auto* count = Find<wxStaticText>(ID_CONVERTCOUNT)) {
+        count->SetLabel(current > 0 ? wxString::Format("File %d of %d", current, total)
+                                    : wxString::Format("%d of %d files done", done, total));
+    }
+}
 
 }  // namespace
 
@@ -37,6 +74,7 @@ void VOVApp::OnConvertDirControlSelChanged(wxTreeEvent& /*event*/) {
         return;
     }
     convertdir = FromWx(tree->GetPath());
+    RememberFolder(FolderKind::kConvert, convertdir);
     std::fprintf(logfile, "Selected dir: %s\n", convertdir.c_str());
     std::fflush(logfile);
     auto* list = Find<wxListBox>(ID_CONVERTFILELIST);
@@ -63,19 +101,36 @@ void VOVApp::StartBatch(bool selectedonly) {
                     "None Selected", wxOK);
         return;
     }
-    ChooseOutputDirectory();
+    // Cancel cancels: no batch, and the page stays as it is.
+    if (!ChooseOutputDirectory()) {
+        filestoconvert.clear();
+        return;
+    }
     ShowPage(ID_CONVERTPAGE2);
 }
 
-void VOVApp::ChooseOutputDirectory() {
+bool VOVApp::ChooseOutputDirectory() {
     std::string chosen;
     if (outputdirectoryquestion) {
-        if (outputdirectoryquestion(outputdir, chosen)) outputdir = chosen;
-        return;
+        if (!outputdirectoryquestion(outputdir, chosen)) return false;
+    } else {
+        // The dialog opens on the folder used last, in this run or an earlier one.
+        wxDirDialog dialog(mainframe, "Choose Pattern Output Directory",
+                           ToWx(outputdir.empty() ? LastFolder(FolderKind::kOutput) : outputdir),
+                           wxDD_DEFAULT_STYLE, wxDefaultPosition, wxDefaultSize, "dirdialog");
+        if (dialog.ShowModal() != wxID_OK) return false;
+        chosen = FromWx(dialog.GetPath());
     }
-    wxDirDialog dialog(mainframe, "Choose Pattern Output Directory", ToWx(outputdir),
-                       wxDD_DEFAULT_STYLE, wxDefaultPosition, wxDefaultSize, "dirdialog");
-    if (dialog.ShowModal() == wxID_OK) outputdir = FromWx(dialog.GetPath());
+    outputdir = chosen;
+    RememberFolder(FolderKind::kOutput, outputdir);
+    ShowOutputFolder(outputdir);
+    return true;
+}
+
+void VOVApp::StartTally() {
+    tally = BatchTally();
+    tally.total = static_cast<int>(filestoconvert.size());
+    ShowBatchProgress(0, tally.total, tally.total > 0 ? 1 : 0);
 }
 
 void VOVApp::OnStepTimer(wxTimerEvent& /*event*/) {
@@ -88,7 +143,7 @@ void VOVApp::OnStepTimer(wxTimerEvent& /*event*/) {
 void VOVApp::TimerStep() {
     if (currentpage == ID_CONVERTPAGE2 && !filestoconvert.empty()) {
         ConvertNextFile();
-    } else if (currentpage == ID_CONVERTPAGE3 && simulating) {
+    } else if (currentpage == ID_CONVERTPAGE3 && simulating && !simulationpaused) {
         DrawPathPreview();
     }
 }
@@ -102,6 +157,9 @@ void VOVApp::ConvertNextFile() {
     if (!status) return;
 
     // Show the line before the parse, which may take a while on a large drawing.
+    const int total = tally.total > 0 ? tally.total : static_cast<int>(filestoconvert.size());
+    const int done = total - static_cast<int>(filestoconvert.size());
+    ShowBatchProgress(done, total, done + 1);
     const wxString processing = ToWx("Processing: '" + file + "'... ");
     statusbar->SetStatusText(processing, 0);
     statusbar->Update();
@@ -120,17 +178,43 @@ void VOVApp::ConvertNextFile() {
     } else {
         result = ConvertDxfFile(convertdir, file, record);
     }
+    switch (result.outcome) {
+        case ConversionOutcome::kFailed: {
+            const std::string reason = FailureReason(result);
+            status->AppendText(ToWx("Conversion failed: " + reason + "\n"));
+            tally.notconverted.push_back(file + ": " + reason);
+            ++tally.failed;
+            break;
+        }
+        case ConversionOutcome::kNoPattern:
+            tally.notconverted.push_back(file + ": no pattern found inside the drawing");
+            ++tally.failed;
+            break;
+        case ConversionOutcome::kSuccess:
+            ++tally.converted;
+            break;
+        case ConversionOutcome::kIssues:
+            ++tally.issues;
+            break;
+    }
     status->AppendText(OutcomeStatusText(result.outcome));
     if (OutcomeKeepsRecord(result.outcome)) conversions.push_back(std::move(record));
     std::printf("done with: %s\n", file.c_str());
     std::fflush(stdout);
 
     filestoconvert.erase(filestoconvert.begin());
-    if (!filestoconvert.empty()) return;
+    if (!filestoconvert.empty()) {
+        ShowBatchProgress(done + 1, total, done + 2);
+        return;
+    }
 
+    if (tally.total < tally.converted + tally.issues + tally.failed) {
+        tally.total = tally.converted + tally.issues + tally.failed;
+    }
+    ShowBatchProgress(total, total, 0);
     statusbar->SetStatusText(wxEmptyString, 0);
     statusbar->Update();
-    status->AppendText("All files have been converted, please hit 'Next'\n");
+    status->AppendText(ToWx(BatchSummary(tally)));
     if (auto* next = Find<wxButton>(ID_NEXT)) {
         next->Enable(true);
         next->Update();

@@ -1,6 +1,8 @@
 // Confirmation and saving: the front entry of conversions is shown on the confirmation
 // page and accepted (written as a pattern file) or declined.
+#include <sys/stat.h>
 #include <wx/button.h>
+#include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -10,6 +12,7 @@
 #include "ui/find_window.h"
 #include "ui/window_ids.h"
 #include "ui/wx_text.h"
+#include "wizard/pattern_names.h"
 
 namespace {
 
@@ -19,6 +22,18 @@ void AppendToOverview(const std::string& text) {
 
 void EnableButton(long id, bool enable) {
     if (auto* button = Find<wxButton>(id)) button->Enable(enable);
+}
+
+// A file (not a folder: writing over one fails on its own) already at path.
+bool FileIsThere(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+// Puts the cursor in the name field with its text selected, ready to be typed over.
+void OfferRename(wxTextCtrl& namefield) {
+    namefield.SetFocus();
+    namefield.SelectAll();
 }
 
 }  // namespace
@@ -48,8 +63,16 @@ void VOVApp::UpdateConfirmationPage() {
     if (auto* page = Find<wxWindow>(ID_CONVERTPAGE3)) page->Layout();
     simulating = false;
     simposition = 0;
+    ShowPauseState(false);
+    PatternChanged();
     DrawPathPreview();
 }
+
+void VOVApp::OnNameEntered(wxCommandEvent& event) {
+    if (currentpage == ID_CONVERTPAGE3) OnAccept(event);
+}
+
+void VOVApp::OnNameTyped(wxCommandEvent& /*event*/) { UpdateNameHint(); }
 
 void VOVApp::OnAccept(wxCommandEvent& /*event*/) {
     if (conversions.empty()) return;
@@ -57,6 +80,24 @@ void VOVApp::OnAccept(wxCommandEvent& /*event*/) {
     auto* namefield = Find<wxTextCtrl>(ID_PATTERNNAME);
     if (!namefield) return;
     const std::string name = NormalizePatternName(FromWx(namefield->GetValue()));
+    // A name the file system cannot take is refused here, while it can still be changed.
+    const std::string problem = PatternNameProblem(name);
+    if (!problem.empty()) {
+        ShowMessage(problem, "Invalid Name", wxOK | wxICON_WARNING);
+        OfferRename(*namefield);
+        return;
+    }
+    {
+        const std::string target =
+            outputdir + (outputdir.empty() ? std::string() : separator) + name + ".pvp";
+        if (FileIsThere(target) &&
+            ShowMessage("The file '" + target + "' already exists.\nDo you want to replace it?",
+                        "Replace File?", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxID_YES) {
+            // Kept pending, to be saved under another name.
+            OfferRename(*namefield);
+            return;
+        }
+    }
     AppendToOverview("Completed Conversion for: '" + name + "'\n");
     if (outputdir.empty()) {
         AppendToOverview("Output directory is blank, writing to current working directory.\n");
@@ -74,6 +115,24 @@ void VOVApp::OnAccept(wxCommandEvent& /*event*/) {
 
 void VOVApp::OnDecline(wxCommandEvent& /*event*/) {
     if (conversions.empty()) return;
+    tally.declined.push_back(conversions.front().patternname);
     conversions.erase(conversions.begin());
     UpdateConfirmationPage();
+}
+
+void VOVApp::UpdateNameHint() {
+    auto* hint = Find<wxStaticText>(ID_NAMEHINT);
+    auto* namefield = Find<wxTextCtrl>(ID_PATTERNNAME);
+    if (!hint || !namefield) return;
+    hint->SetLabel(ToWx(PatternNameHint(FromWx(namefield->GetValue()))));
+    if (auto* page = Find<wxWindow>(ID_CONVERTPAGE3)) page->Layout();
+}
+
+void VOVApp::AppendUnsavedToOverview() {
+    for (const std::string& name : tally.declined) {
+        AppendToOverview("Declined: '" + name + "'\n");
+    }
+    for (const std::string& line : tally.notconverted) {
+        AppendToOverview("Not converted: " + line + "\n");
+    }
 }

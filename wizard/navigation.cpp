@@ -85,6 +85,7 @@ void VOVApp::ShowPage(int page) {
     if (!wizard.page4) {
         wizard.page4 =
             new ConvertPage4(panel, ID_CONVERTPAGE4, wxDefaultPosition, kLargePageSize, 0);
+        KeepEveryPageWhole();
     }
 
     wizard.page1->Hide();
@@ -110,6 +111,7 @@ void VOVApp::ShowPage(int page) {
             auto* status = Find<wxTextCtrl>(ID_CONVERTSTATUS);
             if (!status) return;
             status->SetValue(wxEmptyString);
+            StartTally();
             AddAndSize(sizer, *wizard.page2, size);
             shown = wizard.page2;
             break;
@@ -131,6 +133,8 @@ void VOVApp::ShowPage(int page) {
         }
         case ID_CONVERTPAGE4:
             next->Enable(false);
+            // The overview names what was not saved too, each with its reason.
+            AppendUnsavedToOverview();
             AddAndSize(sizer, *wizard.page4, size);
             shown = wizard.page4;
             break;
@@ -144,6 +148,23 @@ void VOVApp::ShowPage(int page) {
     panel->Layout();
     mainframe->Update();
     currentpage = page;
+}
+
+// The page panel is never smaller than the largest page needs, so at the window's minimum
+// size no control of any page is cut off.
+void VOVApp::KeepEveryPageWhole() {
+    wxSize needed;
+    for (wxWindow* page :
+         {static_cast<wxWindow*>(wizard.page1), static_cast<wxWindow*>(wizard.page2),
+          static_cast<wxWindow*>(wizard.page3), static_cast<wxWindow*>(wizard.page4)}) {
+        if (page && page->GetSizer()) {
+            needed.IncTo(page->GetSizer()->GetMinSize() + wxSize(2 * kPageBorder, 2 * kPageBorder));
+        }
+    }
+    wizard.pagepanel->SetMinSize(needed);
+    if (wxSizer* framesizer = mainframe->GetSizer()) {
+        mainframe->SetMinClientSize(framesizer->GetMinSize());
+    }
 }
 
 void VOVApp::OnNext(wxCommandEvent& event) {

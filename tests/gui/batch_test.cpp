@@ -13,6 +13,7 @@
 
 #include "gui/gui_data.h"
 #include "gui/gui_fixture.h"
+#include "pattern/file_names.h"
 #include "pattern/pattern_writer.h"
 #include "ui/find_window.h"
 #include "ui/main_frame.h"
@@ -29,17 +30,7 @@ void SelectItems(long listid, std::initializer_list<int> indices) {
 
 }  // namespace
 
-class BatchTest : public GuiTest {
-protected:
-    void SetUp() override {
-        GuiTest::SetUp();
-        drawings = Work() + "/drawings";
-        CopyFixture("batch", drawings);
-        outputanswer = MakeDir("out");
-    }
-
-    std::string drawings;
-};
+class BatchTest : public DrawingsTest {};
 
 TEST_F(BatchTest, SelectingADirectoryListsItsDrawingsInAnyLetterCase) {
     const std::string dir = MakeDir("mixed");
@@ -132,8 +123,8 @@ TEST_F(BatchTest, ConvertAllConvertsOneFilePerStepWithAStatusLineEach) {
             EXPECT_EQ(StatusBarText(), processing);
         }
     }
-    // The step that converts the last file ends the batch.
-    status += "All files have been converted, please hit 'Next'\n";
+    // The step that converts the last file ends the batch, counting how the files ended.
+    status += kBatchSummary;
     EXPECT_EQ(TextOf(ID_CONVERTSTATUS), status);
     EXPECT_EQ(StatusBarText(), "");
     EXPECT_TRUE(IsEnabled(ID_NEXT));
@@ -157,6 +148,8 @@ TEST_F(BatchTest, ConvertAllConvertsOneFilePerStepWithAStatusLineEach) {
     EXPECT_EQ(app->totalconversions, 3);
 }
 
+// A drawing that fails gets a line of its own with the reason; the batch does not claim
+// that all files were converted.
 TEST_F(BatchTest, AFailingDrawingAloneEndsTheBatchWithNothingToConfirm) {
     SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
     const std::vector<std::string> files = ListItems(ID_CONVERTFILELIST);
@@ -168,8 +161,9 @@ TEST_F(BatchTest, AFailingDrawingAloneEndsTheBatchWithNothingToConfirm) {
     ASSERT_EQ(app->filestoconvert, std::vector<std::string>{"no_entities_section.dxf"});
     app->TimerStep();
     EXPECT_EQ(TextOf(ID_CONVERTSTATUS),
-              "Processing: 'no_entities_section.dxf'... All files have been converted, please "
-              "hit 'Next'\n");
+              "Processing: 'no_entities_section.dxf'... Conversion failed: DxfLib::Parse() Unable "
+              "to find the ENTITIES line, not a Dxf file\nFinished 1 file: 0 converted, 0 with "
+              "possible issues, 1 failed, please hit 'Next'\n");
     EXPECT_TRUE(app->conversions.empty());
     EXPECT_EQ(app->totalconversions, 0);
     EXPECT_TRUE(IsEnabled(ID_NEXT));
@@ -213,14 +207,33 @@ TEST_F(BatchTest, NextOnTheFirstPageConvertsEveryListedFile) {
     EXPECT_EQ(app->currentpage, ID_CONVERTPAGE2);
 }
 
-TEST_F(BatchTest, CancellingTheOutputDirectoryKeepsThePreviousOneAndStillConverts) {
-    app->outputdir = "/earlier/choice";
-    outputanswer.reset();
-    SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
-    ClickButton(ID_CONVERTALL);
-    EXPECT_EQ(outputquestions, std::vector<std::string>{"/earlier/choice"});
-    EXPECT_EQ(app->outputdir, "/earlier/choice");
-    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE2);
+// Cancel cancels: no batch, no file written, the first page stays; both on the very first
+// conversion (no folder chosen yet) and after an earlier one.
+TEST_F(BatchTest, CancellingTheOutputDirectoryCancelsTheBatch) {
+    for (const std::string earlier : {"", "/earlier/choice"}) {
+        SCOPED_TRACE("earlier output folder '" + earlier + "'");
+        app->outputdir = earlier;
+        outputquestions.clear();
+        outputanswer.reset();
+        SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
+        for (long start : {ID_CONVERTALL, ID_NEXT}) {
+            ClickButton(start);
+            EXPECT_EQ(outputquestions.back(), earlier);
+            EXPECT_EQ(app->outputdir, earlier);
+            EXPECT_EQ(app->currentpage, ID_CONVERTPAGE1);
+            EXPECT_TRUE(IsShown(ID_CONVERTPAGE1));
+            EXPECT_TRUE(app->filestoconvert.empty());
+            for (int step = 0; step < 5; ++step) app->TimerStep();
+            EXPECT_TRUE(app->conversions.empty());
+        }
+        EXPECT_EQ(outputquestions.size(), 2u);
+        EXPECT_TRUE(DirectoryOrder(Work() + "/out").empty());
+        const std::vector<std::string> here = DirectoryOrder(Work());
+        EXPECT_EQ(
+            std::count_if(here.begin(), here.end(),
+                          [](const std::string& name) { return HasExtensionNoCase(name, ".pvp"); }),
+            0);
+    }
 }
 
 TEST_F(BatchTest, TheOutputDirectoryDialogAsksForThePatternDirectory) {

@@ -1,4 +1,5 @@
 // Confirmation and saving, and the wizard's page switches around them.
+#include <wx/accel.h>
 #include <wx/notebook.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
@@ -192,20 +193,20 @@ TEST_F(ConfirmationTest, AcceptAllSavesEveryDrawingEvenWhenOneFails) {
     const std::string out = MakeDir("out");
     app->outputdir = out;
     const DxfLib flower = Drawing("Flower"), tulip = Drawing("Tulip", 3.0);
-    Confirm({flower, Drawing("missing/Rose"), tulip});
+    MakeDir("out/Rose.pvp");  // a folder where the pattern would go: the write fails
+    Confirm({flower, Drawing("Rose"), tulip});
     ClickButton(ID_ACCEPTALL);
     EXPECT_TRUE(app->conversions.empty());
     EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 3/3");
     EXPECT_EQ(ReadFileBytes(out + "/Flower.pvp"), CoreBytes(flower, "Flower", Work()));
     EXPECT_EQ(ReadFileBytes(out + "/Tulip.pvp"), CoreBytes(tulip, "Tulip", Work()));
-    EXPECT_EQ(Overview(),
-              "Completed Conversion for: 'Flower'\nPattern saved as: '" + out +
-                  "/Flower.pvp'\n"
-                  "Completed Conversion for: 'missing/Rose'\nError writing pattern file to: '" +
-                  out +
-                  "/missing/Rose.pvp'\n"
-                  "Completed Conversion for: 'Tulip'\nPattern saved as: '" +
-                  out + "/Tulip.pvp'\n");
+    EXPECT_EQ(Overview(), "Completed Conversion for: 'Flower'\nPattern saved as: '" + out +
+                              "/Flower.pvp'\n"
+                              "Completed Conversion for: 'Rose'\nError writing pattern file to: '" +
+                              out +
+                              "/Rose.pvp'\n"
+                              "Completed Conversion for: 'Tulip'\nPattern saved as: '" +
+                              out + "/Tulip.pvp'\n");
     EXPECT_TRUE(IsEnabled(ID_NEXT));
 }
 
@@ -274,4 +275,138 @@ TEST_F(ConfirmationTest, NextOnTheStatusPageWaitsForTheBatch) {
     Find<wxWindow>(ID_NEXT)->Enable();
     ClickButton(ID_NEXT);
     EXPECT_EQ(app->currentpage, ID_CONVERTPAGE2);
+}
+
+// A second pattern under a name already written replaces nothing without a Yes naming the
+// file; No keeps the pattern on the page to be renamed.
+TEST_F(ConfirmationTest, ReplacingAnExistingFileIsAskedAndNoKeepsThePattern) {
+    const std::string out = MakeDir("out");
+    app->outputdir = out;
+    const DxfLib first = Drawing("Flower"), second = Drawing("Other", 3.0),
+                 third = Drawing("Third", 4.0);
+    Confirm({first, second, third});
+    ClickButton(ID_ACCEPT);
+    const std::string saved = ReadFileBytes(out + "/Flower.pvp");
+    ASSERT_EQ(saved, CoreBytes(first, "Flower", Work()));
+
+    SetPatternNameField("Flower");
+    SeenDialog question;
+    wxTEST_DIALOG(ClickButton(ID_ACCEPT), ExpectMessage(wxID_NO, &question));
+    EXPECT_EQ(question.caption, "Replace File?");
+    EXPECT_NE(question.message.find("'" + out + "/Flower.pvp'"), std::string::npos)
+        << question.message;
+    EXPECT_EQ(question.style & (wxYES_NO | wxOK), wxYES_NO);
+    EXPECT_EQ(ReadFileBytes(out + "/Flower.pvp"), saved);
+    ASSERT_EQ(app->conversions.size(), 2u);
+    EXPECT_EQ(app->conversions.front().patternname, "Other");
+    EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 1/3");
+    EXPECT_EQ(TextOf(ID_PATTERNNAME), "Flower");  // still there to be changed
+
+    // Accept All stops at the same question.
+    wxTEST_DIALOG(ClickButton(ID_ACCEPTALL), ExpectMessage(wxID_NO));
+    EXPECT_EQ(app->conversions.size(), 2u);
+
+    // Renamed, it is saved; a Yes replaces.
+    SetPatternNameField("Flower 2");
+    ClickButton(ID_ACCEPT);
+    EXPECT_EQ(ReadFileBytes(out + "/Flower 2.pvp"), CoreBytes(second, "Flower 2", Work()));
+    SetPatternNameField("Flower");
+    wxTEST_DIALOG(ClickButton(ID_ACCEPT), ExpectMessage(wxID_YES));
+    EXPECT_EQ(ReadFileBytes(out + "/Flower.pvp"), CoreBytes(third, "Flower", Work()));
+    EXPECT_TRUE(app->conversions.empty());
+    EXPECT_EQ(Overview(), "Completed Conversion for: 'Flower'\nPattern saved as: '" + out +
+                              "/Flower.pvp'\nCompleted Conversion for: 'Flower 2'\nPattern "
+                              "saved as: '" +
+                              out +
+                              "/Flower 2.pvp'\nCompleted Conversion for: 'Flower'\nPattern "
+                              "saved as: '" +
+                              out + "/Flower.pvp'\n");
+}
+
+// A name with a '/' is refused at Accept, with the pattern kept on the page; nothing is
+// written anywhere, not even into a folder of that name.
+TEST_F(ConfirmationTest, ANameTheFileSystemCannotTakeIsRefusedAtAccept) {
+    const std::string out = MakeDir("out");
+    MakeDir("out/sub");
+    app->outputdir = out;
+    Confirm({Drawing("Flower"), Drawing("Rose")});
+    for (const char* name : {"sub/Flower", "a/b", "/", "Flower/"}) {
+        SCOPED_TRACE(name);
+        SetPatternNameField(name);
+        EXPECT_EQ(LabelOf(ID_NAMEHINT), "A name cannot contain '/'.");
+        SeenDialog box;
+        wxTEST_DIALOG(ClickButton(ID_ACCEPT), ExpectMessage(wxID_OK, &box));
+        EXPECT_EQ(box.caption, "Invalid Name");
+        EXPECT_NE(box.message.find("'/'"), std::string::npos) << box.message;
+        ASSERT_EQ(app->conversions.size(), 2u);
+        EXPECT_EQ(app->conversions.front().patternname, "Flower");
+        EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 0/2");
+        EXPECT_EQ(Overview(), "");
+    }
+    EXPECT_TRUE(DirectoryOrder(out + "/sub").empty());
+    EXPECT_EQ(DirectoryOrder(out), std::vector<std::string>{"sub"});
+    SetPatternNameField("Flower");
+    EXPECT_EQ(LabelOf(ID_NAMEHINT), "");
+    ClickButton(ID_ACCEPT);
+    EXPECT_TRUE(FileExists(out + "/Flower.pvp"));
+}
+
+// The hint under the name field says when a name will be cut, and to what.
+TEST_F(ConfirmationTest, TheNameHintSaysWhenANameWillBeCutTo30Bytes) {
+    app->outputdir = MakeDir("out");
+    Confirm({Drawing("Flower")});
+    const struct {
+        std::string typed;
+        std::string hint;
+    } cases[] = {
+        {"Flower", ""},
+        {std::string(30, 'a'), ""},
+        {"  " + std::string(30, 'a') + "  ", ""},
+        {std::string(31, 'a'), "The name will be cut to 30 bytes:\n'" + std::string(30, 'a') + "'"},
+        {std::string(29, 'a') + " bcd",
+         "The name will be cut to 30 bytes:\n'" + std::string(29, 'a') + "'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SetPatternNameField(c.typed);
+        EXPECT_EQ(LabelOf(ID_NAMEHINT), c.hint);
+    }
+}
+
+// Enter in the name field accepts; Alt+A and Alt+D reach Accept and Decline from anywhere in
+// the window.
+TEST_F(ConfirmationTest, KeysAcceptAndDecline) {
+    const std::string out = MakeDir("out");
+    app->outputdir = out;
+    Confirm({Drawing("Flower"), Drawing("Rose"), Drawing("Tulip")});
+    auto* name = Find<wxTextCtrl>(ID_PATTERNNAME);
+    ASSERT_TRUE(name->HasFlag(wxTE_PROCESS_ENTER));
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, ID_PATTERNNAME);
+    enter.SetEventObject(name);
+    name->HandleWindowEvent(enter);
+    EXPECT_TRUE(FileExists(out + "/Flower.pvp"));
+    ASSERT_EQ(app->conversions.size(), 2u);
+
+    bool acceptkey = false, declinekey = false;
+    for (const wxAcceleratorEntry& key : MainFrame::KeyboardShortcuts()) {
+        if (key.GetFlags() == wxACCEL_ALT && key.GetKeyCode() == 'A') {
+            acceptkey = key.GetCommand() == ID_ACCEPT;
+        }
+        if (key.GetFlags() == wxACCEL_ALT && key.GetKeyCode() == 'D') {
+            declinekey = key.GetCommand() == ID_DECLINE;
+        }
+    }
+    EXPECT_TRUE(acceptkey);
+    EXPECT_TRUE(declinekey);
+    const auto press = [this](int id) {
+        wxCommandEvent key(wxEVT_MENU, id);
+        key.SetEventObject(app->mainframe);
+        app->mainframe->HandleWindowEvent(key);
+    };
+    press(ID_DECLINE);
+    EXPECT_EQ(app->conversions.size(), 1u);
+    EXPECT_FALSE(FileExists(out + "/Rose.pvp"));
+    press(ID_ACCEPT);
+    EXPECT_TRUE(app->conversions.empty());
+    EXPECT_TRUE(FileExists(out + "/Tulip.pvp"));
 }

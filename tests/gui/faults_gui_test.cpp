@@ -236,12 +236,13 @@ protected:
 
     // The status text of a finished batch whose files ended as outcomes says.
     static std::string BatchStatus(const std::vector<std::string>& files,
-                                   const std::map<std::string, std::string>& outcomes) {
+                                   const std::map<std::string, std::string>& outcomes,
+                                   const std::string& summary) {
         std::string status;
         for (const std::string& file : files) {
             status += "Processing: '" + file + "'... " + outcomes.at(file);
         }
-        return status + "All files have been converted, please hit 'Next'\n";
+        return status + summary;
     }
 
     // patterns/ holding two good pattern files, Rose.pvp (3 points) and TULIP.PVP (5 points).
@@ -278,7 +279,12 @@ TEST_P(ConversionOutputFaultTest, AcceptAllReportsEachPatternAndLeavesNothingBeh
     {
         InjectedFault fault(output.asordinaryuser, output.filesizelimit);
         if (!fault.problem().empty()) GTEST_SKIP() << fault.problem();
-        ClickButton(ID_ACCEPTALL);
+        // Over an earlier pattern the user is asked first, and says yes.
+        if (FileExists(output.path + "/square.pvp")) {
+            wxTEST_DIALOG(ClickButton(ID_ACCEPTALL), ExpectMessage(wxID_YES));
+        } else {
+            ClickButton(ID_ACCEPTALL);
+        }
     }
 
     std::string overview;
@@ -319,20 +325,22 @@ struct InputFaultCase {
     void (*prepare)(const std::string& drawing);  // before the listing
     void (*damage)(const std::string& drawing);   // after the batch started
     bool asordinaryuser;
+    const char* reason;  // the reader's message, %s standing for the drawing's path
 };
 
 const InputFaultCase kInputFaults[] = {
     {"RemovedBetweenListingAndConversion", [](const std::string& drawing) { CopySquare(drawing); },
-     [](const std::string& drawing) { EXPECT_EQ(unlink(drawing.c_str()), 0); }, false},
+     [](const std::string& drawing) { EXPECT_EQ(unlink(drawing.c_str()), 0); }, false,
+     "DxfLib::Parse(%s) Unable to open file"},
     {"FolderNamedLikeADrawing",
-     [](const std::string& drawing) { EXPECT_EQ(mkdir(drawing.c_str(), 0755), 0); }, nullptr,
-     false},
+     [](const std::string& drawing) { EXPECT_EQ(mkdir(drawing.c_str(), 0755), 0); }, nullptr, false,
+     "DxfLib::Parse() Unable to find the ENTITIES line, not a Dxf file"},
     {"Unreadable",
      [](const std::string& drawing) {
          CopySquare(drawing);
          EXPECT_EQ(chmod(drawing.c_str(), 0), 0);
      },
-     nullptr, true},
+     nullptr, true, "DxfLib::Parse(%s) Unable to open file"},
 };
 
 void PrintTo(const InputFaultCase& c, std::ostream* out) { *out << c.name; }
@@ -359,9 +367,16 @@ TEST_P(ConversionInputFaultTest, TheBatchGoesOnWithTheOtherDrawings) {
         c.asordinaryuser);
     ASSERT_EQ(files.size(), 5u);
 
+    // The failed drawing gets its own line with the reader's reason, and the last line
+    // counts how the files ended.
     std::map<std::string, std::string> outcomes = kBatchOutcomes;
-    outcomes["x.dxf"] = "";
-    EXPECT_EQ(TextOf(ID_CONVERTSTATUS), BatchStatus(files, outcomes));
+    std::string reason = c.reason;
+    if (reason.find("%s") != std::string::npos) reason.replace(reason.find("%s"), 2, drawing);
+    outcomes["x.dxf"] = "Conversion failed: " + reason + "\n";
+    EXPECT_EQ(TextOf(ID_CONVERTSTATUS),
+              BatchStatus(files, outcomes,
+                          "Finished 5 files: 2 converted, 1 with possible issues, 2 failed, "
+                          "please hit 'Next'\n"));
     EXPECT_EQ(StatusBarText(), "");
     EXPECT_EQ(app->totalconversions, 3);
     EXPECT_TRUE(IsEnabled(ID_NEXT));
@@ -406,8 +421,14 @@ TEST_P(PasswordOutputFaultTest, ProtectAllNamesEveryFileAndLeavesNothingBehind) 
     {
         InjectedFault fault(output.asordinaryuser, output.filesizelimit);
         if (!fault.problem().empty()) GTEST_SKIP() << fault.problem();
-        wxTEST_DIALOG(ClickButton(ID_PASSWORDPROTECTALL), ExpectPassword(kPassword, wxID_OK),
-                      ExpectMessage(wxID_OK, &box));
+        // Over an earlier copy the user is asked first, and says yes.
+        if (FileExists(output.path + "/Rose.pvp")) {
+            wxTEST_DIALOG(ClickButton(ID_PASSWORDPROTECTALL), ExpectPassword(kPassword, wxID_OK),
+                          ExpectMessage(wxID_YES), ExpectMessage(wxID_OK, &box));
+        } else {
+            wxTEST_DIALOG(ClickButton(ID_PASSWORDPROTECTALL), ExpectPassword(kPassword, wxID_OK),
+                          ExpectMessage(wxID_OK, &box));
+        }
     }
 
     EXPECT_EQ(box.caption, "Error");

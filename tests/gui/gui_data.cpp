@@ -23,8 +23,13 @@ const std::map<std::string, std::string> kBatchOutcomes = {
     {"square.dxf", "Successful Conversion.\n"},
     {"two_squares_apart.dxf", "Pattern converted with possible issues, verify on next screen.\n"},
     {"TRIANGLE_IN_CAPITALS.DXF", "Successful Conversion.\n"},
-    {"no_entities_section.dxf", ""},  // the parse fails: no outcome, no line end
+    // The parse fails: the line says so, with the reader's reason.
+    {"no_entities_section.dxf",
+     "Conversion failed: DxfLib::Parse() Unable to find the ENTITIES line, not a Dxf file\n"},
 };
+
+const char kBatchSummary[] =
+    "Finished 4 files: 2 converted, 1 with possible issues, 1 failed, please hit 'Next'\n";
 
 std::vector<std::string> DirectoryOrder(const std::string& dir) {
     std::vector<std::string> names;

@@ -13,8 +13,10 @@
 void CopyFixture(const std::string& name, const std::string& dir);
 
 // What the status text says behind the processing text of each drawing of the batch fixture
-// (tests/data/gui/batch); nothing for the one whose parse fails.
+// (tests/data/gui/batch), the failed one's reason included.
 extern const std::map<std::string, std::string> kBatchOutcomes;
+// The last status line of a batch of the whole batch fixture.
+extern const char kBatchSummary[];
 
 // The entry names of dir in the order the system lists them ("." and ".." left out).
 std::vector<std::string> DirectoryOrder(const std::string& dir);

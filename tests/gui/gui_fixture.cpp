@@ -14,6 +14,10 @@
 #include <wx/timer.h>
 #include <wx/utils.h>
 
+#include <cstdlib>
+
+#include "gui/gui_data.h"
+#include "password/password_dialog.h"
 #include "ui/find_window.h"
 #include "ui/main_frame.h"
 #include "ui/window_ids.h"
@@ -75,6 +79,9 @@ int ExpectMessage::OnInvoked(wxMessageDialog* dialog) const {
 int ExpectPassword::OnInvoked(wxPasswordEntryDialog* dialog) const {
     Record(seen_, dialog, PromptOf(dialog), dialog->GetTitle(), dialog->GetWindowStyle());
     dialog->SetValue(ToWx(text_));
+    if (auto* confirmed = dynamic_cast<ConfirmedPasswordDialog*>(dialog)) {
+        confirmed->SetConfirmation(ToWx(confirm_));
+    }
     return answer_;
 }
 
@@ -202,8 +209,10 @@ void SaveScreenshot(wxWindow& window, const std::string& name) {
     }
     XDestroyImage(pixels);
     XCloseDisplay(display);
-    mkdir(PVCONV_SCREENSHOT_DIR, 0755);
-    const std::string path = std::string(PVCONV_SCREENSHOT_DIR) + "/" + name + ".png";
+    const char* chosen = std::getenv("PVCONV_SCREENSHOT_DIR");
+    const std::string dir = chosen && *chosen ? chosen : PVCONV_SCREENSHOT_DIR;
+    mkdir(dir.c_str(), 0755);
+    const std::string path = dir + "/" + name + ".png";
     EXPECT_TRUE(picture.SaveFile(ToWx(path), wxBITMAP_TYPE_PNG)) << path;
 }
 
@@ -218,6 +227,11 @@ void ScratchTest::SetUp() {
     char cwd[4096];
     oldcwd_ = getcwd(cwd, sizeof cwd) ? cwd : "/";
     ASSERT_EQ(chdir(workdir_->path().c_str()), 0);
+    // Folders remembered between runs and the state folder: a fresh user's, apart from the
+    // scratch folder, whose tree some tests compare before and after.
+    userdirs_ = std::make_unique<TempDir>();
+    setenv("XDG_CONFIG_HOME", (userdirs_->path() + "/config").c_str(), 1);
+    setenv("XDG_STATE_HOME", (userdirs_->path() + "/state").c_str(), 1);
 }
 
 void ScratchTest::TearDown() {
@@ -238,4 +252,11 @@ void GuiTest::SetUp() {
         chosen = *outputanswer;
         return true;
     };
+}
+
+void DrawingsTest::SetUp() {
+    GuiTest::SetUp();
+    drawings = Work() + "/drawings";
+    CopyFixture("batch", drawings);
+    outputanswer = MakeDir("out");
 }

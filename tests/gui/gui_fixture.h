@@ -59,17 +59,21 @@ private:
     SeenDialog* seen_;
 };
 
-// Types text into the password dialog and closes it with answer (wxID_OK or wxID_CANCEL).
+// Types text into the password dialog (and again into its confirmation field, or confirm
+// when given) and closes it with answer (wxID_OK or wxID_CANCEL).
 class ExpectPassword : public wxExpectModalBase<wxPasswordEntryDialog, ExpectPassword> {
 public:
     ExpectPassword(std::string text, int answer, SeenDialog* seen = nullptr)
-        : text_(std::move(text)), answer_(answer), seen_(seen) {}
+        : text_(std::move(text)), confirm_(text_), answer_(answer), seen_(seen) {}
+    ExpectPassword(std::string text, std::string confirm, int answer, SeenDialog* seen = nullptr)
+        : text_(std::move(text)), confirm_(std::move(confirm)), answer_(answer), seen_(seen) {}
 
 protected:
     int OnInvoked(wxPasswordEntryDialog* dialog) const override;
 
 private:
     std::string text_;
+    std::string confirm_;
     int answer_;
     SeenDialog* seen_;
 };
@@ -121,6 +125,9 @@ protected:
     void TearDown() override;
 
     const std::string& Work() const { return workdir_->path(); }
+    // The user's configuration and state folders of this test (XDG_CONFIG_HOME and
+    // XDG_STATE_HOME point below it).
+    const std::string& UserDirs() const { return userdirs_->path(); }
     // A new directory below the scratch directory.
     std::string MakeDir(const std::string& name) const;
 
@@ -128,6 +135,7 @@ protected:
 
 private:
     std::unique_ptr<TempDir> workdir_;
+    std::unique_ptr<TempDir> userdirs_;
     std::string oldcwd_;
 };
 
@@ -139,4 +147,13 @@ protected:
 
     std::optional<std::string> outputanswer;
     std::vector<std::string> outputquestions;
+};
+
+// A started application with the batch fixture's drawings in drawings/ and out/ as the
+// answer to the output folder question.
+class DrawingsTest : public GuiTest {
+protected:
+    void SetUp() override;
+
+    std::string drawings;
 };

@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/log.h>
 #include <wx/modalhook.h>
 
 #include <string>
@@ -72,6 +73,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     wxSetAssertHandler(FailOnAssert);
+    // Toolkit log messages go to the error stream: a message box collecting them would wait
+    // for a user when the process ends.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     wxImage::AddHandler(new wxPNGHandler);
     UnexpectedDialogGuard guard;
     guard.Register();

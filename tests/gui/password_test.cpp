@@ -9,6 +9,7 @@
 
 #include "gui/gui_data.h"
 #include "gui/gui_fixture.h"
+#include "password/password_dialog.h"
 #include "ui/find_window.h"
 #include "ui/main_frame.h"
 #include "ui/window_ids.h"
@@ -29,6 +30,9 @@ protected:
     int OnInvoked(wxPasswordEntryDialog* dialog) const override {
         whileopen_();
         dialog->SetValue(ToWx(text_));
+        if (auto* confirmed = dynamic_cast<ConfirmedPasswordDialog*>(dialog)) {
+            confirmed->SetConfirmation(ToWx(text_));
+        }
         return wxID_OK;
     }
 
@@ -120,10 +124,11 @@ TEST_F(PasswordTest, AnEmptyPasswordIsRefused) {
     EXPECT_TRUE(DirectoryOrder(*outputanswer).empty());
 }
 
-// Without a chosen directory every copy would land in the filesystem's root.
+// Without a chosen directory (the dialog confirmed with no folder) every copy would land in
+// the filesystem's root.
 TEST_F(PasswordTest, NoOutputDirectoryStopsBeforeWritingAnything) {
     ListPatterns();
-    outputanswer.reset();
+    outputanswer = "";
     ASSERT_TRUE(app->outputdir.empty());
     SeenDialog box;
     wxTEST_DIALOG(ClickButton(ID_PASSWORDPROTECTALL), ExpectPassword(kPassword, wxID_OK),
@@ -210,7 +215,8 @@ TEST_F(PasswordTest, ProtectSelectedProtectsOnlyTheSelectionAndReportsCompletion
     SeenDialog box;
     wxTEST_DIALOG(ClickButton(ID_PASSWORDPROTECTSELECTED), ExpectPassword("abc", wxID_OK),
                   ExpectMessage(wxID_OK, &box));
-    EXPECT_EQ(box.message, "All Patterns encoded with password");
+    // The text says what happened: one pattern, not "all".
+    EXPECT_EQ(box.message, "1 pattern protected");
     EXPECT_EQ(box.caption, "Complete");
     EXPECT_EQ(DirectoryOrder(*outputanswer), std::vector<std::string>{listed[1]});
     const std::string copy = ReadFileBytes(*outputanswer + "/" + listed[1]);
@@ -237,4 +243,61 @@ TEST_F(PasswordTest, ABatchStepDuringTheDialogsTakesNoPatternNames) {
     EXPECT_EQ(app->filestoconvert, std::vector<std::string>(batch.begin() + 1, batch.end()));
     EXPECT_EQ(TextOf(ID_CONVERTSTATUS).rfind("Processing: '" + batch[0] + "'... ", 0), 0u);
     EXPECT_EQ(DirectoryOrder(*outputanswer).size(), 2u);
+}
+
+// Cancel in the output folder dialog writes nothing, not even into the folder used last, and
+// says nothing either.
+TEST_F(PasswordTest, CancellingTheOutputDirectoryWritesNothing) {
+    ListPatterns();
+    const std::string earlier = *outputanswer;
+    WriteFileBytes(earlier + "/Rose.pvp", "protected earlier with another password");
+    app->outputdir = earlier;
+    outputanswer.reset();
+    wxTEST_DIALOG(ClickButton(ID_PASSWORDPROTECTALL), ExpectPassword(kPassword, wxID_OK));
+    EXPECT_EQ(outputquestions.size(), 1u);
+    EXPECT_EQ(DirectoryOrder(earlier), std::vector<std::string>{"Rose.pvp"});
+    EXPECT_EQ(ReadFileBytes(earlier + "/Rose.pvp"), "protected earlier with another password");
+    EXPECT_EQ(app->outputdir, earlier);
+    std::fflush(app->logfile);
+    EXPECT_EQ(ReadLog().find("SetPatternPassword"), std::string::npos);
+}
+
+// Copies protected earlier are replaced only after a Yes that names them; No writes nothing.
+TEST_F(PasswordTest, ExistingCopiesAreReplacedOnlyAfterAsking) {
+    ListPatterns();
+    const std::vector<std::string> listed = ListItems(ID_PASSWORDFILELIST);
+    ASSERT_EQ(listed.size(), 2u);
+    const std::string out = *outputanswer;
+    WriteFileBytes(out + "/Rose.pvp", "earlier copy");
+    const std::string rose = ReadFileBytes(patterns + "/Rose.pvp");
+
+    SeenDialog question;
+    wxTEST_DIALOG(ClickButton(ID_PASSWORDPROTECTALL), ExpectPassword(kPassword, wxID_OK),
+                  ExpectMessage(wxID_NO, &question));
+    EXPECT_EQ(question.caption, "Replace Files?");
+    EXPECT_NE(question.message.find("Rose.pvp"), std::string::npos) << question.message;
+    EXPECT_EQ(question.message.find("TULIP.PVP"), std::string::npos) << question.message;
+    EXPECT_EQ(question.style & (wxYES_NO | wxOK), wxYES_NO);
+    EXPECT_EQ(ReadFileBytes(out + "/Rose.pvp"), "earlier copy");
+    EXPECT_EQ(DirectoryOrder(out), std::vector<std::string>{"Rose.pvp"});
+
+    SeenDialog done;
+    wxTEST_DIALOG(ClickButton(ID_PASSWORDPROTECTALL), ExpectPassword(kPassword, wxID_OK),
+                  ExpectMessage(wxID_YES), ExpectMessage(wxID_OK, &done));
+    EXPECT_EQ(ReadFileBytes(out + "/Rose.pvp"), ProtectedCopy(rose, kPassword));
+    EXPECT_EQ(DirectoryOrder(out).size(), 2u);
+    EXPECT_EQ(done.message, "2 patterns protected");
+}
+
+// The password is typed twice; two different texts write nothing.
+TEST_F(PasswordTest, APasswordThatDiffersFromItsConfirmationIsRefused) {
+    ListPatterns();
+    SeenDialog box;
+    wxTEST_DIALOG(ClickButton(ID_PASSWORDPROTECTALL),
+                  ExpectPassword(kPassword, std::string(kPassword) + "x", wxID_OK),
+                  ExpectMessage(wxID_OK, &box));
+    EXPECT_EQ(box.caption, "Invalid Password");
+    EXPECT_NE(box.message.find("differ"), std::string::npos) << box.message;
+    EXPECT_TRUE(outputquestions.empty());
+    EXPECT_TRUE(DirectoryOrder(*outputanswer).empty());
 }

@@ -1,16 +1,22 @@
 // The path preview: pixels of the drawing function on a memory bitmap, the simulation,
 // Reverse Order, and the idle redraw that leaves an unchanged picture alone.
+#include "pattern/preview.h"
+
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
+#include <wx/graphics.h>
 #include <wx/image.h>
 #include <wx/scrolwin.h>
+#include <wx/slider.h>
 
 #include <map>
 #include <ostream>
+#include <random>
 #include <tuple>
 
 #include "gui/gui_data.h"
 #include "gui/gui_fixture.h"
+#include "pattern/picture_style.h"
 #include "ui/find_window.h"
 #include "ui/window_ids.h"
 #include "wizard/path_preview.h"
@@ -237,4 +243,173 @@ TEST_F(PreviewTest, IdlePassesRedrawOnlyAChangedPicture) {
     app->ProcessIdle();
     app->ProcessIdle();
     EXPECT_EQ(app->previewdraws, after);
+}
+
+// Joined lines of one colour are drawn in one call; the picture is the same, pixel for
+// pixel, as drawing every segment on its own (seeded wandering paths with markers and a
+// second polyline).
+TEST(PathPreviewPicture, DrawingByColourRunsGivesTheSamePixelsAsSegmentBySegment) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> step(-5.0, 5.0);
+        Polyline path;
+        double x = 0, y = 0;
+        for (int i = 0; i < 400; ++i) {
+            if (i % 37 == 36) {
+                path.ps.push_back(i % 74 == 36 ? kDash : kDot);
+                continue;
+            }
+            x += step(random);
+            y += step(random);
+            path.ps.push_back(Point{x, y, 0});
+        }
+        const std::vector<Polyline> plines = {path, PathOf({{0, 0}, {30, 40}, {-20, 10}})};
+        for (bool simulating : {false, true}) {
+            const wxImage batched = Draw(plines, 300, 200, simulating, 150);
+            wxBitmap bitmap(300, 200);
+            {
+                wxMemoryDC dc(bitmap);
+                if (wxGraphicsContext* context = dc.GetGraphicsContext()) {
+                    context->SetAntialiasMode(wxANTIALIAS_NONE);
+                }
+                dc.SetPen(*wxWHITE_PEN);
+                dc.SetBrush(*wxWHITE_BRUSH);
+                dc.DrawRectangle(0, 0, 300, 200);
+                for (const PreviewLine& line : PreviewLines(plines, 300, 200, simulating, 150)) {
+                    const wxPen* pens[] = {wxBLACK_PEN, wxRED_PEN, wxCYAN_PEN, wxGREEN_PEN};
+                    dc.SetPen(*pens[static_cast<int>(line.pen)]);
+                    dc.DrawLine(line.x1, line.y1, line.x2, line.y2);
+                }
+            }
+            const wxImage single = bitmap.ConvertToImage();
+            // Joins of a polyline may set a pixel beside the corner that separate lines leave
+            // (and the other way round): every pixel of either picture has its colour within
+            // two pixels in the other, but for a rare corner under a later line of another
+            // colour. A missing, extra or misplaced line breaks this by far.
+            const auto near = [](const wxImage& image, int px, int py, const Rgb& colour) {
+                for (int dy = -2; dy <= 2; ++dy) {
+                    for (int dx = -2; dx <= 2; ++dx) {
+                        const int qx = px + dx, qy = py + dy;
+                        if (qx < 0 || qy < 0 || qx >= 300 || qy >= 200) continue;
+                        if (At(image, qx, qy) == colour) return true;
+                    }
+                }
+                return false;
+            };
+            int differing = 0, lines = 0;
+            for (int py = 0; py < 200; ++py) {
+                for (int px = 0; px < 300; ++px) {
+                    const Rgb a = At(batched, px, py), b = At(single, px, py);
+                    lines += !(b == kWhite);
+                    if (a == b) continue;
+                    differing += !(a == kWhite ? true : near(single, px, py, a));
+                    differing += !(b == kWhite ? true : near(batched, px, py, b));
+                }
+            }
+            EXPECT_GT(lines, 300);
+            EXPECT_LE(differing * 200, lines) << (simulating ? "simulating" : "whole path");
+        }
+    }
+}
+
+// The confirmation page marks where the stitching starts and ends and explains the colours
+// it uses in a legend in the lower left corner.
+TEST(PathPreviewPicture, MarksShowStartAndEndAndTheLegendNamesTheColoursUsed) {
+    const auto draw = [](const std::vector<Polyline>& plines, bool simulating, int position) {
+        wxBitmap bitmap(400, 300);
+        {
+            wxMemoryDC dc(bitmap);
+            DrawPatternPreview(dc, 400, 300, plines, simulating, position);
+            DrawPreviewMarks(dc, 400, 300, plines, simulating, position);
+        }
+        return bitmap.ConvertToImage();
+    };
+    // A level path from (0, 0) to (100, 0): scale 4 then 3.6, x -5 at pixel 0, row 150.
+    const Polyline level = PathOf({{0, 0}, {50, 0}, {100, 0}});
+    const PictureColour start = kStartMarkColour, end = kEndMarkColour;
+    const Rgb startrgb{start.r, start.g, start.b}, endrgb{end.r, end.g, end.b};
+    const wxImage whole = draw({level}, false, 0);
+    EXPECT_EQ(At(whole, 18, 150), startrgb);  // (0, 0)
+    EXPECT_EQ(At(whole, 378, 150), endrgb);   // (100, 0)
+    EXPECT_EQ(At(whole, 198, 150), kBlack);   // the path between them
+
+    // The legend: a black stroke for the stitched path; no red stroke while nothing is
+    // left out, one once a second polyline is. A stroke is a row of at least 12 pixels of
+    // its colour (the marks in the legend are smaller).
+    const auto legendhas = [](const wxImage& image, const Rgb& colour) {
+        for (int y = image.GetHeight() - 100; y < image.GetHeight(); ++y) {
+            int run = 0;
+            for (int x = 0; x < 40; ++x) {
+                run = At(image, x, y) == colour ? run + 1 : 0;
+                if (run >= 12) return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(legendhas(whole, kBlack));
+    EXPECT_FALSE(legendhas(whole, kRed));
+    const wxImage withleftover = draw({level, PathOf({{0, 10}, {100, 10}})}, false, 0);
+    EXPECT_TRUE(legendhas(withleftover, kRed));
+
+    // While the simulation has not reached the end, the end is not marked yet.
+    const wxImage simulated = draw({level}, true, 1);
+    EXPECT_EQ(At(simulated, 18, 150), startrgb);
+    EXPECT_EQ(At(simulated, 378, 150), kWhite);
+}
+
+// The path's point count and size are shown beside the preview.
+TEST_F(PreviewTest, ThePointCountAndSizeAreShown) {
+    Polyline path = PathOf({{0, 0}, {12.5, 0}, {12.5, 4}});
+    path.ps.insert(path.ps.begin() + 1, kDash);
+    Confirm({path});
+    EXPECT_EQ(LabelOf(ID_PREVIEWINFO), "4 points\nsize 12.5 x 4.0");
+    ClickButton(ID_DECLINE);
+    EXPECT_EQ(LabelOf(ID_PREVIEWINFO), "");
+}
+
+// "Reverse Order" redraws at once, without waiting for an idle pass.
+TEST_F(PreviewTest, ReverseOrderShowsAtOnce) {
+    Confirm({PathOf({{0, 0}, {10, 0}, {10, 10}})});
+    const unsigned drawn = app->previewdraws;
+    ClickButton(ID_REVERSEORDER);
+    EXPECT_EQ(app->previewdraws, drawn + 1);
+}
+
+// The speed control multiplies the classic pace (its slowest setting); pause holds the
+// simulation where it is until resumed.
+TEST_F(PreviewTest, TheSimulationRunsAtTheChosenSpeedAndPauses) {
+    Confirm({Spaced(1.0, 200)});
+    auto* speed = Find<wxSlider>(ID_SIMULATIONSPEED);
+    ASSERT_NE(speed, nullptr);
+    EXPECT_EQ(speed->GetValue(), speed->GetMin());
+    EXPECT_FALSE(IsEnabled(ID_PAUSESIMULATION));
+    ClickButton(ID_SIMULATEPATH);
+    EXPECT_TRUE(IsEnabled(ID_PAUSESIMULATION));
+    app->TimerStep();
+    EXPECT_EQ(app->simposition, 1);  // the classic pace: one point 1.0 away per tick
+    speed->SetValue(7);
+    app->TimerStep();
+    EXPECT_EQ(app->simposition, 8);
+
+    ClickButton(ID_PAUSESIMULATION);
+    EXPECT_EQ(LabelOf(ID_PAUSESIMULATION), "&Resume");
+    const unsigned drawn = app->previewdraws;
+    for (int i = 0; i < 3; ++i) app->TimerStep();
+    app->ProcessIdle();
+    EXPECT_EQ(app->simposition, 8);
+    EXPECT_EQ(app->previewdraws, drawn);
+    EXPECT_TRUE(app->simulating);
+
+    ClickButton(ID_PAUSESIMULATION);
+    EXPECT_EQ(LabelOf(ID_PAUSESIMULATION), "&Pause");
+    app->TimerStep();
+    EXPECT_EQ(app->simposition, 15);
+
+    // At the end the simulation stops and there is nothing left to pause.
+    speed->SetValue(speed->GetMax());
+    for (int i = 0; i < 50 && app->simulating; ++i) app->TimerStep();
+    EXPECT_FALSE(app->simulating);
+    EXPECT_EQ(app->simposition, 200);
+    EXPECT_FALSE(IsEnabled(ID_PAUSESIMULATION));
 }

@@ -185,6 +185,8 @@ TEST_F(GuiTest, ControlsHaveTheirStyles) {
         auto* text = Find<wxTextCtrl>(id);
         EXPECT_TRUE(text->IsMultiLine()) << id;
         EXPECT_FALSE(text->IsEditable()) << id;
+        // Long lines wrap at the edge instead of running off it.
+        EXPECT_FALSE(text->HasFlag(wxHSCROLL)) << id;
     }
     auto* name = Find<wxTextCtrl>(ID_PATTERNNAME);
     EXPECT_TRUE(name->IsSingleLine());
@@ -260,7 +262,11 @@ TEST_F(GuiTest, AboutShowsNameVersionPurposeAndAddress) {
     EXPECT_EQ(lines[0].rfind("pvconv ", 0), 0u) << lines[0];
     EXPECT_GT(lines[0].size(), std::string("pvconv ").size());
     EXPECT_NE(lines[1].find("DXF"), std::string::npos);
-    EXPECT_EQ(lines[2].rfind("https://", 0), 0u) << lines[2];
+    // Where the documentation is on this system: the installed README and the manual page.
+    EXPECT_EQ(lines[2].rfind("Documentation: /", 0), 0u) << lines[2];
+    EXPECT_NE(lines[2].find("/share/doc/pvconv/README.md"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[2].find("man pvconv"), std::string::npos) << lines[2];
+    EXPECT_EQ(lines[2].find("example"), std::string::npos) << lines[2];
     EXPECT_EQ(app->currentpage, ID_CONVERTPAGE1);
     EXPECT_TRUE(app->mainframe->IsShown());
 }

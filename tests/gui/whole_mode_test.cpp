@@ -84,8 +84,9 @@ TEST_F(WholeModeTest, CheckBoxesAreLabelledAndRemembered) {
 TEST_F(WholeModeTest, TheConversionStepFollowsTheCheckBox) {
     Check(ID_WHOLEDRAWING, false);
     EXPECT_EQ(ConvertCircle(), 0u);
-    EXPECT_EQ(TextOf(ID_CONVERTSTATUS),
-              "Processing: 'circle.dxf'... All files have been converted, please hit 'Next'\n");
+    EXPECT_NE(TextOf(ID_CONVERTSTATUS).find("Processing: 'circle.dxf'... Conversion failed: "),
+              std::string::npos)
+        << TextOf(ID_CONVERTSTATUS);
 
     Check(ID_WHOLEDRAWING, true);
     ASSERT_EQ(ConvertCircle(), 1u);
@@ -94,11 +95,7 @@ TEST_F(WholeModeTest, TheConversionStepFollowsTheCheckBox) {
     ASSERT_EQ(record.plines.size(), 1u);
     ASSERT_GT(record.plines[0].ps.size(), 100u);
     for (const Point& p : record.plines[0].ps) EXPECT_NEAR(std::hypot(p.x, p.y), 5.0, 1e-9);
-    // The second batch started on the status page, which keeps the first batch's lines.
-    const std::string second =
-        "Processing: 'circle.dxf'... Successful Conversion.\n"
-        "All files have been converted, please hit 'Next'\n";
-    const std::string status = TextOf(ID_CONVERTSTATUS);
-    ASSERT_GE(status.size(), second.size());
-    EXPECT_EQ(status.substr(status.size() - second.size()), second);
+    EXPECT_NE(TextOf(ID_CONVERTSTATUS).find("Processing: 'circle.dxf'... Successful Conversion.\n"),
+              std::string::npos)
+        << TextOf(ID_CONVERTSTATUS);
 }

@@ -23,6 +23,8 @@ for size in 16 32 48 64 128 256; do expect "usr/share/icons/hicolor/${size}x${si
 expect usr/share/icons/hicolor/scalable/apps/pvconv.svg
 expect usr/share/man/man1/pvconv.1.gz
 expect usr/share/man/man1/pvconv-cli.1.gz
+# The About box sends the user here.
+expect usr/share/doc/pvconv/README.md
 
 grep -q '^Categories=.*Graphics' "$root/usr/share/applications/pvconv.desktop" || { echo "desktop entry lacks category Graphics"; status=1; }
 grep -q '^Icon=pvconv$' "$root/usr/share/applications/pvconv.desktop" || { echo "desktop entry names another icon"; status=1; }

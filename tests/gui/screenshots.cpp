@@ -1,5 +1,6 @@
 // Walks through every wizard page and the password page with real drawings and saves a
-// picture of each under <build>/screenshots/ (the README shows two of them).
+// picture of each under <build>/screenshots/ (./dev screenshots copies the README's ones
+// into docs/). A documentation command built on the GUI tests' machinery, not a test.
 #include <sys/stat.h>
 #include <wx/defs.h>
 #include <wx/dirctrl.h>
@@ -73,6 +74,9 @@ TEST_F(GuiTest, ScreenshotsOfEveryPage) {
     SaveScreenshot(*app->mainframe, "1-select-drawings");
 
     ClickButton(ID_CONVERTALL);
+    // Half way: the progress bar and the count.
+    for (int step = 0; step < 3; ++step) app->TimerStep();
+    SaveScreenshot(*app->mainframe, "2-conversion-progress");
     while (!app->filestoconvert.empty()) app->TimerStep();
     SaveScreenshot(*app->mainframe, "2-conversion-status");
 

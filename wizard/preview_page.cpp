@@ -1,20 +1,22 @@
 // The preview on the confirmation page: drawn off screen and copied to the window in one
-// blit, redrawn on idle passes when what it shows has changed, animated by the step timer
-// while a simulation runs.
-#include "pattern/preview.h"
-
+// blit, redrawn on idle passes only when what it shows has changed (a revision number that
+// every change of the shown pattern raises), animated by the step timer while a simulation
+// runs, at the pace the speed control sets, and held while paused.
+#include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dirctrl.h>
 #include <wx/notebook.h>
 #include <wx/scrolwin.h>
+#include <wx/slider.h>
+#include <wx/stattext.h>
 #include <wx/utils.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "app/vov_app.h"
+#include "pattern/preview.h"
 #include "ui/find_window.h"
 #include "ui/window_ids.h"
 #include "wizard/path_preview.h"
@@ -26,23 +28,33 @@ const std::vector<Polyline>& NoPolylines() {
     return none;
 }
 
-// Exact comparison, NaN included: the question is whether the picture would come out the
-// same, not whether two drawings are geometrically alike.
-bool SamePolylines(const std::vector<Polyline>& a, const std::vector<Polyline>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t k = 0; k < a.size(); ++k) {
-        const std::vector<Point>& pa = a[k].ps;
-        const std::vector<Point>& pb = b[k].ps;
-        if (pa.size() != pb.size()) return false;
-        if (!pa.empty() && std::memcmp(pa.data(), pb.data(), pa.size() * sizeof(Point)) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 void RepaintTree(long id) {
     if (auto* tree = Find<wxGenericDirCtrl>(id)) tree->Update();
+}
+
+// "5,600 points, 120.5 x 80.2": the stitching path's points and the size of its real
+// points' bounding box in drawing units.
+std::string PathFacts(const std::vector<Polyline>& plines) {
+    if (plines.empty() || plines.front().ps.empty()) return std::string();
+    const std::vector<Point>& ps = plines.front().ps;
+    double minx = 0, maxx = 0, miny = 0, maxy = 0;
+    bool any = false;
+    for (const Point& p : ps) {
+        if (IsMarker(p)) continue;
+        if (!any) {
+            minx = maxx = p.x;
+            miny = maxy = p.y;
+            any = true;
+        }
+        minx = std::min(minx, p.x);
+        maxx = std::max(maxx, p.x);
+        miny = std::min(miny, p.y);
+        maxy = std::max(maxy, p.y);
+    }
+    char text[128];
+    std::snprintf(text, sizeof text, "%zu points\nsize %.1f x %.1f", ps.size(), maxx - minx,
+                  maxy - miny);
+    return text;
 }
 
 }  // namespace
@@ -63,12 +75,17 @@ void VOVApp::OnIdle(wxIdleEvent& /*event*/) {
     }
 }
 
+void VOVApp::PatternChanged() {
+    ++patternrevision;
+    if (auto* info = Find<wxStaticText>(ID_PREVIEWINFO)) {
+        info->SetLabel(PathFacts(conversions.empty() ? NoPolylines() : conversions.front().plines));
+    }
+}
+
 bool VOVApp::PreviewIsCurrent(int width, int height) const {
     if (!preview.drawn || preview.simulating) return false;
     if (preview.bitmap.GetWidth() != width || preview.bitmap.GetHeight() != height) return false;
-    const std::vector<Polyline>& shown =
-        conversions.empty() ? NoPolylines() : conversions.front().plines;
-    return SamePolylines(preview.plines, shown);
+    return preview.revision == patternrevision;
 }
 
 void VOVApp::DrawPathPreview() {
@@ -86,14 +103,24 @@ void VOVApp::DrawPathPreview() {
         {
             wxMemoryDC memory(frame);
             DrawPatternPreview(memory, size.x, size.y, plines, simulating, simposition);
+            DrawPreviewMarks(memory, size.x, size.y, plines, simulating, simposition);
         }
         preview.bitmap = frame;
         preview.drawn = true;
         ++previewdraws;
         preview.simulating = simulating;
-        preview.plines = plines;
+        preview.revision = patternrevision;
     }
-    if (simulating && !plines.empty()) AdvanceSimulation(plines.front(), simposition, simulating);
+    if (simulating && !plines.empty()) {
+        // Each step of the speed control is one more step of the classic pace per tick.
+        int steps = 1;
+        if (auto* speed = Find<wxSlider>(ID_SIMULATIONSPEED))
+            steps = std::max(1, speed->GetValue());
+        for (int i = 0; i < steps && simulating; ++i) {
+            AdvanceSimulation(plines.front(), simposition, simulating);
+        }
+        if (!simulating) ShowPauseState(false);
+    }
     if (size.x > 0 && size.y > 0) {
         wxMemoryDC memory(preview.bitmap);
         windowdc.Blit(0, 0, size.x, size.y, &memory, 0, 0, wxCOPY);
@@ -116,6 +143,20 @@ void VOVApp::OnConvertSimulatePathClick(wxCommandEvent& /*event*/) {
     std::printf("VOVApp::OnConvertSimulatePathClick()  Starting simulation\n");
     simposition = 0;
     simulating = true;
+    ShowPauseState(false);
+}
+
+void VOVApp::OnPauseSimulation(wxCommandEvent& /*event*/) {
+    if (!simulating) return;
+    ShowPauseState(!simulationpaused);
+}
+
+void VOVApp::ShowPauseState(bool paused) {
+    simulationpaused = paused;
+    if (auto* pause = Find<wxButton>(ID_PAUSESIMULATION)) {
+        pause->SetLabel(paused ? "&Resume" : "&Pause");
+        pause->Enable(simulating);
+    }
 }
 
 void VOVApp::OnConvertReverseOrder(wxCommandEvent& /*event*/) {
@@ -124,4 +165,7 @@ void VOVApp::OnConvertReverseOrder(wxCommandEvent& /*event*/) {
     if (conversions.empty() || conversions.front().plines.empty()) return;
     std::vector<Point>& path = conversions.front().plines.front().ps;
     std::reverse(path.begin(), path.end());
+    PatternChanged();
+    // The new direction shows at once, not at the next idle pass.
+    if (!simulating) DrawPathPreview();
 }
