@@ -14,7 +14,7 @@ constexpr char kConvertUsage[] =
 constexpr char kProtectUsage[] =
     "pvconv-cli protect -o OUTDIR (--password-stdin | --password-file FILE) PATTERN...";
 constexpr char kInfoUsage[] = "pvconv-cli info [--json] PATTERN...";
-constexpr char kRenderUsage[] = "pvconv-cli render INPUT -o OUT.svg|OUT.png [--size WxH]";
+constexpr char kRenderUsage[] = "pvconv-cli render INPUT -o OUT.svg|OUT.png|OUT.pdf [--size WxH]";
 
 constexpr char kExitFooter[] =
     "Exit status: 0 when every file gave its result, 1 when any did not, 2 for a usage error.";
@@ -156,9 +156,9 @@ int RunCli(int argc, const char* const* argv, const CliIo& io) {
     RenderOptions renderoptions;
     std::string size = "800x600";
     CLI::App* render =
-        app.add_subcommand("render", "Draw a pattern or a drawing as an SVG or PNG picture");
+        app.add_subcommand("render", "Draw a pattern or a drawing as an SVG, PNG or PDF picture");
     render->add_option("INPUT", renderoptions.input, "A pattern file or a DXF drawing")->required();
-    render->add_option("-o,--output", renderoptions.output, "The picture: OUT.svg or OUT.png")
+    render->add_option("-o,--output", renderoptions.output, "The picture: OUT.svg, OUT.png or OUT.pdf")
         ->type_name("OUT")
         ->required();
     render->add_option("--size", size, "Picture size in pixels (default 800x600)")
@@ -166,7 +166,8 @@ int RunCli(int argc, const char* const* argv, const CliIo& io) {
     render->footer(
         "Draws what the confirmation page's preview shows: the stitching path in black, further "
         "paths in red, DASH bridges in cyan, DOT bridges in green, with a green dot where the "
-        "stitching starts and a red dot where it ends. A drawing is converted in memory first.\n" +
+        "stitching starts and a red dot where it ends, and a legend of the colours shown. A drawing "
+        "is converted in memory first.\n" +
         std::string(kExitFooter));
 
     // CLI11 reports what it cannot parse by throwing; nothing below it throws.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/c_locale.h"
+#include "pattern/input_file.h"
 
 void ReportError(std::FILE* err, const char* format, ...) {
     va_list args;
@@ -16,6 +17,13 @@ void ReportError(std::FILE* err, const char* format, ...) {
     va_end(args);
     std::fprintf(err, "pvconv-cli: %s\n", text.c_str());
     std::fflush(err);
+}
+
+bool RefuseNonRegularInput(const std::string& path, std::FILE* err) {
+    const std::string refused = RefusedInputReason(path);
+    if (refused.empty()) return false;
+    ReportError(err, "cannot read '%s': %s", path.c_str(), refused.c_str());
+    return true;
 }
 
 int CheckOutputDirectory(const std::string& dir, std::FILE* err) {

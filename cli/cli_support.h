@@ -11,6 +11,10 @@
 // Writes "pvconv-cli: <printf text>\n" to err.
 void ReportError(std::FILE* err, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// True, after reporting "pvconv-cli: cannot read '<path>': <reason>", when path names a
+// directory, named pipe, device or socket: such an input is never opened.
+bool RefuseNonRegularInput(const std::string& path, std::FILE* err);
+
 // 0 when dir is an existing directory; otherwise reports
 // "pvconv-cli: output directory '<dir>': <reason>" and returns -1.
 int CheckOutputDirectory(const std::string& dir, std::FILE* err);

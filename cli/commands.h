@@ -41,7 +41,7 @@ struct InfoOptions {
 
 struct RenderOptions {
     std::string input;   // a pattern file or a DXF drawing
-    std::string output;  // .svg or .png
+    std::string output;  // .svg, .png or .pdf
     int width = 800;
     int height = 600;
 };

@@ -12,6 +12,7 @@
 #include "cli/commands.h"
 #include "pattern/conversion.h"
 #include "pattern/file_names.h"
+#include "pattern/input_file.h"
 #include "pattern/pattern_writer.h"
 #include "whole/default_hint.h"
 #include "whole/whole_record.h"
@@ -186,6 +187,9 @@ public:
     bool ConvertFile(const Job& job);
 
 private:
+    // The file's result line, the progress indicator cleared first.
+    void Print(const FileReport& report);
+
     const ConvertOptions& options_;
     const CliIo& io_;
     Progress& progress_;
@@ -216,6 +220,14 @@ bool Converter::ConvertFile(const Job& job) {
     const std::string& name = job.name;
     FileReport report;
     report.file = file;
+
+    // A directory, named pipe or device named like a drawing is refused unopened.
+    if (RefuseNonRegularInput(JoinPath(dir, name), io_.err)) {
+        report.result.failure =
+            MakeFailure(FailureCode::kCannotOpen, RefusedInputReason(JoinPath(dir, name)));
+        Print(report);
+        return false;
+    }
 
     DxfLib record;
     // Nobody listens to the trace unless it was asked for: no line is formatted then.
@@ -268,13 +280,17 @@ bool Converter::ConvertFile(const Job& job) {
                     std::strerror(report.result.failure.syserror));
     }
 
+    Print(report);
+    return !report.output.empty();
+}
+
+void Converter::Print(const FileReport& report) {
     progress_.Clear();
     if (options_.json) {
         PrintJson(report, io_.out);
     } else {
         PrintHuman(report, io_.out);
     }
-    return !report.output.empty();
 }
 
 }  // namespace

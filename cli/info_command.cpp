@@ -5,6 +5,7 @@
 
 #include "cli/cli_support.h"
 #include "cli/commands.h"
+#include "pattern/input_file.h"
 #include "pattern/pattern_reader.h"
 
 namespace {
@@ -127,7 +128,10 @@ int RunInfo(const InfoOptions& options, const CliIo& io) {
     bool allgood = true;
     for (const std::string& pattern : options.patterns) {
         PatternContents contents;
-        const Failure failure = ReadPatternFile(pattern, contents);
+        // A named pipe or a device is refused unopened: reading it could wait for ever.
+        const std::string refused = RefusedInputReason(pattern);
+        const Failure failure = refused.empty() ? ReadPatternFile(pattern, contents)
+                                                : MakeFailure(FailureCode::kCannotOpen, refused);
         if (failure.failed()) {
             ReportError(io.err, "cannot read '%s': %s", pattern.c_str(), failure.message.c_str());
             if (options.json) PrintJsonLine(io.out, {{"file", pattern}, {"error", failure.message}});

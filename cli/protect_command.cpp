@@ -12,6 +12,11 @@ int RunProtect(const ProtectOptions& options, const CliIo& io) {
     OutputRegistry written;
     bool allwritten = true;
     for (const std::string& pattern : options.patterns) {
+        // A named pipe or a device would keep the header check waiting or reading for ever.
+        if (RefuseNonRegularInput(pattern, io.err)) {
+            allwritten = false;
+            continue;
+        }
         const std::string output = JoinPath(options.outdir, BaseName(pattern));
         // The header check's trace and status message say the same as the failure.
         const Failure failure =

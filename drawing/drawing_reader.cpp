@@ -398,16 +398,16 @@ bool DrawingParser::ApplyPair(Entity& e, const GroupPair& pair) {
                     return true;
             }
         case EntityKind::kSpline: {
-            auto point = [&](std::vector<Vec3>& points, int axis) {
+            auto point = [&](std::vector<Vec3>& list, int axis) {
                 if (axis == 0) {
-                    points.emplace_back();
-                    if (!Limit(points.size(), limits_.maxsplinepoints, "points in a spline",
+                    list.emplace_back();
+                    if (!Limit(list.size(), limits_.maxsplinepoints, "points in a spline",
                                e.line)) {
                         return false;
                     }
                 }
-                if (points.empty()) return true;
-                Vec3& p = points.back();
+                if (list.empty()) return true;
+                Vec3& p = list.back();
                 return Coordinate(pair, axis == 0 ? p.x : axis == 1 ? p.y : p.z);
             };
             switch (code) {

@@ -60,13 +60,13 @@ std::string ProtectionSummary(std::size_t protectedcount, std::size_t total,
 }  // namespace
 
 int VOVApp::SetPatternPassword(const std::string& infilename, const std::string& outfilename,
-                               const std::string& password) {
+                               const std::string& secret) {
     // A file with a foreign magic is reported on the conversion status page, where the
     // user finds the conversion messages.
     auto onwrongmagic = [](const std::string& message) {
         if (auto* status = Find<wxTextCtrl>(ID_CONVERTSTATUS)) status->AppendText(ToWx(message));
     };
-    return ::SetPatternPassword(infilename, outfilename, password, logfile, StdoutTrace(),
+    return ::SetPatternPassword(infilename, outfilename, secret, logfile, StdoutTrace(),
                                 onwrongmagic)
         .status();
 }

@@ -100,30 +100,71 @@ std::vector<char> PairOddNodes(int nodecount, const std::vector<NetworkEdge>& ed
         }
         if (late) break;
 
-        std::vector<std::pair<double, int>> proposals;  // cost, edge between two regions
+        // A way into node v from the region of `source`: over edge e from its other end, or
+        // (e = -1) v's own region. Two ways into one node from different regions join their
+        // sources; each node proposes its cheapest ways in pairs, so that many regions meeting
+        // at one node (a star of arms) are paired in one round, not one pair per round.
+        struct Way {
+            double cost;
+            int source, edge;
+            bool operator<(const Way& o) const {
+                return cost != o.cost ? cost < o.cost : source < o.source;
+            }
+        };
+        struct Proposal {
+            double cost;
+            int node;
+            Way one, two;
+            bool operator<(const Proposal& o) const {
+                return cost != o.cost ? cost < o.cost : node < o.node;
+            }
+        };
+        std::vector<Proposal> proposals;
+        std::vector<Way> ways;
+        std::vector<int> seenat(nodecount, -1);  // node whose ways last came from a source
         for (int v : reached) {
+            ways.clear();
+            ways.push_back({distance[v], source[v], -1});
             for (int k = inc.start[v]; k < inc.start[v + 1]; ++k) {
                 const int e = inc.edgeat[k];
-                const int a = edges[e].a, b = edges[e].b;
-                if (a != v || source[b] < 0 || source[a] == source[b]) continue;
-                proposals.emplace_back(distance[a] + edges[e].length + distance[b], e);
+                const int u = edges[e].a == v ? edges[e].b : edges[e].a;
+                if (source[u] < 0 || source[u] == source[v]) continue;
+                ways.push_back({distance[u] + edges[e].length, source[u], e});
             }
+            if (ways.size() < 2) continue;
+            std::sort(ways.begin(), ways.end());
+            // The cheapest way from each region, paired in order of cost.
+            std::size_t kept = 0;
+            for (std::size_t k = 0; k < ways.size(); ++k) {
+                if (seenat[ways[k].source] == v) continue;
+                seenat[ways[k].source] = v;
+                ways[kept++] = ways[k];
+            }
+            for (std::size_t k = 0; k + 1 < kept; k += 2)
+                proposals.push_back({ways[k].cost + ways[k + 1].cost, v, ways[k], ways[k + 1]});
+            // The cheapest pair also with the third, in case the second is taken elsewhere.
+            if (kept >= 3) proposals.push_back({ways[0].cost + ways[2].cost, v, ways[0], ways[2]});
         }
         std::sort(proposals.begin(), proposals.end());
-        std::size_t paired = 0;
-        for (const auto& proposal : proposals) {
-            const int e = proposal.second;
-            const int s = source[edges[e].a], t = source[edges[e].b];
-            if (degree[s] % 2 == 0 || degree[t] % 2 == 0 || unpaired[network[s]] <= 2) continue;
-            // Walk the path s .. a, e, b .. t a second time; flipping each edge's mark keeps
-            // only the edges an odd number of paths use.
-            twice[e] ^= 1;
-            for (int v : {edges[e].a, edges[e].b}) {
-                while (via[v] >= 0) {
-                    twice[via[v]] ^= 1;
-                    v = edges[via[v]].a == v ? edges[via[v]].b : edges[via[v]].a;
-                }
+        // Walks from node v back to its region's source, flipping each edge's mark: only the
+        // edges an odd number of paths use are walked a second time.
+        auto markback = [&](int v) {
+            while (via[v] >= 0) {
+                twice[via[v]] ^= 1;
+                v = edges[via[v]].a == v ? edges[via[v]].b : edges[via[v]].a;
             }
+        };
+        auto markway = [&](int v, const Way& way) {
+            if (way.edge < 0) return markback(v);
+            twice[way.edge] ^= 1;
+            markback(edges[way.edge].a == v ? edges[way.edge].b : edges[way.edge].a);
+        };
+        std::size_t paired = 0;
+        for (const Proposal& p : proposals) {
+            const int s = p.one.source, t = p.two.source;
+            if (degree[s] % 2 == 0 || degree[t] % 2 == 0 || unpaired[network[s]] <= 2) continue;
+            markway(p.node, p.one);
+            markway(p.node, p.two);
             ++degree[s];
             ++degree[t];
             unpaired[network[s]] -= 2;

@@ -6,9 +6,13 @@
 
 #include "routing/union_find.h"
 
-NodeGrouping GroupPoints(const std::vector<Point>& points, double tolerance) {
+NodeGrouping GroupEnds(const std::vector<RoutePiece>& pieces, double tolerance) {
     NodeGrouping result;
-    const std::size_t n = points.size();
+    const std::size_t n = 2 * pieces.size();
+    auto at = [&](std::size_t i) -> const Point& {
+        const auto& points = pieces[i / 2].points;
+        return i % 2 ? points.back() : points.front();
+    };
     result.node.assign(n, -1);
     if (n == 0) return result;
 
@@ -25,7 +29,7 @@ NodeGrouping GroupPoints(const std::vector<Point>& points, double tolerance) {
         }
     };
     std::vector<Key> keys(n);
-    for (std::size_t i = 0; i < n; ++i) keys[i] = {points[i].x, points[i].y, static_cast<int>(i)};
+    for (std::size_t i = 0; i < n; ++i) keys[i] = {at(i).x, at(i).y, static_cast<int>(i)};
     std::sort(keys.begin(), keys.end());
     std::vector<int> parent(n);
     std::iota(parent.begin(), parent.end(), 0);
@@ -43,11 +47,11 @@ NodeGrouping GroupPoints(const std::vector<Point>& points, double tolerance) {
     if (tolerance > 0 && distinct.size() > 1) {
         std::vector<std::array<double, 2>> where;
         where.reserve(distinct.size());
-        for (int i : distinct) where.push_back({points[i].x, points[i].y});
+        for (int i : distinct) where.push_back({at(i).x, at(i).y});
         const spatial::Index index(std::move(where));
         std::vector<std::size_t> hits;
         for (int i : distinct) {
-            index.Within(points[i], tolerance, hits);
+            index.Within(at(i), tolerance, hits);
             for (std::size_t hit : hits) {
                 // The smaller index becomes the root, so a node sits at its first point.
                 const int a = FindRoot(parent, i), b = FindRoot(parent, distinct[hit]);
@@ -60,7 +64,7 @@ NodeGrouping GroupPoints(const std::vector<Point>& points, double tolerance) {
         const int root = FindRoot(parent, static_cast<int>(i));
         if (result.node[root] < 0) {
             result.node[root] = static_cast<int>(result.position.size());
-            result.position.push_back(points[root]);
+            result.position.push_back(at(root));
         }
         result.node[i] = result.node[root];
     }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/point.h"
+#include "routing/route.h"
 #include "routing/spatial.h"
 
 struct NodeGrouping {
@@ -11,11 +12,11 @@ struct NodeGrouping {
     std::vector<Point> position;  // where each node sits
 };
 
-// Groups points that lie within `tolerance` of each other (chained: a within tolerance of b,
-// b of c puts all three in one node). A node sits at its first point in the given order, so
-// every piece snapped to it ends there exactly and the result does not depend on hashing or
-// tree layout.
-NodeGrouping GroupPoints(const std::vector<Point>& points, double tolerance);
+// Groups the ends of the pieces (point 2 k is the start of piece k, 2 k + 1 its end) that lie
+// within `tolerance` of each other (chained: a within tolerance of b, b of c puts all three in
+// one node). A node sits at its first point in that order, so every piece snapped to it ends
+// there exactly and the result does not depend on sorting or tree layout.
+NodeGrouping GroupEnds(const std::vector<RoutePiece>& pieces, double tolerance);
 
 // Looks up the node nearest to a point, within a tolerance.
 class NodeIndex {

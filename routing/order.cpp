@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 
 #include "routing/spatial.h"
 
@@ -11,9 +12,21 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using spatial::Distance;
 
+// The improvement stops after this much work (moves looked at, plus runs shifted or copied):
+// a fixed amount plus some per run. Counting work rather than time gives every machine the
+// same route for the same drawing; the time budget only guards against slow machines.
+constexpr std::size_t kWorkBase = 2000000;
+constexpr std::size_t kWorkPerRun = 20;
 // A round of improvement that shortens the travel by less than this share is the last.
-constexpr double kLeastRoundGain = 1e-6;
-constexpr std::size_t kNeighbours = 8;   // runs looked at around each run
+constexpr double kLeastRoundGain = 1e-4;
+constexpr std::size_t kNeighbours = 8;  // runs looked at around each run
+// Iterated local search: drawings of up to this many runs, this many tries per run but no
+// more than kMostKicks in all (each try costs time in proportion to the runs), stretches of
+// up to this many runs swapped.
+constexpr std::size_t kMostKickedRuns = 5000;
+constexpr std::size_t kMostKicks = 2000;
+constexpr std::size_t kKicksPerRun = 10;
+constexpr std::size_t kLongestKick = 30;
 constexpr std::size_t kLoopSamples = 8;  // points of a closed run its neighbours are found from
 constexpr std::size_t kLongestMove = 3;  // runs moved at once by an Or-opt move
 // Moves that shift or reverse more positions than this are not tried: each costs time in
@@ -98,9 +111,13 @@ public:
             const spatial::Index& index = first ? *all_ : rest;
             std::size_t stale = 0;
             while (left > 0 && 2 * stale <= live.size()) {
-                const spatial::Found found = index.Nearest(
-                    here, [&](std::size_t k) { return !placed[candidates_[live[k]].run]; });
-                const Candidate c = candidates_[live.at(found.second)];
+                const auto open = [&](std::size_t k) { return !placed[candidates_[live[k]].run]; };
+                std::size_t k = index.Nearest(here, open).second;
+                // Coordinates so far out that squared distances overflow find nothing: take
+                // the next run in the given order.
+                if (k >= live.size())
+                    for (k = 0; !open(k);) ++k;
+                const Candidate c = candidates_[live[k]];
                 EnterAt(c.run, c.index);
                 order_.push_back(c.run);
                 placed[c.run] = 1;
@@ -162,18 +179,63 @@ public:
         neighbours_.assign(n, {});
         known_.assign(n, 0);
         tiny_ = 1e-12 * Extent();
+        work_ = 0;
+        budget_ = kWorkBase + kWorkPerRun * n;
         // Rounds over all positions until one gains (almost) nothing: the last rounds of a
         // large drawing otherwise trade away the time for gains of a millionth.
         double travel = Travel();
         for (int round = 0; round < 1000; ++round) {
             ReenterLoops();
             for (std::size_t i = 0; i < n; ++i) {
-                if ((i & 63) == 0 && Clock::now() >= deadline) return;
+                if ((i & 63) == 0 && Spent(deadline)) return;
                 ImproveAround(i);
             }
             const double now = Travel();
-            if (!(now < travel * (1 - kLeastRoundGain))) return;
+            if (!(now < travel * (1 - kLeastRoundGain))) break;
             travel = now;
+        }
+        Kick(deadline);
+    }
+
+    // Iterated local search on drawings of few runs: swap two short neighbouring stretches of
+    // runs (a double bridge, which 2-opt and Or-opt cannot undo in one move), improve around
+    // them, and keep the result only when the whole travel got shorter. A fixed number of
+    // tries from a fixed seed, so that the same drawing always gets the same route.
+    void Kick(Clock::time_point deadline) {
+        const std::size_t n = order_.size();
+        if (n < 8 || n > kMostKickedRuns) return;
+        std::mt19937 random(1);
+        double travel = Travel();
+        std::vector<int> order;
+        std::vector<char> reversed;
+        std::vector<std::size_t> entry;
+        const std::size_t tries = std::min(kKicksPerRun * n, kMostKicks);
+        for (std::size_t t = 0; t < tries; ++t) {
+            if (Spent(deadline)) return;
+            order = order_, reversed = reversed_, entry = entry_;
+            work_ += 4 * n;  // the copies, the travel, the positions
+            const std::size_t most = std::min<std::size_t>(kLongestKick, (n - 1) / 3);
+            std::uniform_int_distribution<std::size_t> length(1, most);
+            const std::size_t a = length(random), b = length(random);
+            std::uniform_int_distribution<std::size_t> at(1, n - a - b);
+            const std::size_t p = at(random);
+            // Stretches [p, p + a) and [p + a, p + a + b) change places.
+            std::rotate(order_.begin() + p, order_.begin() + p + a, order_.begin() + p + a + b);
+            for (std::size_t k = p; k < p + a + b; ++k) pos_[order_[k]] = k;
+            // The swap changed the jumps at three places; improve around their ends.
+            for (int pass = 0; pass < 3; ++pass) {
+                bool gained = false;
+                for (std::size_t i : {p - 1, p, p + b - 1, p + b, p + a + b - 1, p + a + b})
+                    if (i < n) gained |= ImproveAround(i);
+                if (!gained) break;
+            }
+            const double now = Travel();
+            if (now < travel - tiny_) {
+                travel = now;
+                continue;
+            }
+            order_.swap(order), reversed_.swap(reversed), entry_.swap(entry);
+            for (std::size_t k = 0; k < n; ++k) pos_[order_[k]] = k;
         }
     }
 
@@ -241,12 +303,14 @@ private:
     // entry to b + 1's entry.
     bool TryReverse(std::size_t a, std::size_t b) {
         if (a >= b || b - a > kLongestSpan) return false;
+        ++work_;
         const std::size_t n = order_.size();
         double before = Link(a) + Link(b);
         double after = Distance(ExitAt(a), ExitAt(b));
         if (b + 1 < n) after += Distance(EntryAt(a + 1), EntryAt(b + 1));
         if (after >= before - tiny_) return false;
         Flip(a + 1, b);
+        work_ += b - a;
         return true;
     }
 
@@ -255,6 +319,7 @@ private:
         const std::size_t n = order_.size();
         if (s == 0 || e >= n || s > e || (i + 1 >= s && i <= e)) return false;
         if ((i < s ? e - i : i - s) > kLongestSpan) return false;
+        ++work_;
         const double removed =
             Link(s - 1) + Link(e) - (e + 1 < n ? Distance(ExitAt(s - 1), EntryAt(e + 1)) : 0.0);
         const double open = Link(i);
@@ -265,6 +330,7 @@ private:
                                 (last ? 0.0 : Distance(EntryAt(s), EntryAt(i + 1))) - open;
         const bool reverse = backward < forward;
         if (std::min(forward, backward) >= removed - tiny_) return false;
+        work_ += i < s ? e - i : i - s;
         if (reverse) Flip(s, e);
         if (i < s) {
             std::rotate(order_.begin() + i + 1, order_.begin() + s, order_.begin() + e + 1);
@@ -338,6 +404,11 @@ private:
     std::vector<std::pair<double, int>> near_;
     std::vector<spatial::Found> found_;
     double tiny_ = 0;
+    std::size_t work_ = 0;    // spent on improving
+    std::size_t budget_ = 0;  // work allowed
+    bool Spent(Clock::time_point deadline) const {
+        return work_ >= budget_ || Clock::now() >= deadline;
+    }
 };
 
 }  // namespace

@@ -16,10 +16,12 @@ struct RunPlacement {
 
 // A run is closed when its first and last points are equal; it may then be entered at any of
 // its points that is not a marker (markers are recognised as exact copies of kDotMarker and
-// kDashMarker, so drawing points far out are never taken for one). The first run is the one nearest
-// `corner`, entered at its point nearest `corner`; the rest follow nearest-neighbour order, which
-// `improve` then shortens by moving runs (Or-opt), reversing stretches of runs (2-opt) and
-// re-entering closed runs elsewhere, while a move gains and `deadline` is not reached.
+// kDashMarker, so drawing points far out are never taken for one). The first run is the one
+// nearest `corner`, entered at its point nearest `corner`; the rest follow nearest-neighbour
+// order, which `improve` then shortens by moving runs (Or-opt), reversing stretches of runs
+// (2-opt), re-entering closed runs elsewhere and, on drawings of few runs, swapping stretches
+// and improving again (iterated local search). The improvement ends when it stops gaining,
+// after a fixed amount of work, or at `deadline`, whichever comes first.
 std::vector<RunPlacement> OrderRuns(const std::vector<std::vector<Point>>& runs,
                                     const Point& corner, bool improve,
                                     std::chrono::steady_clock::time_point deadline);

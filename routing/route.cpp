@@ -1,6 +1,7 @@
 #include "routing/route.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -52,6 +53,58 @@ double StretchLength(const std::vector<Point>& pts, std::size_t first, std::size
     return length;
 }
 
+// An end that touches a short stretch of a curve between two of its points (a line ending
+// on an arc) becomes a point of that curve, so that the two meet. Only stretches up to a
+// fiftieth of the drawing's size are searched, which keeps the search short on drawings of
+// long crossing lines; curves come in short stretches.
+void AddTouchingEnds(std::vector<RoutePiece>& pieces, const std::vector<Point>& nodes,
+                     double tolerance) {
+    if (nodes.size() < 2) return;
+    double lox = INFINITY, loy = INFINITY, hix = -INFINITY, hiy = -INFINITY;
+    std::vector<std::array<double, 2>> where;
+    where.reserve(nodes.size());
+    for (const Point& p : nodes) {
+        where.push_back({p.x, p.y});
+        lox = std::min(lox, p.x), loy = std::min(loy, p.y);
+        hix = std::max(hix, p.x), hiy = std::max(hiy, p.y);
+    }
+    const double longest = ((hix - lox) + (hiy - loy)) / 50;
+    const spatial::Index index(std::move(where));
+    std::vector<std::size_t> hits;
+    std::vector<std::pair<double, std::size_t>> inside;  // place along the stretch, node
+    for (RoutePiece& piece : pieces) {
+        if (piece.kind != PieceKind::kStitch) continue;
+        std::vector<Point>& pts = piece.points;
+        std::vector<Point> out;
+        for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+            const Point &a = pts[i], &b = pts[i + 1];
+            const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+            const double length = std::sqrt(length2);
+            inside.clear();
+            if (length > 2 * tolerance && length <= longest) {
+                const Point mid{(a.x + b.x) / 2, (a.y + b.y) / 2, 0};
+                index.Within(mid, length / 2 + tolerance, hits);
+                for (std::size_t n : hits) {
+                    const Point& p = nodes[n];
+                    const double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2;
+                    // Strictly inside, by more than the tolerance from either end.
+                    if (t * length <= tolerance || (1 - t) * length <= tolerance) continue;
+                    const double ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y;
+                    if (ex * ex + ey * ey <= tolerance * tolerance) inside.emplace_back(t, n);
+                }
+            }
+            if (!inside.empty() && out.empty()) out.assign(pts.begin(), pts.begin() + i + 1);
+            std::sort(inside.begin(), inside.end());
+            for (const auto& [t, n] : inside) {
+                (void)t;
+                out.push_back(nodes[n]);
+            }
+            if (!out.empty()) out.push_back(b);
+        }
+        if (!out.empty()) pts = std::move(out);
+    }
+}
+
 }  // namespace
 
 Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options) {
@@ -69,15 +122,7 @@ Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options) {
     if (pieces.empty()) return route;
 
     // Ends that meet become one node, and every end moves onto its node exactly.
-    std::vector<Point> ends;
-    ends.reserve(2 * pieces.size());
-    for (const RoutePiece& piece : pieces) {
-        ends.push_back(piece.points.front());
-        ends.push_back(piece.points.back());
-    }
-    NodeGrouping nodes = GroupPoints(ends, tolerance);
-    ends.clear();
-    ends.shrink_to_fit();
+    NodeGrouping nodes = GroupEnds(pieces, tolerance);
     Point corner{INFINITY, INFINITY, 0};
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         auto& pts = pieces[k].points;
@@ -88,9 +133,11 @@ Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options) {
         for (const Point& p : pts)
             corner.x = std::min(corner.x, p.x), corner.y = std::min(corner.y, p.y);
     }
+    if (tolerance > 0) AddTouchingEnds(pieces, nodes.position, tolerance);
 
-    // The edges of the networks. When walking networks in one run, a piece that passes
-    // through the end of another (a line ending on a corner) is cut there, so the two meet.
+    // The edges of the networks. A piece that passes through the end of another (a line
+    // ending on a corner) is cut there, so the two meet: one network, walked in one run with
+    // retracing, and never in more runs without (cutting only adds ways to go on).
     std::vector<Stretch> stretches;
     std::vector<NetworkEdge> edges;
     stretches.reserve(pieces.size());
@@ -99,24 +146,29 @@ Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options) {
     {
         // The index is only needed when some piece has points between its ends.
         std::unique_ptr<NodeIndex> index;
-        if (options.retrace)
-            for (const RoutePiece& piece : pieces)
-                if (piece.kind == PieceKind::kStitch && piece.points.size() > 2) {
-                    index = std::make_unique<NodeIndex>(nodes.position);
-                    break;
-                }
+        for (const RoutePiece& piece : pieces)
+            if (piece.kind == PieceKind::kStitch && piece.points.size() > 2) {
+                index = std::make_unique<NodeIndex>(nodes.position);
+                break;
+            }
         for (std::size_t k = 0; k < pieces.size(); ++k) {
             auto& pts = pieces[k].points;
             const bool stitch = pieces[k].kind == PieceKind::kStitch;
             std::size_t first = 0;
             int from = nodes.node[2 * k];
             auto add = [&](std::size_t last, int to) {
+                const double length = stitch ? StretchLength(pts, first, last) : 0.0;
+                // A stretch that snapping to a node shrank to nothing is not an edge.
+                if (stitch && from == to && length == 0) {
+                    first = last;
+                    return;
+                }
                 Stretch s;
                 s.piece = k, s.first = first, s.last = last;
                 stretches.push_back(s);
                 NetworkEdge e;
                 e.a = from, e.b = to;
-                e.length = stitch ? StretchLength(pts, first, last) : 0.0;
+                e.length = length;
                 e.retraceable = stitch;
                 edges.push_back(e);
                 first = last;
@@ -134,9 +186,16 @@ Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options) {
         }
     }
 
+    // What is no longer needed goes before the runs are copied out: on a drawing of a million
+    // lines these take as much memory as the runs.
+    nodes = NodeGrouping();
     const NetworkWalks walks = WalkNetworks(nodecount, edges, options.retrace, deadline);
     route.stats.networks = walks.networks;
     route.stats.retracedlength = walks.retracedlength;
+    // Every edge is walked once, some a second time.
+    for (const NetworkEdge& e : edges) route.stats.stitchedlength += e.length;
+    route.stats.stitchedlength += walks.retracedlength;
+    edges = std::vector<NetworkEdge>();
 
     // Each trail becomes a run of points; a DOT or DASH piece is its start, its marker, its end.
     std::vector<std::vector<Point>> runs;
@@ -154,13 +213,16 @@ Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options) {
                 run.push_back(b);
                 continue;
             }
-            route.stats.stitchedlength += edges[step.edge].length;
+            // Points that snapping made equal to their neighbour are stitched once.
+            auto take = [&](const Point& p) {
+                if (run.empty() || run.back().x != p.x || run.back().y != p.y ||
+                    run.back().z != p.z)
+                    run.push_back(p);
+            };
             if (step.forward) {
-                for (std::size_t i = s.first + (run.empty() ? 0 : 1); i <= s.last; ++i)
-                    run.push_back(piece.points[i]);
+                for (std::size_t i = s.first; i <= s.last; ++i) take(piece.points[i]);
             } else {
-                for (std::size_t i = s.last + 1 - (run.empty() ? 0 : 1); i-- > s.first;)
-                    run.push_back(piece.points[i]);
+                for (std::size_t i = s.last + 1; i-- > s.first;) take(piece.points[i]);
             }
         }
         runs.push_back(std::move(run));

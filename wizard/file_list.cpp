@@ -3,6 +3,7 @@
 #include <wx/listbox.h>
 
 #include "pattern/file_names.h"
+#include "pattern/input_file.h"
 #include "ui/wx_text.h"
 
 int FillFileList(wxListBox& list, const std::string& dir, const std::string& extension,
@@ -13,7 +14,15 @@ int FillFileList(wxListBox& list, const std::string& dir, const std::string& ext
     for (const std::string& name : names) {
         std::fprintf(log, "Processing: %s\n", name.c_str());
         std::fflush(log);
-        if (HasExtensionNoCase(name, extension)) list.Append(ToWx(name));
+        if (!HasExtensionNoCase(name, extension)) continue;
+        // A named pipe, device or socket would hold the batch on its first read for ever.
+        const std::string path = dir + PathSeparatorFor(dir) + name;
+        if (ReadingMayNotEnd(KindOfInput(path))) {
+            std::fprintf(log, "Left out %s: %s\n", name.c_str(), RefusedInputReason(path).c_str());
+            std::fflush(log);
+            continue;
+        }
+        list.Append(ToWx(name));
     }
     return 0;
 }

@@ -10,7 +10,9 @@ class wxListBox;
 // Empties list, then appends, in the directory's listing order, every entry name of dir
 // (files and directories alike, "." and ".." excepted) that is longer than extension and
 // ends with it in any letter case. Each entry gets a "Processing: <name>" line in log.
-// Returns -1, leaving the list empty, when the directory cannot be opened.
+// Named pipes, devices and sockets are left out, each with a line "Left out <name>: <reason>"
+// in log: reading them could wait or go on for ever. Returns -1, leaving the list empty, when
+// the directory cannot be opened.
 int FillFileList(wxListBox& list, const std::string& dir, const std::string& extension,
                  std::FILE* log);
 

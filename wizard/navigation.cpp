@@ -78,8 +78,8 @@ void VOVApp::ShowPage(int page) {
         wizard.page3 =
             new ConvertPage3(panel, ID_CONVERTPAGE3, wxDefaultPosition, kLargePageSize, 0);
         // The preview keeps its last frame; a repaint shows that frame again.
-        if (auto* preview = Find<wxWindow>(ID_PATHPREVIEW)) {
-            preview->Bind(wxEVT_PAINT, &VOVApp::OnPreviewPaint, this);
+        if (auto* previewwindow = Find<wxWindow>(ID_PATHPREVIEW)) {
+            previewwindow->Bind(wxEVT_PAINT, &VOVApp::OnPreviewPaint, this);
         }
     }
     if (!wizard.page4) {

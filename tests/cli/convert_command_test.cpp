@@ -70,8 +70,8 @@ TEST_P(ConvertCommand, ReportsOneJsonLineAndWritesThePatternOnlyWhenUsable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ConvertCommand, testing::ValuesIn(kConvertCases),
-                         [](const testing::TestParamInfo<ConvertCase>& info) {
-                             std::string name = info.param.fixture;
+                         [](const testing::TestParamInfo<ConvertCase>& param) {
+                             std::string name = param.param.fixture;
                              for (char& ch : name) {
                                  if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              }

@@ -3,7 +3,6 @@
 // without read permission or that are folders; pattern files cut short at every length. Each
 // case checks the exit status and what the user reads on standard error, that nothing partial
 // is left in the output folder and that the inputs are unchanged, bytes and time stamps.
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,18 +29,26 @@ std::string Explain(const CliResult& run) {
            "stderr:\n" + run.err;
 }
 
+// text with {in} and {out} standing for the workspace's input and output folders.
+std::string Expand(std::string text, const FaultWorkspace& w) {
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"{in}", w.in}, {"{out}", w.out}}) {
+        for (std::size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
 #define SKIP_WITHOUT_CLI()                                                                  \
     if (access(CliPath().c_str(), X_OK) != 0)                                               \
     GTEST_SKIP() << "pvconv-cli is not built: " << CliPath()
 
-TEST(CliFaults, OutputFolderFaultsLeaveNothingBehindAndSayWhere) {
-    SKIP_WITHOUT_CLI();
+// The output folder faults that need (asotheruser) or do without another user.
+void CheckOutputFolderFaults(bool asotheruser) {
     for (const bool protect : {false, true}) {
         for (const OutputFault fault : kOutputFaults) {
             SCOPED_TRACE(std::string(protect ? "protect, " : "convert, ") + Describe(fault));
             FaultWorkspace w;
             const Restrictions restrictions = PrepareOutput(fault, w.out, "square.pvp");
-            if (SkipForLackOfOtherUser(restrictions.asotheruser, Describe(fault), true)) continue;
+            if (restrictions.asotheruser != asotheruser) continue;
             const Snapshot inputs = TakeSnapshot(w.in);
             const Snapshot outputs = ContentsOf(w.out);
 
@@ -82,8 +89,19 @@ TEST(CliFaults, OutputFolderFaultsLeaveNothingBehindAndSayWhere) {
     }
 }
 
-TEST(CliFaults, UnreadableInputsAreNamedWithTheSystemsReason) {
+TEST(CliFaults, OutputFolderFaultsLeaveNothingBehindAndSayWhere) {
     SKIP_WITHOUT_CLI();
+    CheckOutputFolderFaults(false);
+}
+
+TEST(CliFaults, ReadOnlyOutputFolderAsAnotherUser) {
+    SKIP_WITHOUT_CLI();
+    SKIP_WITHOUT_OTHER_USER(true);
+    CheckOutputFolderFaults(true);
+}
+
+// The unreadable inputs that need (asotheruser) or do without another user.
+void CheckUnreadableInputs(bool asotheruser) {
     struct Case {
         const char* what;
         std::vector<std::string> args;  // {in} and {out} stand for the folders
@@ -118,19 +136,14 @@ TEST(CliFaults, UnreadableInputsAreNamedWithTheSystemsReason) {
          [](const FaultWorkspace&) {}, false, "cannot read '{in}/gone.pvp': No such file or directory", {}},
     };
     for (const Case& c : cases) {
+        if (c.asotheruser != asotheruser) continue;
         SCOPED_TRACE(c.what);
-        if (SkipForLackOfOtherUser(c.asotheruser, c.what, true)) continue;
         FaultWorkspace w;
         ASSERT_EQ(0, mkdir(w.out.c_str(), 0777));
         chmod(w.out.c_str(), 0777);
         c.damage(w);
         const Snapshot inputs = TakeSnapshot(w.in);
-        const auto expand = [&w](std::string text) {
-            for (const auto& [from, to] : {std::pair<std::string, std::string>{"{in}", w.in}, {"{out}", w.out}}) {
-                for (std::size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
-            }
-            return text;
-        };
+        const auto expand = [&w](const std::string& text) { return Expand(text, w); };
         std::vector<std::string> args;
         for (const std::string& arg : c.args) args.push_back(expand(arg));
 
@@ -143,45 +156,144 @@ TEST(CliFaults, UnreadableInputsAreNamedWithTheSystemsReason) {
     }
 }
 
-// The folder is listed with a.dxf and b.dxf; a.dxf is a named pipe, so the conversion stops
-// on it until this test has removed b.dxf and only then hands a.dxf its drawing.
+TEST(CliFaults, UnreadableInputsAreNamedWithTheSystemsReason) {
+    SKIP_WITHOUT_CLI();
+    CheckUnreadableInputs(false);
+}
+
+TEST(CliFaults, InputsWithoutReadPermissionAsAnotherUser) {
+    SKIP_WITHOUT_CLI();
+    SKIP_WITHOUT_OTHER_USER(true);
+    CheckUnreadableInputs(true);
+}
+
+// The folder is listed with a.dxf and b.dxf; pvconv-cli is held as it opens a.dxf until this
+// test has removed b.dxf.
 TEST(CliFaults, DrawingRemovedBetweenListingAndConversion) {
     SKIP_WITHOUT_CLI();
     FaultWorkspace w;
     ASSERT_EQ(0, mkdir(w.out.c_str(), 0755));
-    const std::string drawing = ReadFileBytes(w.in + "/square.dxf");
     ASSERT_EQ(0, rename((w.in + "/square.dxf").c_str(), (w.in + "/b.dxf").c_str()));
     ASSERT_EQ(0, unlink((w.in + "/square.pvp").c_str()));
-    ASSERT_EQ(0, mkfifo((w.in + "/a.dxf").c_str(), 0644));
+    WriteFileBytes(w.in + "/a.dxf", ReadFileBytes(w.in + "/b.dxf"));
+    const std::string held = w.in + "/a.dxf";
 
-    std::string feeder;  // what went wrong on the pipe's side, if anything
-    signal(SIGPIPE, SIG_IGN);
-    std::thread feed([&] {
+    std::string remover;  // what went wrong on the test's side, if anything
+    std::thread remove([&] {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        int fd;
-        // Opening for writing without blocking fails until the converter has the pipe open.
-        while ((fd = open((w.in + "/a.dxf").c_str(), O_WRONLY | O_NONBLOCK)) < 0) {
+        while (access((held + ".opened").c_str(), F_OK) != 0) {
             if (std::chrono::steady_clock::now() > deadline) {
-                feeder = "pvconv-cli never opened a.dxf";
+                remover = "pvconv-cli never opened a.dxf";
                 return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        if (unlink((w.in + "/b.dxf").c_str()) != 0) feeder = "could not remove b.dxf";
-        fcntl(fd, F_SETFL, 0);
-        if (write(fd, drawing.data(), drawing.size()) != static_cast<ssize_t>(drawing.size())) {
-            feeder = "could not write the drawing";
-        }
-        close(fd);
+        if (unlink((w.in + "/b.dxf").c_str()) != 0) remover = "could not remove b.dxf";
+        WriteFileBytes(held + ".go", "");
     });
-    const CliResult run = RunCli({"convert", "-o", w.out, w.in}, {}, "", 90);
-    feed.join();
-    ASSERT_EQ("", feeder);
+    const CliResult run = RunCli({"convert", "-o", w.out, w.in}, {}, "", 90, PauseWhenOpening(held));
+    remove.join();
+    ASSERT_EQ("", remover);
     EXPECT_EQ(1, run.status) << Explain(run);
     EXPECT_TRUE(Contains(run.err, "pvconv-cli: cannot read '" + w.in + "/b.dxf': No such file or directory"))
         << Explain(run);
     EXPECT_TRUE(Contains(run.out, "Unable to open file")) << Explain(run);
     EXPECT_EQ(std::vector<std::string>{"a.pvp"}, EntriesOf(w.out));
+}
+
+// Named pipes nobody writes to, devices and folders, named like drawings or pattern files, are
+// refused by every command before they are opened: nothing waits or reads for ever, the
+// other inputs are handled, and the reason is named.
+TEST(CliFaults, InputsThatAreNotRegularFilesAreRefusedUnopened) {
+    SKIP_WITHOUT_CLI();
+    const char* const kPipe = "Is a named pipe, not a regular file";
+    const char* const kDevice = "Is a character device, not a regular file";
+    const char* const kFolder = "Is a directory";
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;  // {in} and {out} stand for the folders
+        const char* refused;            // the input refused, under {in}
+        const char* reason;
+        std::vector<std::string> written;  // what the output folder holds afterwards
+        const char* resultline;            // on standard output, when there is one
+    };
+    const Case cases[] = {
+        {"convert, a pipe", {"convert", "-o", "{out}", "{in}/pipe.dxf"}, "pipe.dxf", kPipe, {},
+         "{in}/pipe.dxf: failed at line 0: Is a named pipe, not a regular file\n"},
+        {"convert, a folder holding a pipe", {"convert", "-o", "{out}", "{in}"}, "pipe.dxf", kPipe,
+         {"square.pvp"}, "{in}/pipe.dxf: failed at line 0: Is a named pipe, not a regular file\n"},
+        {"convert, a device", {"convert", "-o", "{out}", "{in}/zero.dxf"}, "zero.dxf", kDevice, {},
+         "{in}/zero.dxf: failed at line 0: Is a character device, not a regular file\n"},
+        {"convert, --json", {"convert", "--json", "-o", "{out}", "{in}/pipe.dxf"}, "pipe.dxf", kPipe,
+         {},
+         "{\"file\":\"{in}/pipe.dxf\",\"result\":-1,\"outcome\":\"failed\",\"paths\":0,"
+         "\"points\":0,\"output\":null,\"reason\":\"Is a named pipe, not a regular file\","
+         "\"line\":0}\n"},
+        {"info, a pipe", {"info", "{in}/pipe.pvp", "{in}/square.pvp"}, "pipe.pvp", kPipe, {}, ""},
+        {"info, a device", {"info", "{in}/zero.pvp"}, "zero.pvp", kDevice, {}, ""},
+        {"protect, a pipe", {"protect", "-o", "{out}", "--password-stdin", "{in}/pipe.pvp"},
+         "pipe.pvp", kPipe, {}, ""},
+        {"protect, a device", {"protect", "-o", "{out}", "--password-stdin", "{in}/zero.pvp"},
+         "zero.pvp", kDevice, {}, ""},
+        {"render, a pipe", {"render", "{in}/pipe.dxf", "-o", "{out}/x.png"}, "pipe.dxf", kPipe, {},
+         ""},
+        {"render, a device", {"render", "{in}/zero.pvp", "-o", "{out}/x.svg"}, "zero.pvp", kDevice,
+         {}, ""},
+        {"render, a folder", {"render", "{in}/folder.pvp", "-o", "{out}/x.pdf"}, "folder.pvp",
+         kFolder, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FaultWorkspace w;
+        ASSERT_EQ(0, mkdir(w.out.c_str(), 0755));
+        for (const char* pipe : {"pipe.dxf", "pipe.pvp"}) {
+            ASSERT_EQ(0, mkfifo((w.in + "/" + pipe).c_str(), 0644));
+        }
+        for (const char* device : {"zero.dxf", "zero.pvp"}) {
+            ASSERT_EQ(0, symlink("/dev/zero", (w.in + "/" + device).c_str()));
+        }
+        ASSERT_EQ(0, mkdir((w.in + "/folder.pvp").c_str(), 0755));
+        const Snapshot inputs = TakeSnapshot(w.in);
+        const auto expand = [&w](const std::string& text) { return Expand(text, w); };
+        std::vector<std::string> args;
+        for (const std::string& arg : c.args) args.push_back(expand(arg));
+
+        const CliResult run = RunCli(args, {}, "abc\n", 20);
+        ASSERT_TRUE(run.started) << Explain(run);
+        ASSERT_FALSE(run.timedout) << Explain(run);
+        EXPECT_EQ(1, run.status) << Explain(run);
+        EXPECT_TRUE(Contains(run.err, "pvconv-cli: cannot read '" + w.in + "/" + c.refused + "': " +
+                                          c.reason + "\n"))
+            << Explain(run);
+        if (*c.resultline) {
+            EXPECT_TRUE(Contains(run.out, expand(c.resultline))) << Explain(run);
+        }
+        EXPECT_EQ(c.written, EntriesOf(w.out));
+        EXPECT_EQ(inputs, TakeSnapshot(w.in));
+    }
+}
+
+// A picture that does not fit the disk is not left half written, in any format, and an earlier
+// picture of the same name stays as it was.
+TEST(CliFaults, RenderOnAFullDiskLeavesTheEarlierPictureAlone) {
+    SKIP_WITHOUT_CLI();
+    for (const char* name : {"x.png", "x.svg", "x.pdf"}) {
+        SCOPED_TRACE(name);
+        FaultWorkspace w;
+        ASSERT_EQ(0, mkdir(w.out.c_str(), 0777));
+        const std::string picture = w.out + "/" + name;
+        WriteFileBytes(picture, "an earlier picture\n");
+        const Snapshot outputs = ContentsOf(w.out);
+        Restrictions fulldisk;
+        fulldisk.filesizelimit = 24;
+
+        const CliResult run = RunCli({"render", w.in + "/square.dxf", "-o", picture}, fulldisk);
+        ASSERT_TRUE(run.started) << Explain(run);
+        EXPECT_EQ(1, run.status) << Explain(run);
+        EXPECT_TRUE(Contains(run.err, "pvconv-cli: cannot write '" + picture + "': File too large\n"))
+            << Explain(run);
+        EXPECT_EQ(outputs, ContentsOf(w.out));
+    }
 }
 
 // A protected pattern cut at every length from 0 to its full size (some cuts ending in bytes

@@ -70,14 +70,15 @@ std::string LastLogLine(const std::string& text) {
     return trimmed.substr(trimmed.rfind('\n') == std::string::npos ? 0 : trimmed.rfind('\n') + 1);
 }
 
-TEST(CoreFaults, OutputFolderFaultsLeaveNothingBehindAndSayWhere) {
+// The output folder faults that need (asotheruser) or do without another user.
+void CheckOutputFolderFaults(bool asotheruser) {
     for (const Job job : {Job::kConvert, Job::kProtect}) {
         for (const OutputFault fault : kOutputFaults) {
             const char* what = job == Job::kConvert ? "convert" : "protect";
             SCOPED_TRACE(std::string(what) + ", " + Describe(fault));
             Workspace w;
             const Restrictions restrictions = PrepareOutput(fault, w.out, "square.pvp");
-            if (SkipForLackOfOtherUser(restrictions.asotheruser, Describe(fault))) continue;
+            if (restrictions.asotheruser != asotheruser) continue;
             const Snapshot inputs = TakeSnapshot(w.in);
             const Snapshot outputs = ContentsOf(w.out);
 
@@ -101,7 +102,15 @@ TEST(CoreFaults, OutputFolderFaultsLeaveNothingBehindAndSayWhere) {
     }
 }
 
-TEST(CoreFaults, InputsThatVanishOrCannotBeReadFailWithTheirMessage) {
+TEST(CoreFaults, OutputFolderFaultsLeaveNothingBehindAndSayWhere) { CheckOutputFolderFaults(false); }
+
+TEST(CoreFaults, ReadOnlyOutputFolderAsAnotherUser) {
+    SKIP_WITHOUT_OTHER_USER(false);
+    CheckOutputFolderFaults(true);
+}
+
+// The input faults that need (asotheruser) or do without another user.
+void CheckInputFaults(bool asotheruser) {
     struct Case {
         const char* what;
         Job job;
@@ -131,8 +140,8 @@ TEST(CoreFaults, InputsThatVanishOrCannotBeReadFailWithTheirMessage) {
          "VOVApp::SetPatternPassword() Does not appear to be a pattern file: %s"},
     };
     for (const Case& c : cases) {
+        if (c.asotheruser != asotheruser) continue;
         SCOPED_TRACE(c.what);
-        if (SkipForLackOfOtherUser(c.asotheruser, c.what)) continue;
         Workspace w;
         mkdir(w.out.c_str(), 0777);
         chmod(w.out.c_str(), 0777);
@@ -149,6 +158,13 @@ TEST(CoreFaults, InputsThatVanishOrCannotBeReadFailWithTheirMessage) {
         EXPECT_EQ(std::vector<std::string>{}, EntriesOf(w.out));
         EXPECT_EQ(inputs, TakeSnapshot(w.in));
     }
+}
+
+TEST(CoreFaults, InputsThatVanishOrCannotBeReadFailWithTheirMessage) { CheckInputFaults(false); }
+
+TEST(CoreFaults, UnreadableInputsAsAnotherUser) {
+    SKIP_WITHOUT_OTHER_USER(false);
+    CheckInputFaults(true);
 }
 
 // Protection copies only a whole pattern file; the reader behind pvconv-cli info calls every

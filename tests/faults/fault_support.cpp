@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ftw.h>
 
@@ -83,26 +84,16 @@ CutShortMessage ExpectedCutShortMessage(const std::string& cut, const std::strin
     return {head + "The pattern file is damaged (", "): " + path};
 }
 
-std::string OtherUserUnavailable() {
+std::string OtherUserUnavailable(bool runscli) {
     static const std::string why = [] {
         if (geteuid() != 0) return std::string();
         if (RunRestricted(Restrictions{RLIM_INFINITY, true}, [] { return 0; }) == 0) return std::string();
         return std::string("running as root and cannot switch to the user nobody (65534), so file "
                            "permissions cannot be tested");
     }();
-    return why;
-}
-
-bool SkipForLackOfOtherUser(bool asotheruser, const std::string& what, bool runscli) {
-    if (!asotheruser) return false;
-    std::string why = OtherUserUnavailable();
-    if (why.empty() && runscli && geteuid() == 0) {
-        static const bool runs = RunCli({"--help"}, Restrictions{RLIM_INFINITY, true}).status == 0;
-        if (!runs) why = "the user nobody (65534) cannot run " + CliPath();
-    }
-    if (why.empty()) return false;
-    std::printf("[  SKIPPED ] %s: %s\n", what.c_str(), why.c_str());
-    return true;
+    if (!why.empty() || !runscli || geteuid() != 0) return why;
+    static const bool runs = RunCli({"--help"}, Restrictions{RLIM_INFINITY, true}).status == 0;
+    return runs ? std::string() : "the user nobody (65534) cannot run " + CliPath();
 }
 
 int RunRestricted(const Restrictions& restrictions, const std::function<int()>& body) {
@@ -131,10 +122,19 @@ void OpenToEveryone(const std::string& dir) {
     chmod(dir.c_str(), 0777);
 }
 
+std::vector<std::string> PauseWhenOpening(const std::string& path) {
+    // A sanitizer build would refuse a library loaded ahead of its runtime.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return {"LD_PRELOAD=" PVCONV_PAUSE_OPEN_LIBRARY, "PVCONV_PAUSE_OPEN=" + path,
+            std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") +
+                "verify_asan_link_order=0"};
+}
+
 std::string CliPath() { return PVCONV_BIN_DIR "/pvconv-cli"; }
 
 CliResult RunCli(const std::vector<std::string>& args, const Restrictions& restrictions,
-                 const std::string& input, int timeoutseconds) {
+                 const std::string& input, int timeoutseconds,
+                 const std::vector<std::string>& environment) {
     CliResult result;
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return result;
@@ -152,6 +152,10 @@ CliResult RunCli(const std::vector<std::string>& args, const Restrictions& restr
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
         if (!Apply(restrictions)) _exit(kCannotRestrict);
+        for (const std::string& setting : environment) {
+            const std::size_t equals = setting.find('=');
+            setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+        }
         execv(argv[0], argv.data());
         _exit(kCannotExec);
     }

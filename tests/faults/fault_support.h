@@ -38,14 +38,23 @@ struct Restrictions {
     bool asotheruser = false;              // run as nobody when the tests run as root
 };
 
-// Empty when code can run as a user whom permissions restrict (the tests do not run as
-// root, or root can switch to nobody, 65534); otherwise why not, for a skip message.
-std::string OtherUserUnavailable();
+// The settings that make pvconv-cli stop when it opens path (with fopen) until the test lets
+// it go: it creates path + ".opened", then waits for path + ".go" (tests/faults/pause_open.c).
+std::vector<std::string> PauseWhenOpening(const std::string& path);
 
-// True, after saying so on standard output, when a case that needs another user has to be
-// left out (see OtherUserUnavailable; with runscli, also when that user cannot run
-// pvconv-cli, which happens when a folder above the build is closed to other users).
-bool SkipForLackOfOtherUser(bool asotheruser, const std::string& what, bool runscli = false);
+// Empty when code can run as a user whom permissions restrict (the tests do not run as
+// root, or root can switch to nobody, 65534); otherwise why not, for a skip message. With
+// runscli, that user must also be able to run pvconv-cli, which fails when a folder above the
+// build is closed to other users.
+std::string OtherUserUnavailable(bool runscli = false);
+
+// Skips the running test, with the reason, when it cannot run code as another user. The cases
+// that need one are tests of their own, so a skip leaves out exactly those.
+#define SKIP_WITHOUT_OTHER_USER(runscli)                                \
+    do {                                                                \
+        const std::string unavailable_ = OtherUserUnavailable(runscli); \
+        if (!unavailable_.empty()) GTEST_SKIP() << unavailable_;        \
+    } while (0)
 
 // Runs body in a child process under the restrictions. Returns body's result (0 or -1), or
 // -2 when the child did not end normally.
@@ -65,11 +74,12 @@ struct CliResult {
 
 std::string CliPath();
 
-// Runs pvconv-cli with args under the restrictions, input on its standard input, and kills
-// it after timeoutseconds. Standard output and error are pipes, so a file size limit does
-// not touch them.
+// Runs pvconv-cli with args under the restrictions, input on its standard input and the
+// NAME=value settings of environment added, and kills it after timeoutseconds. Standard
+// output and error are pipes, so a file size limit does not touch them.
 CliResult RunCli(const std::vector<std::string>& args, const Restrictions& restrictions = {},
-                 const std::string& input = "", int timeoutseconds = 120);
+                 const std::string& input = "", int timeoutseconds = 120,
+                 const std::vector<std::string>& environment = {});
 
 // Every entry below dir (relative path) with its type, size, modification time and, for
 // files, content: two equal snapshots mean nothing was added, removed or touched.

@@ -98,6 +98,13 @@ std::vector<RoutePiece> TouchingLoops() {
             Polyline({{1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}})};
 }
 
+// The route with ends joined within `tolerance`, all else as by default.
+Route RouteJoining(const std::vector<RoutePiece>& pieces, double tolerance) {
+    RouteOptions options;
+    options.jointolerance = tolerance;
+    return RoutePieces(pieces, options);
+}
+
 struct NetworkCase {
     std::string name;
     std::vector<RoutePiece> pieces;
@@ -154,12 +161,44 @@ TEST(RouteNetworks, KnownBestWalks) {
     ExpectWalks(cases, RouteOptions{});
 }
 
+TEST(RouteNetworks, EndOnAStretchOfACurveJoins) {
+    // The line ends on the first stretch of the polyline, between its points: with a join
+    // tolerance the polyline gets that point and the two are one network, walked in one run
+    // that stitches the short end of the polyline twice. Without a tolerance they stay apart.
+    // (The far line sets the drawing's size: only stretches up to a fiftieth of it count.)
+    const std::vector<RoutePiece> pieces = {Polyline({{0, 0}, {1, 0}, {2, 0}}),
+                                            Line(0.5, 0, 0.5, 1), Line(100, 100, 101, 100)};
+    struct Case {
+        double tolerance;
+        std::size_t networks, runs;
+        double retraced;
+    };
+    for (const Case c : {Case{0.001, 2, 2, 0.5}, Case{0, 3, 3, 0.0}}) {
+        SCOPED_TRACE(c.tolerance);
+        const Route route = RouteJoining(pieces, c.tolerance);
+        EXPECT_EQ(c.networks, route.stats.networks);
+        EXPECT_EQ(c.runs, route.stats.runs);
+        EXPECT_NEAR(c.retraced, route.stats.retracedlength, 1e-12);
+        // Every stitch lies on the drawing's lines (y = 0, x = 0.5, y = 100).
+        for (std::size_t i = 1; i < route.path.size(); ++i) {
+            const Point &a = route.path[i - 1], &b = route.path[i];
+            if (IsMarker(a) || IsMarker(b)) continue;
+            EXPECT_TRUE((a.y == b.y && (a.y == 0 || a.y == 100)) || (a.x == 0.5 && b.x == 0.5))
+                << i;
+        }
+    }
+}
+
 TEST(RouteNetworks, WithoutRetracingNothingIsStitchedTwice) {
     const NetworkCase cases[] = {
         // Four odd ends: two chains.
         {"plus sign", PlusSign(), {1, 2, 0.0}},
         {"grid of 3 x 3 cells", Grid(3), {1, 4, 0.0}},
         {"two loops touching at a corner", TouchingLoops(), {1, 1, 0.0}},
+        // Still one network: the polyline is cut at the corner, two runs cover it once.
+        {"line ending on a corner",
+         {Polyline({{0, 0}, {4, 0}, {4, 4}}), Line(4, 0, 5, -1)},
+         {1, 2, 0.0}},
     };
     RouteOptions options;
     options.retrace = false;
@@ -178,13 +217,28 @@ TEST(RouteNetworks, WithoutTimeEveryEdgeIsStillStitched) {
     EXPECT_EQ(0.0, route.stats.retracedlength);
 }
 
+TEST(RouteNetworks, StarOfManyArmsIsOneRun) {
+    // 20,000 unit arms from one point: every region of the pairing meets at the centre. All
+    // tips but two pair across it (9,999 pairs, two arms each) within the default time.
+    std::vector<RoutePiece> pieces;
+    const int arms = 20000;
+    for (int k = 0; k < arms; ++k) {
+        const double angle = 2 * M_PI * k / arms;
+        pieces.push_back(Line(0, 0, std::cos(angle), std::sin(angle)));
+    }
+    const Route route = RoutePieces(pieces, RouteOptions{});
+    EXPECT_EQ(1u, route.stats.runs);
+    EXPECT_NEAR(2.0 * (arms / 2 - 1), route.stats.retracedlength, 1e-6);
+}
+
 TEST(RouteNetworks, LargeGridIsOneRun) {
     const auto pieces = Grid(40);
     const Route route = RoutePieces(pieces, RouteOptions{});
     ExpectSound(pieces, route);
     EXPECT_EQ(1u, route.stats.runs);
-    // 156 odd rim nodes; two end the run, the others pair with rim neighbours: 77 unit edges.
-    EXPECT_LE(route.stats.retracedlength, 77.0 * 1.25);
+    // 156 odd rim nodes; two end the run, the others pair with rim neighbours: 77 unit edges
+    // at best. Nearest-first pairing gets within one edge of it.
+    EXPECT_LE(route.stats.retracedlength, 78.0);
 }
 
 TEST(RouteOrder, PiecesInARowNeedNoBacktracking) {
@@ -334,10 +388,19 @@ TEST(RouteOrder, ImprovementShortensScatteredRuns) {
     RouteOptions greedy;
     greedy.improve = false;
     const Route first = RoutePieces(pieces, greedy);
-    const Route better = RoutePieces(pieces, RouteOptions{});
+    // Time enough on any build (sanitizers are slow): only the work bound ends the search.
+    RouteOptions ample;
+    ample.timebudgetseconds = 600;
+    const Route better = RoutePieces(pieces, ample);
     ExpectSound(pieces, better);
     EXPECT_EQ(2000u, better.stats.runs);
     EXPECT_LT(better.stats.jumplength, 0.9 * first.stats.jumplength) << "seed " << seed;
+    // The improvement is bounded by work, not by the clock: the same drawing always gets the
+    // same route.
+    const Route again = RoutePieces(pieces, ample);
+    ASSERT_EQ(better.path.size(), again.path.size());
+    for (std::size_t i = 0; i < again.path.size(); ++i)
+        ASSERT_TRUE(Same(better.path[i], again.path[i])) << "point " << i << ", seed " << seed;
 }
 
 TEST(RouteMarkers, DotAndDashPiecesStayMarkers) {
@@ -402,6 +465,42 @@ TEST(RouteInput, EmptyAndDegeneratePieces) {
     EXPECT_EQ(2.0, route.stats.stitchedlength);
 }
 
+TEST(RouteInput, SnappingLeavesNoRepeatedPoints) {
+    // With a tolerance of 0.001 the middle piece shrinks to its node and the polyline's
+    // second point lands on its first: one run of distinct points.
+    const std::vector<RoutePiece> pieces = {
+        Line(0, 0, 1, 0), Line(1, 0, 1.0005, 0),
+        Polyline({{1.0005, 0}, {1.0009, 0.0001}, {2, 0}, {2, 1}})};
+    RouteOptions options;
+    options.jointolerance = 0.001;
+    const Route route = RoutePieces(pieces, options);
+    EXPECT_EQ(1u, route.stats.runs);
+    ASSERT_EQ(4u, route.path.size());
+    for (std::size_t i = 1; i < route.path.size(); ++i)
+        EXPECT_FALSE(Same(route.path[i - 1], route.path[i])) << "point " << i;
+    EXPECT_NEAR(3.0, route.stats.stitchedlength, 1e-12);
+}
+
+TEST(RouteInput, CoordinatesWhoseSquaresOverflow) {
+    // Distances between these points overflow to infinity; every piece is still stitched.
+    const std::vector<RoutePiece> pieces = {Line(1e200, 0, 2e200, 0), Line(-1e200, 5e199, 0, 0),
+                                            Line(3e200, 3e200, 4e200, 4e200)};
+    for (const bool improve : {false, true}) {
+        RouteOptions options;
+        options.improve = improve;
+        const Route route = RoutePieces(pieces, options);
+        EXPECT_EQ(3u, route.stats.runs);
+        std::set<Segment> stitched;
+        const auto runs = Runs(route.path);
+        for (const auto& run : runs) {
+            ASSERT_EQ(2u, run.size());
+            stitched.insert(Undirected(run[0], run[1]));
+        }
+        for (const RoutePiece& piece : pieces)
+            EXPECT_TRUE(stitched.count(Undirected(piece.points[0], piece.points[1])));
+    }
+}
+
 TEST(RouteInput, EndsJoinWithinTheTolerance) {
     const std::vector<RoutePiece> pieces = {Line(0, 0, 1, 0), Line(1.0004, 0.0003, 2, 0),
                                             Line(2, 0.002, 3, 0)};
@@ -411,9 +510,7 @@ TEST(RouteInput, EndsJoinWithinTheTolerance) {
     };
     for (const Case c : {Case{0, 3}, Case{0.001, 2}, Case{0.01, 1}}) {
         SCOPED_TRACE(c.tolerance);
-        RouteOptions options;
-        options.jointolerance = c.tolerance;
-        const Route route = RoutePieces(pieces, options);
+        const Route route = RouteJoining(pieces, c.tolerance);
         EXPECT_EQ(c.runs, route.stats.runs);
         EXPECT_EQ(c.runs, route.stats.networks);
         // Joined ends meet exactly, at the first end given.

@@ -1,0 +1,75 @@
+#include "pattern/picture_layout.h"
+
+#include <algorithm>
+#include <array>
+
+bool PathMarks(const std::vector<Polyline>& plines, const PreviewFit& fit, PicturePoint& start,
+               PicturePoint& end) {
+    if (fit.empty || plines.empty() || plines[0].ps.empty()) return false;
+    start = {fit.X(plines[0].ps.front()), fit.Y(plines[0].ps.front())};
+    end = {fit.X(plines[0].ps.back()), fit.Y(plines[0].ps.back())};
+    return true;
+}
+
+std::vector<LegendEntry> LegendRows(const std::vector<PreviewLine>& lines) {
+    std::array<bool, kLegend.size()> used{};
+    for (const PreviewLine& line : lines) {
+        for (std::size_t i = 0; i < kLegend.size(); ++i) {
+            if (kLegend[i].pen == line.pen) used[i] = true;
+        }
+    }
+    std::vector<LegendEntry> rows;
+    for (std::size_t i = 0; i < kLegend.size(); ++i) {
+        if (used[i]) rows.push_back(kLegend[i]);
+    }
+    return rows;
+}
+
+// Liang-Barsky clipping: the part of the line inside the box is not empty.
+bool LineCrossesBox(const PictureBox& box, double x1, double y1, double x2, double y2) {
+    const double dx = x2 - x1, dy = y2 - y1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x1 - box.left, box.left + box.width - x1, y1 - box.top,
+                         box.top + box.height - y1};
+    double t0 = 0.0, t1 = 1.0;
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0) {
+            t0 = std::max(t0, t);
+        } else {
+            t1 = std::min(t1, t);
+        }
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+PictureBox PlaceLegend(double width, double height, int picturewidth, int pictureheight,
+                       double margin, const std::vector<PreviewLine>& lines,
+                       const std::vector<PicturePoint>& marks) {
+    const double right = picturewidth - margin - width;
+    const double bottom = pictureheight - margin - height;
+    const PictureBox corners[] = {{margin, margin, width, height},
+                                  {right, margin, width, height},
+                                  {margin, bottom, width, height},
+                                  {right, bottom, width, height}};
+    const PictureBox* best = &corners[0];
+    std::size_t fewest = static_cast<std::size_t>(-1);
+    for (const PictureBox& corner : corners) {
+        const PictureBox around{corner.left - kMarkRadius, corner.top - kMarkRadius,
+                                corner.width + 2 * kMarkRadius, corner.height + 2 * kMarkRadius};
+        std::size_t hidden = 0;
+        for (const PreviewLine& l : lines) hidden += LineCrossesBox(corner, l.x1, l.y1, l.x2, l.y2);
+        for (const PicturePoint& m : marks) hidden += LineCrossesBox(around, m.x, m.y, m.x, m.y);
+        if (hidden < fewest) {
+            fewest = hidden;
+            best = &corner;
+        }
+        if (fewest == 0) break;
+    }
+    return *best;
+}
