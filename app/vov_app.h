@@ -117,6 +117,8 @@ public:
 
     // Number of preview frames drawn so far (an idle pass with nothing changed draws none).
     unsigned previewdraws = 0;
+    // The preview frame the window shows (empty before the first one is drawn).
+    const wxBitmap& PreviewFrame() const { return preview.bitmap; }
     // Raised by every change of the pattern shown; the preview redraws when it moves on.
     unsigned long patternrevision = 0;
     // A running simulation stands still while paused.

@@ -1,5 +1,7 @@
 #include "base/c_locale.h"
 
+#include <fast_float/fast_float.h>
+
 #include <locale.h>
 
 #include <charconv>
@@ -143,18 +145,18 @@ double ParseDouble(const char* text) {
             return negative ? -value : value;
         }
     }
-    // Other plain decimal numbers go through std::from_chars: like
-    // strtod it converts the longest valid prefix, correctly rounded, whatever the locale,
-    // at a fraction of the cost. Everything where the two may part goes to strtod_l: leading
-    // white space or '+', hexadecimal ("0x..."), inf and nan, no digits at all, and numbers
-    // out of range (strtod gives +-HUGE_VAL or 0 there, from_chars an error).
+    // Other plain decimal numbers go through fast_float: like strtod it converts the longest
+    // valid prefix to the correctly rounded double, whatever the locale, at a fraction of the
+    // cost (the shortcut above is faster still for the short numbers it takes). Everything
+    // where the two may part goes to strtod_l: leading white space or '+', hexadecimal
+    // ("0x..."), inf and nan, no digits at all, and whatever fast_float reports as an error.
     const char* p = text;
     if (*p == '-') ++p;
     const bool decimal = (*p >= '0' && *p <= '9') || *p == '.';
     const bool hex = p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
     if (decimal && !hex) {
         double value = 0.0;
-        const auto result = std::from_chars(text, text + std::strlen(text), value, std::chars_format::general);
+        const auto result = fast_float::from_chars(text, text + std::strlen(text), value);
         if (result.ec == std::errc()) return value;
     }
     return strtod_l(text, nullptr, CLocale());

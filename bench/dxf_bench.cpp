@@ -7,7 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/generate.h"
+#include "support/generate.h"
 #include "tests/reference/reference_dxf_lib.h"
 
 namespace {

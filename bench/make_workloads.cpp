@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "bench/generate.h"
+#include "support/generate.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "bench/split_mix.h"
+#include "support/split_mix.h"
 #include "dxf/geometry.h"
 #include "wizard/path_preview.h"
 
@@ -51,11 +51,29 @@ void DrawPreview(benchmark::State& state) {
     // One whole frame as the confirmation page draws it: the lines, then the marks and the
     // legend on top.
     for (auto _ : state) {
-        DrawPatternPreview(dc, 800, 600, plines, false, 0);
-        DrawPreviewMarks(dc, 800, 600, plines, false, 0);
+        const std::vector<PreviewLine> lines = DrawPatternPreview(dc, 800, 600, plines, false, 0);
+        DrawPreviewMarks(dc, 800, 600, plines, lines, false, 0);
     }
 }
 BENCHMARK(DrawPreview)->Name("Preview/draw_800x600")->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A frame of a running simulation halfway along the path: the legend is still placed for the
+// whole picture, so these frames work out the whole picture's lines as well.
+void DrawSimulationFrame(benchmark::State& state) {
+    const std::vector<Polyline> plines = Pattern(static_cast<int>(state.range(0)));
+    const int halfway = static_cast<int>(state.range(0) / 2);
+    wxBitmap bitmap(800, 600);
+    wxMemoryDC dc(bitmap);
+    for (auto _ : state) {
+        const std::vector<PreviewLine> lines =
+            DrawPatternPreview(dc, 800, 600, plines, true, halfway);
+        DrawPreviewMarks(dc, 800, 600, plines, lines, true, halfway);
+    }
+}
+BENCHMARK(DrawSimulationFrame)
+    ->Name("Preview/simulate_800x600")
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

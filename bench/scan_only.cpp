@@ -9,11 +9,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: pvconv_scan_only FILE\n");
         return 2;
     }
+    // A fresh reader on the open file: ReadLine to the end of the data, nothing else.
     DxfLib reader;
-    if (reader.ScanLines(argv[1]) != 0) {
+    reader.dxffile = std::fopen(argv[1], "r");
+    if (!reader.dxffile) {
         std::fprintf(stderr, "cannot open %s\n", argv[1]);
         return 1;
     }
-    std::printf("%ld lines\n", reader.linenumber);
+    while (!std::feof(reader.dxffile) && !std::ferror(reader.dxffile)) reader.ReadLine();
+    std::fclose(reader.dxffile);
+    reader.dxffile = nullptr;
+    std::printf("%ld lines\n", reader.line_number);
     return 0;
 }

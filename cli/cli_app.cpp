@@ -1,16 +1,17 @@
 // The command line of pvconv-cli: options, help and usage errors.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "cli/cli_support.h"
 #include "cli/commands.h"
 
 namespace {
 
-constexpr char kConvertUsage[] =
-    "pvconv-cli convert [-o OUTDIR] [--json] [--trace] [--whole [--tolerance T] [--no-retrace]] "
-    "INPUT...";
+constexpr char kConvertUsage[] = "pvconv-cli convert [-o OUTDIR] [--json] [--trace] [-j N]\n"
+    "                          [--whole [--tolerance T] [--no-retrace]] INPUT...";
 constexpr char kProtectUsage[] =
     "pvconv-cli protect -o OUTDIR (--password-stdin | --password-file FILE) PATTERN...";
 constexpr char kInfoUsage[] = "pvconv-cli info [--json] PATTERN...";
@@ -91,7 +92,7 @@ int RunCli(int argc, const char* const* argv, const CliIo& io) {
     ConvertOptions convertoptions;
     CLI::App* convert = app.add_subcommand("convert", "Convert DXF drawings into pattern files");
     convert
-        ->add_option("-o,--output-dir", convertoptions.outdir,
+        ->add_option("-o,--output-dir", convertoptions.out_dir,
                      "Directory for the pattern files (default: the current directory)")
         ->type_name("OUTDIR");
     convert->add_flag("--json", convertoptions.json, "One JSON object per file and line");
@@ -110,6 +111,13 @@ int RunCli(int argc, const char* const* argv, const CliIo& io) {
         ->add_flag("!--no-retrace", convertoptions.retrace,
                    "With --whole: jump between pieces instead of stitching back along lines")
         ->needs(whole);
+    convertoptions.jobs = std::max(1u, std::thread::hardware_concurrency());
+    convert
+        ->add_option("-j,--jobs", convertoptions.jobs,
+                     "Drawings converted at once (default: the number of processor cores); the "
+                     "output is the same, in the same order, whatever the number")
+        ->type_name("N")
+        ->check(CLI::Range(1u, 1024u));
     convert
         ->add_option("INPUT", convertoptions.inputs,
                      "DXF files, or directories: every entry ending in .dxf (any case), in "
@@ -126,7 +134,7 @@ int RunCli(int argc, const char* const* argv, const CliIo& io) {
     std::string passwordfile;
     CLI::App* protect =
         app.add_subcommand("protect", "Write password-protected copies of pattern files");
-    protect->add_option("-o,--output-dir", protectoptions.outdir, "Directory for the copies")
+    protect->add_option("-o,--output-dir", protectoptions.out_dir, "Directory for the copies")
         ->type_name("OUTDIR")
         ->required();
     CLI::Option* fromstdin = protect->add_flag("--password-stdin", passwordstdin,

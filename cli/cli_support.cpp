@@ -69,10 +69,10 @@ LogCapture::~LogCapture() {
     std::free(buffer_);
 }
 
-void LogCapture::EchoTo(std::FILE* err) {
-    if (!stream_) return;
+std::string LogCapture::Text() {
+    if (!stream_) return std::string();
     std::fflush(stream_);
-    std::fwrite(buffer_, 1, size_, err);
+    return std::string(buffer_, size_);
 }
 
 void OutputRegistry::Written(const std::string& output, const std::string& input, std::FILE* err) {

@@ -31,7 +31,7 @@ std::string DirName(const std::string& path);
 // How every command words a drawing that failed: "failed at line <n>: <reader's message>".
 std::string DrawingFailureText(const Failure& failure);
 
-// With --trace, the log the core writes to a FILE* is kept in memory and echoed to standard
+// With --trace, the log the core writes to a FILE* is kept in memory, to be echoed to standard
 // error after the result it explains; without, there is no stream and nothing is kept.
 class LogCapture {
 public:
@@ -41,7 +41,7 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     std::FILE* stream() const { return stream_; }  // null when not wanted or not made
-    void EchoTo(std::FILE* err);
+    std::string Text();                              // what was logged so far
 
 private:
     std::FILE* stream_ = nullptr;

@@ -18,9 +18,10 @@ struct CliIo {
 };
 
 struct ConvertOptions {
-    std::string outdir = ".";
+    std::string out_dir = ".";
     bool json = false;
     bool trace = false;
+    unsigned jobs = 1;                // drawings converted at once (the tool defaults to the cores)
     std::vector<std::string> inputs;  // DXF files and directories of DXF files
     // The whole-drawing mode: every curve and block of the drawing in one path.
     bool whole = false;
@@ -29,7 +30,7 @@ struct ConvertOptions {
 };
 
 struct ProtectOptions {
-    std::string outdir;
+    std::string out_dir;
     std::string password;  // never empty when RunProtect is called
     std::vector<std::string> patterns;
 };

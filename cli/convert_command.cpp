@@ -5,7 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "base/c_locale.h"
 #include "cli/cli_support.h"
@@ -50,7 +55,7 @@ struct FileReport {
     std::size_t paths = 0;
     std::size_t points = 0;
     std::string output;      // path written; empty when none
-    std::string writeerror;  // why the pattern could not be written
+    std::string write_error;  // why the pattern could not be written
     // The whole-drawing mode: its figures. In the default mode, what --whole would add.
     bool whole = false;
     WholeResult figures;
@@ -88,7 +93,7 @@ void PrintHuman(const FileReport& report, std::FILE* out) {
             }
             if (report.output.empty()) {
                 std::fprintf(out, "%s: %s, not saved: %s\n", file, what.c_str(),
-                             report.writeerror.c_str());
+                             report.write_error.c_str());
             } else {
                 std::fprintf(out, "%s: %s, saved as '%s'\n", file, what.c_str(),
                              report.output.c_str());
@@ -121,7 +126,7 @@ void PrintJson(const FileReport& report, std::FILE* out) {
     line["points"] = report.points;
     line["output"] =
         report.output.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(report.output);
-    if (!report.writeerror.empty()) line["error"] = report.writeerror;
+    if (!report.write_error.empty()) line["error"] = report.write_error;
     if (report.result.outcome == ConversionOutcome::kFailed) {
         line["reason"] = report.result.failure.message;
         line["line"] = report.result.failure.line;
@@ -178,13 +183,85 @@ struct Job {
     std::string file, dir, name;
 };
 
-class Converter {
+// What converting one drawing gives, held until it is its turn to be reported.
+struct Converted {
+    FileReport report;
+    std::string trace;  // the reader's trace, when kept for later (--trace with several workers)
+    std::string log;    // the writer's log (--trace)
+    std::string refused;  // why the input was not even opened
+};
+
+// The output name of a drawing, known before it is converted: drawings that share it are
+// converted one after the other, so the last of them wins as it does one at a time.
+std::string OutputPathFor(const Job& job, const std::string& out_dir) {
+    return JoinPath(out_dir, NormalizePatternName(PatternNameFromFileName(job.name)) + ".pvp");
+}
+
+// Converts dir/name and writes its pattern file when the outcome keeps one. Touches no
+// shared state, so drawings can be converted on several threads at once.
+Converted ConvertJob(const Job& job, const ConvertOptions& options, const TraceSink& trace) {
+    Converted converted;
+    FileReport& report = converted.report;
+    report.file = job.file;
+
+    // A directory, named pipe or device named like a drawing is refused unopened.
+    const std::string input = JoinPath(job.dir, job.name);
+    const std::string refused = RefusedInputReason(input);
+    if (!refused.empty()) {
+        report.result.failure = MakeFailure(FailureCode::kCannotOpen, refused);
+        converted.refused = "cannot read '" + input + "': " + refused;
+        return converted;
+    }
+
+    DxfLib record;
+    // Nobody listens to the trace unless it was asked for: no line is formatted then.
+    record.trace = trace;
+    const std::string readdir = ConversionDirectory(job.dir);
+    if (options.whole) {
+        WholeOptions whole;
+        whole.tolerance = options.tolerance;
+        whole.retrace = options.retrace;
+        report.whole = true;
+        report.result = ConvertWholeDxfFile(readdir, job.name, whole, record, report.figures);
+    } else {
+        report.result = ConvertDxfFile(readdir, job.name, record);
+    }
+    // After a failed parse the lists hold whatever was read before the failure: no result.
+    if (report.result.failure.ok()) {
+        report.paths = record.plines.size();
+        report.points = record.plines.empty() ? 0 : record.plines[0].ps.size();
+    }
+    // A drawing read to its end may hold what only the whole-drawing mode stitches.
+    if (!report.whole && (report.result.failure.ok() ||
+                          report.result.failure.code == FailureCode::kNoPath)) {
+        report.leftout =
+            DescribeLeftOut(LeftOutByDefault(readdir + PathSeparatorFor(readdir) + job.name),
+                            report.paths > 1 ? report.paths - 1 : 0);
+    }
+    if (OutcomeKeepsRecord(report.result.outcome)) {
+        const std::string patternname = NormalizePatternName(record.patternname);
+        const std::string path = JoinPath(options.out_dir, patternname + ".pvp");
+        LogCapture log(options.trace);
+        const Failure failure = WritePatternFile(record, path, patternname, log.stream());
+        if (failure.ok()) {
+            report.output = path;
+        } else {
+            report.write_error = failure.message;
+            if (report.write_error.empty()) report.write_error = "cannot write '" + path + "'";
+        }
+        converted.log = log.Text();
+    }
+    return converted;
+}
+
+// Reports converted drawings in the order of the jobs, whichever thread converted them.
+class Reporter {
 public:
-    Converter(const ConvertOptions& options, const CliIo& io, Progress& progress)
+    Reporter(const ConvertOptions& options, const CliIo& io, Progress& progress)
         : options_(options), io_(io), progress_(progress) {}
 
-    // Converts dir/name, reported as file. True when a pattern file was written.
-    bool ConvertFile(const Job& job);
+    // Reports one drawing. True when its pattern file was written.
+    bool Report(const Converted& converted);
 
 private:
     // The file's result line, the progress indicator cleared first.
@@ -214,69 +291,19 @@ bool ListDrawings(const std::string& dir, std::vector<Job>& jobs, std::FILE* err
     return true;
 }
 
-bool Converter::ConvertFile(const Job& job) {
-    const std::string& file = job.file;
-    const std::string& dir = job.dir;
-    const std::string& name = job.name;
-    FileReport report;
-    report.file = file;
-
-    // A directory, named pipe or device named like a drawing is refused unopened.
-    if (RefuseNonRegularInput(JoinPath(dir, name), io_.err)) {
-        report.result.failure =
-            MakeFailure(FailureCode::kCannotOpen, RefusedInputReason(JoinPath(dir, name)));
-        Print(report);
-        return false;
+bool Reporter::Report(const Converted& converted) {
+    const FileReport& report = converted.report;
+    if (!converted.refused.empty()) ReportError(io_.err, "%s", converted.refused.c_str());
+    std::fwrite(converted.trace.data(), 1, converted.trace.size(), io_.err);
+    if (!report.output.empty()) {
+        written_.Written(report.output, report.file, io_.err);
+    } else if (!report.write_error.empty()) {
+        ReportError(io_.err, "%s", report.write_error.c_str());
     }
-
-    DxfLib record;
-    // Nobody listens to the trace unless it was asked for: no line is formatted then.
-    record.trace = TraceSink();
-    if (options_.trace) {
-        record.trace = [this](const std::string& message) {
-            std::fwrite(message.data(), 1, message.size(), io_.err);
-        };
-    }
-    const std::string readdir = ConversionDirectory(dir);
-    if (options_.whole) {
-        WholeOptions whole;
-        whole.tolerance = options_.tolerance;
-        whole.retrace = options_.retrace;
-        report.whole = true;
-        report.result = ConvertWholeDxfFile(readdir, name, whole, record, report.figures);
-    } else {
-        report.result = ConvertDxfFile(readdir, name, record);
-    }
-    // After a failed parse the lists hold whatever was read before the failure: no result.
-    if (report.result.failure.ok()) {
-        report.paths = record.plines.size();
-        report.points = record.plines.empty() ? 0 : record.plines[0].ps.size();
-    }
-    // A drawing read to its end may hold what only the whole-drawing mode stitches.
-    if (!report.whole && (report.result.failure.ok() ||
-                          report.result.failure.code == FailureCode::kNoPath)) {
-        report.leftout =
-            DescribeLeftOut(LeftOutByDefault(readdir + PathSeparatorFor(readdir) + name),
-                            report.paths > 1 ? report.paths - 1 : 0);
-    }
-
-    if (OutcomeKeepsRecord(report.result.outcome)) {
-        const std::string patternname = NormalizePatternName(record.patternname);
-        const std::string path = JoinPath(options_.outdir, patternname + ".pvp");
-        // With --trace the writer's log follows whatever the write reports.
-        LogCapture log(options_.trace);
-        const Failure failure = WritePatternFile(record, path, patternname, log.stream());
-        if (failure.ok()) {
-            report.output = path;
-            written_.Written(path, file, io_.err);
-        } else {
-            report.writeerror = failure.message;
-            if (report.writeerror.empty()) report.writeerror = "cannot write '" + path + "'";
-            ReportError(io_.err, "%s", report.writeerror.c_str());
-        }
-        log.EchoTo(io_.err);
-    } else if (report.result.failure.syserror != 0) {
-        ReportError(io_.err, "cannot read '%s': %s", file.c_str(),
+    // With --trace the writer's log follows whatever the write reports.
+    std::fwrite(converted.log.data(), 1, converted.log.size(), io_.err);
+    if (report.result.failure.syserror != 0) {
+        ReportError(io_.err, "cannot read '%s': %s", report.file.c_str(),
                     std::strerror(report.result.failure.syserror));
     }
 
@@ -284,7 +311,7 @@ bool Converter::ConvertFile(const Job& job) {
     return !report.output.empty();
 }
 
-void Converter::Print(const FileReport& report) {
+void Reporter::Print(const FileReport& report) {
     progress_.Clear();
     if (options_.json) {
         PrintJson(report, io_.out);
@@ -293,27 +320,109 @@ void Converter::Print(const FileReport& report) {
     }
 }
 
+// Converts the jobs on workers threads and reports them in order. Jobs that write the same
+// output file go to one worker in their order, so the file ends as one at a time leaves it.
+bool ConvertInParallel(const std::vector<Job>& jobs, unsigned workers,
+                       const ConvertOptions& options, Progress& progress, Reporter& reporter) {
+    std::vector<std::vector<std::size_t>> groups;
+    {
+        std::map<std::string, std::size_t> group_of;
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            const auto [entry, added] =
+                group_of.emplace(OutputPathFor(jobs[i], options.out_dir), groups.size());
+            if (added) groups.emplace_back();
+            groups[entry->second].push_back(i);
+        }
+    }
+    std::vector<std::optional<Converted>> done(jobs.size());
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::size_t next_group = 0;
+    // A worker that runs far ahead of the reporting would pile up results: it waits while
+    // more than this many finished drawings are waiting to be reported.
+    const std::size_t ahead = 4 * static_cast<std::size_t>(workers);
+    std::size_t reported = 0;
+    std::condition_variable room;
+
+    auto work = [&] {
+        for (;;) {
+            std::size_t group;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                if (next_group == groups.size()) return;
+                group = next_group++;
+                room.wait(lock, [&] { return groups[group].front() < reported + ahead; });
+            }
+            for (std::size_t index : groups[group]) {
+                std::string trace;
+                TraceSink sink;
+                if (options.trace) sink = [&trace](const std::string& text) { trace += text; };
+                Converted converted = ConvertJob(jobs[index], options, sink);
+                converted.trace = std::move(trace);
+                std::lock_guard<std::mutex> lock(mutex);
+                done[index] = std::move(converted);
+                ready.notify_all();
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < workers; ++t) threads.emplace_back(work);
+
+    bool all_written = true;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        progress.Show(i + 1, jobs[i].file);
+        std::optional<Converted> converted;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            ready.wait(lock, [&] { return done[i].has_value(); });
+            converted = std::move(done[i]);
+            done[i].reset();
+        }
+        if (!reporter.Report(*converted)) all_written = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            reported = i + 1;
+        }
+        room.notify_all();
+    }
+    for (std::thread& thread : threads) thread.join();
+    return all_written;
+}
+
 }  // namespace
 
 int RunConvert(const ConvertOptions& options, const CliIo& io) {
-    if (CheckOutputDirectory(options.outdir, io.err) != 0) return kExitUsage;
+    if (CheckOutputDirectory(options.out_dir, io.err) != 0) return kExitUsage;
 
     std::vector<Job> jobs;
-    bool allwritten = true;
+    bool all_written = true;
     for (const std::string& input : options.inputs) {
         struct stat info;
         if (stat(input.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-            if (!ListDrawings(WithoutTrailingSlashes(input), jobs, io.err)) allwritten = false;
+            if (!ListDrawings(WithoutTrailingSlashes(input), jobs, io.err)) all_written = false;
         } else {
             jobs.push_back({input, DirName(input), BaseName(input)});
         }
     }
 
     Progress progress(io.err, jobs.size(), options.json);
-    Converter converter(options, io, progress);
+    Reporter reporter(options, io, progress);
+    const unsigned workers = static_cast<unsigned>(
+        std::min<std::size_t>(jobs.size(), options.jobs > 0 ? options.jobs : 1));
+    if (workers > 1) {
+        if (!ConvertInParallel(jobs, workers, options, progress, reporter)) all_written = false;
+        return all_written ? kExitOk : kExitSomeFailed;
+    }
+    // One at a time, the trace goes out while the drawing is read.
+    TraceSink trace;
+    if (options.trace) {
+        trace = [&io](const std::string& text) {
+            std::fwrite(text.data(), 1, text.size(), io.err);
+        };
+    }
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         progress.Show(i + 1, jobs[i].file);
-        if (!converter.ConvertFile(jobs[i])) allwritten = false;
+        if (!reporter.Report(ConvertJob(jobs[i], options, trace))) all_written = false;
     }
-    return allwritten ? kExitOk : kExitSomeFailed;
+    return all_written ? kExitOk : kExitSomeFailed;
 }

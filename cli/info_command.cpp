@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/point.h"
 #include "cli/cli_support.h"
 #include "cli/commands.h"
 #include "pattern/input_file.h"
@@ -10,27 +11,25 @@
 
 namespace {
 
-// Points whose x is above this are jump and tie-off markers, not positions.
-constexpr float kMarkerX = 9999.0f;
-
 struct Summary {
     std::size_t markers = 0;
-    bool hasbox = false;  // false when the path has no finite position
+    bool has_box = false;  // false when the path has no finite position
     float minx = 0.0f, miny = 0.0f, maxx = 0.0f, maxy = 0.0f;
 };
 
 Summary Summarize(const PatternContents& contents) {
     Summary summary;
     for (const PatternPoint& p : contents.points) {
-        if (p.x > kMarkerX) {
+        // Jump and tie-off markers, not positions.
+        if (IsMarker(Point{p.x, p.y, 0.0})) {
             ++summary.markers;
             continue;
         }
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-        if (!summary.hasbox) {
+        if (!summary.has_box) {
             summary.minx = summary.maxx = p.x;
             summary.miny = summary.maxy = p.y;
-            summary.hasbox = true;
+            summary.has_box = true;
             continue;
         }
         summary.minx = std::min(summary.minx, p.x);
@@ -70,7 +69,7 @@ void PrintHuman(const std::string& file, const PatternContents& contents, const 
     std::fprintf(out, "  name: '%s'\n", contents.name.c_str());
     std::fprintf(out, "  points: %zu (%zu jump/tie-off markers)\n", contents.points.size(),
                  summary.markers);
-    if (summary.hasbox) {
+    if (summary.has_box) {
         std::fprintf(out, "  bounding box: x %s to %s, y %s to %s\n",
                      FloatText(summary.minx).c_str(), FloatText(summary.maxx).c_str(),
                      FloatText(summary.miny).c_str(), FloatText(summary.maxy).c_str());
@@ -89,8 +88,8 @@ void PrintHuman(const std::string& file, const PatternContents& contents, const 
             begin = end + 1;
         }
     }
-    std::fprintf(out, "  password chunks: %zu\n", contents.passwordchecks.size());
-    if (contents.wellformed) {
+    std::fprintf(out, "  password chunks: %zu\n", contents.password_checks.size());
+    if (contents.well_formed) {
         std::fprintf(out, "  well formed: yes\n");
     } else {
         std::fprintf(out, "  well formed: no, %s\n", contents.problem.c_str());
@@ -106,7 +105,7 @@ void PrintJson(const std::string& file, const PatternContents& contents, const S
     line["name"] = contents.name;
     line["points"] = contents.points.size();
     line["markers"] = summary.markers;
-    if (summary.hasbox) {
+    if (summary.has_box) {
         line["bbox"] = {{"minx", JsonFloat(summary.minx)},
                         {"miny", JsonFloat(summary.miny)},
                         {"maxx", JsonFloat(summary.maxx)},
@@ -115,17 +114,17 @@ void PrintJson(const std::string& file, const PatternContents& contents, const S
         line["bbox"] = nullptr;
     }
     line["comments"] = contents.comments;
-    line["passwordchunks"] = contents.passwordchecks.size();
-    line["wellformed"] = contents.wellformed;
+    line["passwordchunks"] = contents.password_checks.size();
+    line["wellformed"] = contents.well_formed;
     line["problem"] =
-        contents.wellformed ? nlohmann::ordered_json() : nlohmann::ordered_json(contents.problem);
+        contents.well_formed ? nlohmann::ordered_json() : nlohmann::ordered_json(contents.problem);
     PrintJsonLine(out, line);
 }
 
 }  // namespace
 
 int RunInfo(const InfoOptions& options, const CliIo& io) {
-    bool allgood = true;
+    bool all_good = true;
     for (const std::string& pattern : options.patterns) {
         PatternContents contents;
         // A named pipe or a device is refused unopened: reading it could wait for ever.
@@ -135,7 +134,7 @@ int RunInfo(const InfoOptions& options, const CliIo& io) {
         if (failure.failed()) {
             ReportError(io.err, "cannot read '%s': %s", pattern.c_str(), failure.message.c_str());
             if (options.json) PrintJsonLine(io.out, {{"file", pattern}, {"error", failure.message}});
-            allgood = false;
+            all_good = false;
             continue;
         }
         const Summary summary = Summarize(contents);
@@ -144,7 +143,7 @@ int RunInfo(const InfoOptions& options, const CliIo& io) {
         } else {
             PrintHuman(pattern, contents, summary, io.out);
         }
-        if (!contents.wellformed) allgood = false;
+        if (!contents.well_formed) all_good = false;
     }
-    return allgood ? kExitOk : kExitSomeFailed;
+    return all_good ? kExitOk : kExitSomeFailed;
 }

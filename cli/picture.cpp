@@ -19,9 +19,6 @@ namespace {
 
 constexpr double kLineWidth = 1.0;
 constexpr double kLegendFontSize = 12.0;
-constexpr double kLegendPadding = 6.0;
-constexpr double kLegendStroke = 18.0;  // length of the sample stroke of each row
-constexpr double kLegendGap = 6.0;      // between the sample stroke and its text
 
 void SetColour(cairo_t* cr, PictureColour c) {
     cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
@@ -62,7 +59,6 @@ void DrawMark(cairo_t* cr, int x, int y, PictureColour colour) {
 void DrawLegend(cairo_t* cr, const PictureOptions& options, const std::vector<PreviewLine>& lines,
                 const std::vector<PicturePoint>& marks) {
     const std::vector<LegendEntry> rows = LegendRows(lines);
-    if (rows.empty()) return;
     cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, kLegendFontSize);
     cairo_font_extents_t font;
@@ -74,12 +70,11 @@ void DrawLegend(cairo_t* cr, const PictureOptions& options, const std::vector<Pr
         textwidth = std::max(textwidth, text.x_advance);
     }
     const double rowheight = font.height;
-    const double width = 2 * kLegendPadding + kLegendStroke + kLegendGap + textwidth;
-    const double height = 2 * kLegendPadding + rowheight * rows.size();
-    // In a picture too small for it the legend would hide most of the drawing: none then.
-    if (width > options.width / 2.0 || height > options.height / 2.0) return;
-    const PictureBox box =
-        PlaceLegend(width, height, options.width, options.height, kLegendPadding, lines, marks);
+    PictureBox box{};
+    if (!LegendBox(rows.size(), textwidth, rowheight, options.width, options.height, lines, marks,
+                   box)) {
+        return;
+    }
 
     cairo_rectangle(cr, std::floor(box.left) + 0.5, std::floor(box.top) + 0.5, box.width,
                     box.height);

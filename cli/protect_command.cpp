@@ -7,17 +7,17 @@
 #include "pattern/password.h"
 
 int RunProtect(const ProtectOptions& options, const CliIo& io) {
-    if (CheckOutputDirectory(options.outdir, io.err) != 0) return kExitUsage;
+    if (CheckOutputDirectory(options.out_dir, io.err) != 0) return kExitUsage;
 
     OutputRegistry written;
-    bool allwritten = true;
+    bool all_written = true;
     for (const std::string& pattern : options.patterns) {
         // A named pipe or a device would keep the header check waiting or reading for ever.
         if (RefuseNonRegularInput(pattern, io.err)) {
-            allwritten = false;
+            all_written = false;
             continue;
         }
-        const std::string output = JoinPath(options.outdir, BaseName(pattern));
+        const std::string output = JoinPath(options.out_dir, BaseName(pattern));
         // The header check's trace and status message say the same as the failure.
         const Failure failure =
             SetPatternPassword(pattern, output, options.password, nullptr, TraceSink(), MessageSink());
@@ -29,12 +29,12 @@ int RunProtect(const ProtectOptions& options, const CliIo& io) {
                 ReportError(io.err, "cannot protect '%s': %s", pattern.c_str(),
                             failure.message.c_str());
             }
-            allwritten = false;
+            all_written = false;
             continue;
         }
         written.Written(output, pattern, io.err);
         std::fprintf(io.out, "%s: protected copy saved as '%s'\n", pattern.c_str(), output.c_str());
         std::fflush(io.out);
     }
-    return allwritten ? kExitOk : kExitSomeFailed;
+    return all_written ? kExitOk : kExitSomeFailed;
 }

@@ -10,32 +10,6 @@
 
 #include "base/c_locale.h"
 #include "dxf/line_text.h"
-#include "dxf/segment_append.h"
-
-std::string LineTypeOf(const std::string& name) {
-    if (name.compare(0, 3, "DOT") == 0) return "DOT";
-    if (name.compare(0, 4, "DASH") == 0) return "DASH";
-    return "CONTINUOUS";
-}
-
-namespace {
-
-// A plain polyline seen through the interface AttachSegment works on.
-struct PolylineEnds {
-    Polyline& polyline;
-    bool Empty() const { return polyline.ps.empty(); }
-    const Point& Front() const { return polyline.ps.front(); }
-    const Point& Back() const { return polyline.ps.back(); }
-    void Reverse() { std::reverse(polyline.ps.begin(), polyline.ps.end()); }
-    void Push(const Point& p) { polyline.Push(p); }
-};
-
-}  // namespace
-
-bool AppendSegment(Polyline& polyline, const Segment& segment) {
-    PolylineEnds ends{polyline};
-    return AttachSegment(ends, segment);
-}
 
 DxfLib::DxfLib() : trace(StdoutTrace()) {}
 
@@ -53,7 +27,7 @@ void DxfLib::TraceLine(const std::string& text) {
 }
 
 bool DxfLib::AtEnd() const {
-    return readfailed_ || std::feof(dxffile) || std::ferror(dxffile);
+    return read_failed_ || std::feof(dxffile) || std::ferror(dxffile);
 }
 
 std::string DxfLib::ReadLine() {
@@ -61,13 +35,13 @@ std::string DxfLib::ReadLine() {
     if (!std::fgets(buffer, sizeof buffer, dxffile)) {
         // Nothing read: the end of the data or a read error. Either ends every loop of the
         // reader, even on streams that set neither flag.
-        if (std::ferror(dxffile) && readerror_ == 0) readerror_ = errno != 0 ? errno : EIO;
-        readfailed_ = true;
+        if (std::ferror(dxffile) && read_error_ == 0) read_error_ = errno != 0 ? errno : EIO;
+        read_failed_ = true;
         return std::string();
     }
     size_t length = std::strlen(buffer);
-    if (atlinestart_) ++linenumber;
-    atlinestart_ = length > 0 && buffer[length - 1] == '\n';
+    if (at_line_start_) ++line_number;
+    at_line_start_ = length > 0 && buffer[length - 1] == '\n';
 
     if (length > 0 && buffer[length - 1] == '\n') --length;
     if (length > 0 && buffer[length - 1] == '\r') --length;
@@ -96,8 +70,8 @@ int DxfLib::ReadCount() { return ParseInt(ReadLine().c_str()); }
 Failure DxfLib::Fail(FailureCode code, const char* message) {
     TraceLine(message);
     Failure failure = MakeFailure(code, message);
-    failure.line = linenumber;
-    failure.syserror = readerror_;
+    failure.line = line_number;
+    failure.syserror = read_error_;
     if (failure.syserror != 0 && code == FailureCode::kNotADrawing) {
         failure.code = FailureCode::kCannotRead;
     }
@@ -111,7 +85,7 @@ void DxfLib::CloseFile() {
 
 int DxfLib::EntityFault(const char* message) {
     TraceLine(message);
-    entityfault_ = message;
+    entity_fault_ = message;
     return -1;
 }
 
@@ -126,27 +100,17 @@ Failure DxfLib::Parse(const std::string& path) {
             MakeFailure(FailureCode::kCannotOpen, "DxfLib::Parse(" + path + ") Unable to open file");
         TraceLine(failure.message);
         failure.syserror = error;
-        linenumber = 0;
+        line_number = 0;
         return failure;
     }
     return ParseOpenStream();
 }
 
 void DxfLib::StartReading() {
-    readfailed_ = false;
-    readerror_ = 0;
-    atlinestart_ = true;
-    linenumber = 0;
-}
-
-int DxfLib::ScanLines(const std::string& path) {
-    dxffile = std::fopen(path.c_str(), "r");
-    if (!dxffile) return -1;
-    StartReading();
-    while (!AtEnd()) ReadLine();
-    std::fclose(dxffile);
-    dxffile = nullptr;
-    return 0;
+    read_failed_ = false;
+    read_error_ = 0;
+    at_line_start_ = true;
+    line_number = 0;
 }
 
 Failure DxfLib::ParseMemory(const void* data, std::size_t size) {
@@ -159,7 +123,7 @@ Failure DxfLib::ParseMemory(const void* data, std::size_t size) {
             MakeFailure(FailureCode::kCannotOpen, "DxfLib::Parse(<memory>) Unable to open file");
         TraceLine(failure.message);
         failure.syserror = errno != 0 ? errno : ENOMEM;
-        linenumber = 0;
+        line_number = 0;
         return failure;
     }
     return ParseOpenStream();
@@ -229,7 +193,7 @@ void DxfLib::EndScan() {
 Failure DxfLib::ParseOpenStream() {
     StartReading();
     fatal_ = false;
-    entityfault_ = nullptr;
+    entity_fault_ = nullptr;
 
     std::string line;
     do {
@@ -267,7 +231,7 @@ Failure DxfLib::ParseOpenStream() {
             CloseFile();
             // The entity's own message says more than the generic line logged after it.
             Failure failure = Fail(FailureCode::kEntity, "DxfLib::Parse() Processing error");
-            if (entityfault_) failure.message = entityfault_;
+            if (entity_fault_) failure.message = entity_fault_;
             return failure;
         }
     } while (!AtEnd());

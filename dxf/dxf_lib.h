@@ -13,22 +13,7 @@
 #include "base/trace.h"
 #include "dxf/geometry.h"
 #include "dxf/line_chainer.h"
-
-// One straight piece handed to DxfLib::AddLine. linetype is "CONTINUOUS", "DOT" or "DASH".
-struct Segment {
-    Point start;
-    Point end;
-    std::string linetype = "CONTINUOUS";
-};
-
-// The reader's line type for a DXF line type name: "DOT" for names starting with DOT,
-// "DASH" for names starting with DASH, "CONTINUOUS" for everything else (case-sensitive).
-std::string LineTypeOf(const std::string& name);
-
-// Attaches the segment to an end of the polyline when one of its ends equals (1e-7) a
-// segment end, reversing the polyline first when the match is at its front; an empty
-// polyline takes any segment. DOT and DASH segments get their marker between the ends.
-bool AppendSegment(Polyline& polyline, const Segment& segment);
+#include "dxf/segment.h"
 
 // True when one of the four end distances of p and q is below slack (strict), tested as
 // first-first, first-last, last-first, last-last. Empty polylines never meet.
@@ -60,10 +45,6 @@ public:
     // removed; empty at the end of the file. A read error counts as the end of the file.
     std::string ReadLine();
 
-    // Only reads the file at path line by line with ReadLine, to its end: the cost of
-    // reading a drawing without converting it. 0, or -1 when the file cannot be opened.
-    int ScanLines(const std::string& path);
-
     // Entity handlers, called with dxffile just past the entity's keyword line.
     int OnLine();
     int OnPolyLine();
@@ -86,7 +67,7 @@ public:
     // Where trace messages go; an empty sink drops them without formatting them.
     TraceSink trace;
     // Physical line number (from 1) of the last line read; 0 before the first read.
-    long linenumber = 0;
+    long line_number = 0;
 
 protected:
     // Joins the polylines of plines with a growing tolerance, feeding in the DOT and DASH
@@ -120,12 +101,12 @@ private:
     void BeginScan();
     void EndScan();
 
-    bool readfailed_ = false;
+    bool read_failed_ = false;
     // The error number of a read that failed; 0 when every read succeeded or ended the data.
-    int readerror_ = 0;
+    int read_error_ = 0;
     // The message of the last entity that could not be decoded during this parse.
-    const char* entityfault_ = nullptr;
-    bool atlinestart_ = true;
+    const char* entity_fault_ = nullptr;
+    bool at_line_start_ = true;
     // Set by a handler whose failure fails the file even at its end (an arc too large to
     // step along), where other handler failures only end the scan.
     bool fatal_ = false;

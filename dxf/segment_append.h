@@ -3,7 +3,8 @@
 // skipping a point equal to the current last one).
 #pragma once
 
-#include "dxf/dxf_lib.h"
+#include "base/point.h"
+#include "dxf/segment.h"
 
 // The marker that stands between the ends of a DOT or DASH segment; none for CONTINUOUS.
 inline const Point* MarkerFor(const std::string& linetype) {

@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(fits);
     const PatternContents contents =
         DecodePattern(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    FUZZ_CHECK(contents.wellformed && contents.generation == 2 && contents.name == "fuzz");
-    FUZZ_CHECK(contents.comments == record.comments && contents.passwordchecks.empty());
+    FUZZ_CHECK(contents.well_formed && contents.generation == 2 && contents.name == "fuzz");
+    FUZZ_CHECK(contents.comments == record.comments && contents.password_checks.empty());
     const std::vector<Point>& path0 = record.plines[0].ps;
     FUZZ_CHECK(contents.points.size() == path0.size());
     for (std::size_t i = 0; i < path0.size(); ++i) {

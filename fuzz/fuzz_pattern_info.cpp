@@ -10,12 +10,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const PatternContents contents = DecodePattern(data, size);
-    FUZZ_CHECK(contents.wellformed == contents.problem.empty());
+    FUZZ_CHECK(contents.well_formed == contents.problem.empty());
     FUZZ_CHECK(contents.generation >= 0 && contents.generation <= 2);
     FUZZ_CHECK(contents.points.size() <= size / 8);
     FUZZ_CHECK(contents.name.size() + contents.comments.size() <= size);
-    FUZZ_CHECK(contents.passwordchecks.size() <= size / 12);
-    if (contents.wellformed) {
+    FUZZ_CHECK(contents.password_checks.size() <= size / 12);
+    if (contents.well_formed) {
         static const char kEndChunk[8] = {1, 0, 0, 0, 0, 0, 0, 0};
         FUZZ_CHECK(contents.generation != 0 && size >= kPatternMagicSize + 16);
         FUZZ_CHECK(std::memcmp(data + size - 8, kEndChunk, 8) == 0);

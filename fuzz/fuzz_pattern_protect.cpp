@@ -24,12 +24,12 @@ bool SamePoints(const std::vector<PatternPoint>& a, const std::vector<PatternPoi
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string in = ScratchPath("in.pvp");
-    static const std::string outdir = [] {
+    static const std::string out_dir = [] {
         const std::string dir = ScratchPath("out");
         FUZZ_CHECK(mkdir(dir.c_str(), 0700) == 0);
         return dir;
     }();
-    const std::string out = outdir + "/copy.pvp";
+    const std::string out = out_dir + "/copy.pvp";
     const std::string input(reinterpret_cast<const char*>(data), size);
     WriteFileBytes(in, input);
 
@@ -44,13 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // like an end chunk.
     const PatternContents before = DecodePattern(data, size);
     const int result = SetPatternPassword(in, out, "abc", nullptr, TraceSink(), MessageSink()).status();
-    FUZZ_CHECK((result == 0) == (knownmagic && endsright && before.wellformed));
+    FUZZ_CHECK((result == 0) == (knownmagic && endsright && before.well_formed));
     FUZZ_CHECK(ReadFileBytes(in) == input);
     // The file function and the in-memory one agree byte for byte.
     std::string inmemory;
     FUZZ_CHECK(ProtectPatternBytes(input, "abc", inmemory).status() == result);
     std::vector<std::string> left;
-    FUZZ_CHECK(ListDirectory(outdir, left) == 0);
+    FUZZ_CHECK(ListDirectory(out_dir, left) == 0);
     if (result != 0) {
         FUZZ_CHECK(left.empty());
         return 0;
@@ -66,12 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         const PatternContents after =
             DecodePattern(reinterpret_cast<const unsigned char*>(copy.data()), copy.size());
-        FUZZ_CHECK(after.wellformed && after.generation == before.generation);
+        FUZZ_CHECK(after.well_formed && after.generation == before.generation);
         FUZZ_CHECK(after.name == before.name && after.comments == before.comments);
         FUZZ_CHECK(SamePoints(after.points, before.points));
-        std::vector<std::uint32_t> checks = before.passwordchecks;
+        std::vector<std::uint32_t> checks = before.password_checks;
         checks.push_back(0xCA6598D0u);
-        FUZZ_CHECK(after.passwordchecks == checks);
+        FUZZ_CHECK(after.password_checks == checks);
     }
     return 0;
 }

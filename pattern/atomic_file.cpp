@@ -22,8 +22,13 @@ mode_t ModeFor(const std::string& target) {
     if (stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
         return existing.st_mode & 07777;
     }
-    const mode_t mask = umask(0);
-    umask(mask);
+    // umask can only be read by setting it; do that once, before any thread writes files,
+    // so that no other thread ever creates a file under the temporary mask.
+    static const mode_t mask = [] {
+        const mode_t current = umask(0);
+        umask(current);
+        return current;
+    }();
     return 0666 & ~mask;
 }
 
@@ -80,9 +85,10 @@ void AtomicFile::Discard() {
 }
 
 void AppendU32(std::string& bytes, unsigned long v) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        bytes.push_back(static_cast<char>((v >> shift) & 0xFF));
-    }
+    // One append of four bytes: the writer calls this twice for every point.
+    const char le[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                        static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 24) & 0xFF)};
+    bytes.append(le, sizeof le);
 }
 
 namespace {

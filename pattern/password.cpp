@@ -52,7 +52,7 @@ Failure ProtectPatternBytes(const std::string& bytes, const std::string& passwor
     // Only a chunk sequence that leads up to its end chunk is protected.
     const PatternContents contents =
         DecodePattern(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    if (!contents.wellformed) {
+    if (!contents.well_formed) {
         return MakeFailure(FailureCode::kDamagedPattern,
                            "The pattern file is damaged (" + contents.problem + ")");
     }
@@ -81,8 +81,10 @@ Failure SetPatternPassword(const std::string& infilename, const std::string& out
                            const std::string& password, std::FILE* log, const TraceSink& trace,
                            const MessageSink& onwrongmagic) {
     // The log is a plain file anyone may read: it shows that a password was set, never which.
-    Log(log, FormatC("VOVApp::SetPatternPassword(infilename: '%s', outfilename: '%s', password: '%s')\n",
-                     infilename.c_str(), outfilename.c_str(), password.empty() ? "" : "********"));
+    if (log) {
+        Log(log, FormatC("VOVApp::SetPatternPassword(infilename: '%s', outfilename: '%s', password: '%s')\n",
+                         infilename.c_str(), outfilename.c_str(), password.empty() ? "" : "********"));
+    }
     if (infilename.empty() || outfilename.empty()) {
         Failure failure = MakeFailure(FailureCode::kEmptyFileName,
                                       "VOVApp::SetPatternPassword() Filename is empty, cannot process");

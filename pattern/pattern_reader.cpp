@@ -78,7 +78,7 @@ PatternContents DecodePattern(const unsigned char* data, std::size_t size) {
                 } else if (in.remaining() != 0) {
                     contents.problem = FormatC("%zu bytes follow the end chunk", in.remaining());
                 } else {
-                    contents.wellformed = true;
+                    contents.well_formed = true;
                 }
                 return contents;
             case kTagName:
@@ -116,7 +116,7 @@ PatternContents DecodePattern(const unsigned char* data, std::size_t size) {
                     contents.problem = FormatC("password chunk at offset %zu is damaged", at);
                     return contents;
                 }
-                contents.passwordchecks.push_back(check);
+                contents.password_checks.push_back(check);
                 break;
             }
             default:

@@ -18,8 +18,8 @@ struct PatternContents {
     std::string name;
     std::vector<PatternPoint> points;
     std::string comments;
-    std::vector<std::uint32_t> passwordchecks;  // one entry per password chunk
-    bool wellformed = false;  // known magic, consistent chunk sizes, end chunk last
+    std::vector<std::uint32_t> password_checks;  // one entry per password chunk
+    bool well_formed = false;  // known magic, consistent chunk sizes, end chunk last
     std::string problem;      // why it is not well formed; empty when it is
 };
 

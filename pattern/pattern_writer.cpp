@@ -92,10 +92,13 @@ Failure WritePatternFile(const DxfLib& record, const std::string& path, const st
         Log(log, "VOVApp::WriteFile() Wrote the wrong size header\n");
         return WriterFailure(FailureCode::kWriteFailed, kNothingWritten, path, log);
     }
-    Log(log, FormatC("VOVApp::WriteFile() Wrote out %lu points\n",
-                     static_cast<unsigned long>(points.size())));
-    if (log) std::fflush(log);
-    Log(log, FormatC("comments.size(): %d\n", static_cast<int>(comments.size())));
+    // Nothing is formatted for a log nobody keeps.
+    if (log) {
+        Log(log, FormatC("VOVApp::WriteFile() Wrote out %lu points\n",
+                         static_cast<unsigned long>(points.size())));
+        std::fflush(log);
+        Log(log, FormatC("comments.size(): %d\n", static_cast<int>(comments.size())));
+    }
     if (!file.Write(bytes.data() + kPatternMagicSize, bytes.size() - kPatternMagicSize) ||
         !file.Commit()) {
         return WriterFailure(FailureCode::kWriteFailed, kNothingWritten, path, log);

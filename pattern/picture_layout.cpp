@@ -5,9 +5,17 @@
 
 bool PathMarks(const std::vector<Polyline>& plines, const PreviewFit& fit, PicturePoint& start,
                PicturePoint& end) {
-    if (fit.empty || plines.empty() || plines[0].ps.empty()) return false;
-    start = {fit.X(plines[0].ps.front()), fit.Y(plines[0].ps.front())};
-    end = {fit.X(plines[0].ps.back()), fit.Y(plines[0].ps.back())};
+    if (fit.empty || plines.empty()) return false;
+    const Point* first = nullptr;
+    const Point* last = nullptr;
+    for (const Point& p : plines[0].ps) {
+        if (IsMarker(p)) continue;
+        if (!first) first = &p;
+        last = &p;
+    }
+    if (!first) return false;
+    start = {fit.X(*first), fit.Y(*first)};
+    end = {fit.X(*last), fit.Y(*last)};
     return true;
 }
 
@@ -72,4 +80,15 @@ PictureBox PlaceLegend(double width, double height, int picturewidth, int pictur
         if (fewest == 0) break;
     }
     return *best;
+}
+
+bool LegendBox(std::size_t rows, double textwidth, double rowheight, int picturewidth,
+               int pictureheight, const std::vector<PreviewLine>& lines,
+               const std::vector<PicturePoint>& marks, PictureBox& box) {
+    if (rows == 0) return false;
+    const double width = 2 * kLegendPadding + kLegendStroke + kLegendGap + textwidth;
+    const double height = 2 * kLegendPadding + rowheight * static_cast<double>(rows);
+    if (width > picturewidth / 2.0 || height > pictureheight / 2.0) return false;
+    box = PlaceLegend(width, height, picturewidth, pictureheight, kLegendPadding, lines, marks);
+    return true;
 }

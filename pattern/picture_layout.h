@@ -4,6 +4,7 @@
 // colours and words are in pattern/picture_style.h.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "dxf/geometry.h"
@@ -14,8 +15,9 @@ struct PicturePoint {
     int x, y;
 };
 
-// The pixels of the first and the last point of the stitching path (plines[0]) in the fitted
-// picture. False when there is nothing to mark: no path, or no point qualifies for the fit.
+// The pixels of the first and the last real point of the stitching path (plines[0]) in the
+// fitted picture; markers have no place in the picture. False when there is nothing to mark:
+// no path, or no real point on it.
 bool PathMarks(const std::vector<Polyline>& plines, const PreviewFit& fit, PicturePoint& start,
                PicturePoint& end);
 
@@ -37,3 +39,10 @@ bool LineCrossesBox(const PictureBox& box, double x1, double y1, double x2, doub
 PictureBox PlaceLegend(double width, double height, int picturewidth, int pictureheight,
                        double margin, const std::vector<PreviewLine>& lines,
                        const std::vector<PicturePoint>& marks);
+
+// The box of a legend of rows rows of text at most textwidth wide and rowheight high, placed
+// by PlaceLegend kLegendPadding in from the edges. False when the picture is too small for it:
+// a legend wider or taller than half the picture would hide most of the drawing.
+bool LegendBox(std::size_t rows, double textwidth, double rowheight, int picturewidth,
+               int pictureheight, const std::vector<PreviewLine>& lines,
+               const std::vector<PicturePoint>& marks, PictureBox& box);

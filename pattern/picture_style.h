@@ -32,6 +32,12 @@ constexpr PictureColour kStartMarkColour{0, 255, 0};
 constexpr PictureColour kEndMarkColour{255, 0, 0};
 constexpr int kMarkRadius = 3;
 
+// The legend's box: padding inside its frame (and between the frame and the picture's edge),
+// the length of each row's sample stroke and the gap between that stroke and its text.
+constexpr double kLegendPadding = 6.0;
+constexpr double kLegendStroke = 18.0;
+constexpr double kLegendGap = 6.0;
+
 // One row of the legend: a short stroke in the pen's colour and what it means.
 struct LegendEntry {
     PreviewPen pen;

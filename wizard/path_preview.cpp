@@ -5,60 +5,34 @@
 #include <wx/pen.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 
+#include "pattern/picture_layout.h"
 #include "pattern/picture_style.h"
 #include "pattern/preview.h"
 
 namespace {
 
-const wxPen& PenFor(PreviewPen pen) {
-    switch (pen) {
-        case PreviewPen::kRed:
-            return *wxRED_PEN;
-        case PreviewPen::kCyan:
-            return *wxCYAN_PEN;
-        case PreviewPen::kGreen:
-            return *wxGREEN_PEN;
-        case PreviewPen::kBlack:
-            break;
-    }
-    return *wxBLACK_PEN;
-}
-
 wxColour ColourOf(const PictureColour& colour) { return wxColour(colour.r, colour.g, colour.b); }
 
-// Which pens the picture of plines draws with, found from the points without drawing.
-std::array<bool, 4> PensUsed(const std::vector<Polyline>& plines) {
-    std::array<bool, 4> used{};
-    const auto set = [&used](PreviewPen pen) { used[static_cast<std::size_t>(pen)] = true; };
-    for (std::size_t k = 0; k < plines.size(); ++k) {
-        const std::vector<Point>& ps = plines[k].ps;
-        if (ps.size() < 2) continue;
-        set(k == 0 ? PreviewPen::kBlack : PreviewPen::kRed);
-        for (std::size_t i = 1; i + 1 < ps.size(); ++i) {
-            if (std::fabs(ps[i].x - kDashMarker.x) < 1.0) set(PreviewPen::kCyan);
-            if (std::fabs(ps[i].x - kDotMarker.x) < 1.0) set(PreviewPen::kGreen);
-        }
-    }
-    return used;
+void DrawMark(wxDC& dc, const PicturePoint& at, const PictureColour& colour) {
+    dc.SetPen(*wxBLACK_PEN);
+    dc.SetBrush(wxBrush(ColourOf(colour)));
+    dc.DrawCircle(at.x, at.y, kMarkRadius);
 }
-
-constexpr int kLegendStroke = 16;
-constexpr int kLegendPadding = 4;
 
 }  // namespace
 
-void DrawPatternPreview(wxDC& dc, int w, int h, const std::vector<Polyline>& plines,
-                        bool simulating, int simposition) {
+std::vector<PreviewLine> DrawPatternPreview(wxDC& dc, int w, int h,
+                                            const std::vector<Polyline>& plines, bool simulating,
+                                            int simposition) {
     // No smoothing: every line lands on whole pixels in its pen's exact colour.
     if (wxGraphicsContext* context = dc.GetGraphicsContext()) {
         context->SetAntialiasMode(wxANTIALIAS_NONE);
     }
-    dc.SetPen(*wxWHITE_PEN);
-    dc.SetBrush(*wxWHITE_BRUSH);
+    dc.SetPen(wxPen(ColourOf(kPictureBackground)));
+    dc.SetBrush(wxBrush(ColourOf(kPictureBackground)));
     dc.DrawRectangle(0, 0, w, h);
     const std::vector<PreviewLine> lines = PreviewLines(plines, w, h, simulating, simposition);
     // Joined lines of one pen go out as one polyline: one call per colour run instead of one
@@ -70,7 +44,7 @@ void DrawPatternPreview(wxDC& dc, int w, int h, const std::vector<Polyline>& pli
             run.clear();
             return;
         }
-        dc.SetPen(PenFor(runpen));
+        dc.SetPen(wxPen(ColourOf(PenColour(runpen))));
         dc.DrawLines(static_cast<int>(run.size()), run.data());
         run.clear();
     };
@@ -85,67 +59,50 @@ void DrawPatternPreview(wxDC& dc, int w, int h, const std::vector<Polyline>& pli
         run.emplace_back(line.x2, line.y2);
     }
     flush();
+    return lines;
 }
 
-void DrawPreviewMarks(wxDC& dc, int w, int h, const std::vector<Polyline>& plines, bool simulating,
-                      int simposition) {
-    const PreviewFit fit = FitPreview(plines, w, h);
-    if (fit.empty || plines.empty() || plines.front().ps.empty()) return;
-    const std::vector<Point>& path = plines.front().ps;
-    const auto mark = [&](const Point& p, const PictureColour& colour) {
-        dc.SetPen(*wxBLACK_PEN);
-        dc.SetBrush(wxBrush(ColourOf(colour)));
-        dc.DrawCircle(fit.X(p), fit.Y(p), kMarkRadius);
-    };
-    // The marks sit on real points only: markers have no place in the picture.
-    const Point* first = nullptr;
-    const Point* last = nullptr;
-    for (const Point& p : path) {
-        if (p.x > kMarkerLimit) continue;
-        if (!first) first = &p;
-        last = &p;
-    }
-    if (!first) return;
-    if (!simulating || simposition >= static_cast<int>(path.size())) mark(*last, kEndMarkColour);
-    mark(*first, kStartMarkColour);
+void DrawPreviewMarks(wxDC& dc, int w, int h, const std::vector<Polyline>& plines,
+                      const std::vector<PreviewLine>& lines, bool simulating, int simposition) {
+    // The legend and its place come from the whole picture, also while a simulation draws
+    // only part of it, so that the legend stays put while the path grows.
+    const std::vector<PreviewLine> wholelines =
+        simulating ? PreviewLines(plines, w, h, false, 0) : std::vector<PreviewLine>();
+    const std::vector<PreviewLine>& whole = simulating ? wholelines : lines;
 
-    // The legend names only the colours this picture uses.
-    const std::array<bool, 4> used = PensUsed(plines);
-    const int rowheight = dc.GetCharHeight();
-    int rows = 2;  // the start and end marks
-    int widest = dc.GetTextExtent("start").x;
-    for (const LegendEntry& entry : kLegend) {
-        if (!used[static_cast<std::size_t>(entry.pen)]) continue;
-        ++rows;
-        widest = std::max(widest, dc.GetTextExtent(entry.text).x);
+    std::vector<PicturePoint> marks(2);
+    if (PathMarks(plines, FitPreview(plines, w, h), marks[0], marks[1])) {
+        if (!simulating || simposition >= static_cast<int>(plines.front().ps.size())) {
+            DrawMark(dc, marks[1], kEndMarkColour);
+        }
+        DrawMark(dc, marks[0], kStartMarkColour);
+    } else {
+        marks.clear();
     }
-    const int boxw = kLegendPadding * 3 + kLegendStroke + widest;
-    const int boxh = kLegendPadding * 2 + rows * rowheight;
-    int y = h - boxh - kLegendPadding;
-    const int x = kLegendPadding;
+
+    const std::vector<LegendEntry> rows = LegendRows(whole);
+    int textwidth = 0;
+    for (const LegendEntry& entry : rows) {
+        textwidth = std::max(textwidth, dc.GetTextExtent(entry.text).x);
+    }
+    const int rowheight = dc.GetCharHeight();
+    PictureBox box{};
+    if (!LegendBox(rows.size(), textwidth, rowheight, w, h, whole, marks, box)) return;
+    const int left = static_cast<int>(std::floor(box.left));
+    const int top = static_cast<int>(std::floor(box.top));
     dc.SetPen(wxPen(wxColour(160, 160, 160)));
     dc.SetBrush(*wxWHITE_BRUSH);
-    dc.DrawRectangle(x, y, boxw, boxh);
+    dc.DrawRectangle(left, top, static_cast<int>(std::ceil(box.width)),
+                     static_cast<int>(std::ceil(box.height)));
     dc.SetTextForeground(*wxBLACK);
-    y += kLegendPadding;
-    const int textx = x + kLegendPadding * 2 + kLegendStroke;
-    const auto row = [&](const char* text) {
-        dc.DrawText(text, textx, y);
-        y += rowheight;
-    };
-    for (const LegendEntry& entry : kLegend) {
-        if (!used[static_cast<std::size_t>(entry.pen)]) continue;
+    const int strokeleft = left + static_cast<int>(kLegendPadding);
+    const int textleft = strokeleft + static_cast<int>(kLegendStroke + kLegendGap);
+    int rowtop = top + static_cast<int>(kLegendPadding);
+    for (const LegendEntry& entry : rows) {
+        const int middle = rowtop + rowheight / 2;
         dc.SetPen(wxPen(ColourOf(PenColour(entry.pen)), 2));
-        dc.DrawLine(x + kLegendPadding, y + rowheight / 2, x + kLegendPadding + kLegendStroke,
-                    y + rowheight / 2);
-        row(entry.text);
-    }
-    for (const auto& [colour, text] :
-         {std::pair<PictureColour, const char*>{kStartMarkColour, "start"},
-          std::pair<PictureColour, const char*>{kEndMarkColour, "end"}}) {
-        dc.SetPen(*wxBLACK_PEN);
-        dc.SetBrush(wxBrush(ColourOf(colour)));
-        dc.DrawCircle(x + kLegendPadding + kLegendStroke / 2, y + rowheight / 2, kMarkRadius);
-        row(text);
+        dc.DrawLine(strokeleft, middle, strokeleft + static_cast<int>(kLegendStroke), middle);
+        dc.DrawText(entry.text, textleft, rowtop);
+        rowtop += rowheight;
     }
 }

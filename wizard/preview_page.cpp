@@ -102,8 +102,9 @@ void VOVApp::DrawPathPreview() {
         wxBitmap frame(size.x, size.y);
         {
             wxMemoryDC memory(frame);
-            DrawPatternPreview(memory, size.x, size.y, plines, simulating, simposition);
-            DrawPreviewMarks(memory, size.x, size.y, plines, simulating, simposition);
+            const std::vector<PreviewLine> lines =
+                DrawPatternPreview(memory, size.x, size.y, plines, simulating, simposition);
+            DrawPreviewMarks(memory, size.x, size.y, plines, lines, simulating, simposition);
         }
         preview.bitmap = frame;
         preview.drawn = true;

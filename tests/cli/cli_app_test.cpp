@@ -1,7 +1,7 @@
 // pvconv-cli's command line: help, and usage errors with their exit status 2.
 #include <gtest/gtest.h>
 
-#include "cli/cli_runner.h"
+#include "support/cli_runner.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -12,9 +12,8 @@ struct UsageCase {
     const char* usage;    // the usage line that follows it
 };
 
-const char kConvertUsage[] =
-    "Usage: pvconv-cli convert [-o OUTDIR] [--json] [--trace] [--whole [--tolerance T] "
-    "[--no-retrace]] INPUT...";
+const char kConvertUsage[] = "Usage: pvconv-cli convert [-o OUTDIR] [--json] [--trace] [-j N]\n"
+    "                          [--whole [--tolerance T] [--no-retrace]] INPUT...";
 const char kProtectUsage[] =
     "Usage: pvconv-cli protect -o OUTDIR (--password-stdin | --password-file FILE) PATTERN...";
 const char kInfoUsage[] = "Usage: pvconv-cli info [--json] PATTERN...";

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "cli/cli_runner.h"
+#include "support/cli_runner.h"
 #include "cli/commands.h"
 #include "support/temp_dir.h"
 

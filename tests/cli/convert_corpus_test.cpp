@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "cli/cli_runner.h"
+#include "support/cli_runner.h"
 #include "pattern/file_names.h"
 #include "support/temp_dir.h"
 

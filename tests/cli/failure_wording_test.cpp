@@ -2,7 +2,7 @@
 // says about it, render of a pattern file says what info says.
 #include <gtest/gtest.h>
 
-#include "cli/cli_runner.h"
+#include "support/cli_runner.h"
 #include "support/temp_dir.h"
 
 namespace {

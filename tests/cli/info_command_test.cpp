@@ -1,7 +1,7 @@
 // pvconv-cli info, run as a separate process.
 #include <gtest/gtest.h>
 
-#include "cli/cli_runner.h"
+#include "support/cli_runner.h"
 #include "support/temp_dir.h"
 
 namespace {

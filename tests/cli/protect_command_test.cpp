@@ -1,7 +1,7 @@
 // pvconv-cli protect, run as a separate process.
 #include <gtest/gtest.h>
 
-#include "cli/cli_runner.h"
+#include "support/cli_runner.h"
 #include "pattern/password.h"
 #include "support/temp_dir.h"
 
@@ -99,10 +99,10 @@ TEST(ProtectCommand, EmptyOrUnreadablePasswordIsAUsageError) {
 TEST(ProtectCommand, OutputThatWouldBeTheInputIsRefused) {
     const TempDir dir;
     WriteFileBytes(dir / kOnePointA, ReadFileBytes(CliDataPath(kOnePointA)));
-    for (const std::string& outdir : {dir.path(), dir.path() + "/.", std::string(".")}) {
-        SCOPED_TRACE(outdir);
+    for (const std::string& out_dir : {dir.path(), dir.path() + "/.", std::string(".")}) {
+        SCOPED_TRACE(out_dir);
         const CliRun run = RunCliBinary(
-            {"protect", "-o", outdir, "--password-stdin", dir / kOnePointA}, "abc\n", dir.path());
+            {"protect", "-o", out_dir, "--password-stdin", dir / kOnePointA}, "abc\n", dir.path());
         EXPECT_EQ(1, run.status);
         EXPECT_EQ("", run.out);
         EXPECT_NE(std::string::npos, run.err.find("cannot protect '" + (dir / kOnePointA) + "'"))

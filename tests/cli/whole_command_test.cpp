@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "cli_runner.h"
+#include "support/cli_runner.h"
 #include "pattern/pattern_reader.h"
 #include "support/temp_dir.h"
 

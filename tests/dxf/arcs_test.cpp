@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dxf_test_support.h"
+#include "support/dxf_fixtures.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "dxf_test_support.h"
+#include "support/dxf_fixtures.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "dxf_test_support.h"
+#include "support/dxf_fixtures.h"
 #include "support/corpus_files.h"
 
 namespace {

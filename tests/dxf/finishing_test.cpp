@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "dxf_test_support.h"
+#include "support/dxf_fixtures.h"
 
 namespace {
 

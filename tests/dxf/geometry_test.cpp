@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "dxf_test_support.h"
+#include "support/dxf_fixtures.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "dxf/dxf_test_support.h"
+#include "support/dxf_fixtures.h"
 #include "pattern/password.h"
 #include "pattern/pattern_reader.h"
 #include "pattern/pattern_writer.h"
@@ -359,7 +359,7 @@ TEST(Bounds, PatternAnnouncingFourBillionPointsIsDamagedNotAllocated) {
         const Failure read = ReadPatternFile(dir / "huge.pvp", contents);
         out.result = read.status();
         out.tracehead = read.message;
-        out.wellformed = contents.wellformed;
+        out.wellformed = contents.well_formed;
         out.problem = contents.problem;
         out.patternpoints = contents.points.size();
         out.protectresult =

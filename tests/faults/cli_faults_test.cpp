@@ -191,7 +191,8 @@ TEST(CliFaults, DrawingRemovedBetweenListingAndConversion) {
         if (unlink((w.in + "/b.dxf").c_str()) != 0) remover = "could not remove b.dxf";
         WriteFileBytes(held + ".go", "");
     });
-    const CliResult run = RunCli({"convert", "-o", w.out, w.in}, {}, "", 90, PauseWhenOpening(held));
+    // One drawing at a time: b.dxf is only opened once a.dxf has been read, after its removal.
+    const CliResult run = RunCli({"convert", "-j", "1", "-o", w.out, w.in}, {}, "", 90, PauseWhenOpening(held));
     remove.join();
     ASSERT_EQ("", remover);
     EXPECT_EQ(1, run.status) << Explain(run);
@@ -340,12 +341,12 @@ TEST(CliFaults, PatternCutShortAtEveryLength) {
     args.insert(args.end(), files.begin(), files.end());
     const CliResult info = RunCli(args);
     EXPECT_EQ(1, info.status) << Explain(info);
-    std::size_t wellformed = 0, lines = 0;
+    std::size_t well_formed = 0, lines = 0;
     for (std::size_t at = 0; at < info.out.size(); at = info.out.find('\n', at) + 1) {
         const std::string line = info.out.substr(at, info.out.find('\n', at) - at);
         ++lines;
         if (Contains(line, "\"wellformed\":true")) {
-            ++wellformed;
+            ++well_formed;
             EXPECT_TRUE(Contains(line, whole)) << line;
         } else {
             EXPECT_TRUE(Contains(line, "\"wellformed\":false")) << line;
@@ -353,7 +354,7 @@ TEST(CliFaults, PatternCutShortAtEveryLength) {
         if (info.out.find('\n', at) == std::string::npos) break;
     }
     EXPECT_EQ(files.size(), lines) << Explain(info);
-    EXPECT_EQ(1u, wellformed) << Explain(info);
+    EXPECT_EQ(1u, well_formed) << Explain(info);
     EXPECT_EQ(inputs, TakeSnapshot(cuts));
 }
 

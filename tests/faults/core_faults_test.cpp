@@ -202,7 +202,7 @@ TEST(CoreFaults, PatternCutShortAtEveryLength) {
 
         PatternContents contents;
         ASSERT_TRUE(ReadPatternFile(path, contents).ok());
-        EXPECT_EQ(whole, contents.wellformed) << contents.problem;
+        EXPECT_EQ(whole, contents.well_formed) << contents.problem;
         EXPECT_EQ(whole, contents.problem.empty());
     }
     EXPECT_GE(lookalikes, 1u) << "no cut ended like a whole file";

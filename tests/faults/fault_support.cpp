@@ -17,7 +17,7 @@
 #include <cstring>
 #include <ftw.h>
 
-#include "dxf/dxf_test_support.h"
+#include "support/dxf_fixtures.h"
 #include "pattern/file_names.h"
 #include "pattern/password.h"
 #include "pattern/pattern_writer.h"
@@ -162,8 +162,15 @@ CliResult RunCli(const std::vector<std::string>& args, const Restrictions& restr
     close(in[0]);
     close(out[1]);
     close(err[1]);
-    // The input is a password or nothing: far below what a pipe buffers.
-    if (!input.empty() && write(in[1], input.data(), input.size()) < 0) std::perror("stdin");
+    // The input is a password or nothing: far below what a pipe buffers. A command that does
+    // not read it may have ended already; that closed pipe must not end this process.
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &previous);
+    if (!input.empty() && write(in[1], input.data(), input.size()) < 0 && errno != EPIPE) {
+        std::perror("stdin");
+    }
+    sigaction(SIGPIPE, &previous, nullptr);
     close(in[1]);
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutseconds);

@@ -314,14 +314,15 @@ TEST(PathPreviewPicture, DrawingByColourRunsGivesTheSamePixelsAsSegmentBySegment
 }
 
 // The confirmation page marks where the stitching starts and ends and explains the colours
-// it uses in a legend in the lower left corner.
+// it uses in a legend, in the corner where it hides the least of the drawing.
 TEST(PathPreviewPicture, MarksShowStartAndEndAndTheLegendNamesTheColoursUsed) {
     const auto draw = [](const std::vector<Polyline>& plines, bool simulating, int position) {
         wxBitmap bitmap(400, 300);
         {
             wxMemoryDC dc(bitmap);
-            DrawPatternPreview(dc, 400, 300, plines, simulating, position);
-            DrawPreviewMarks(dc, 400, 300, plines, simulating, position);
+            const std::vector<PreviewLine> lines =
+                DrawPatternPreview(dc, 400, 300, plines, simulating, position);
+            DrawPreviewMarks(dc, 400, 300, plines, lines, simulating, position);
         }
         return bitmap.ConvertToImage();
     };
@@ -336,26 +337,69 @@ TEST(PathPreviewPicture, MarksShowStartAndEndAndTheLegendNamesTheColoursUsed) {
 
     // The legend: a black stroke for the stitched path; no red stroke while nothing is
     // left out, one once a second polyline is. A stroke is a row of at least 12 pixels of
-    // its colour (the marks in the legend are smaller).
-    const auto legendhas = [](const wxImage& image, const Rgb& colour) {
-        for (int y = image.GetHeight() - 100; y < image.GetHeight(); ++y) {
+    // its colour within 100 x 100 pixels of the corner (left or right, top or bottom).
+    enum Corner { kTopLeft, kTopRight, kBottomLeft };
+    const auto legendhas = [](const wxImage& image, Corner corner, const Rgb& colour) {
+        const int x0 = corner == kTopRight ? image.GetWidth() - 100 : 0;
+        const int y0 = corner == kBottomLeft ? image.GetHeight() - 100 : 0;
+        for (int y = y0; y < y0 + 100; ++y) {
             int run = 0;
-            for (int x = 0; x < 40; ++x) {
+            for (int x = x0; x < x0 + 100; ++x) {
                 run = At(image, x, y) == colour ? run + 1 : 0;
                 if (run >= 12) return true;
             }
         }
         return false;
     };
-    EXPECT_TRUE(legendhas(whole, kBlack));
-    EXPECT_FALSE(legendhas(whole, kRed));
+    // The level path leaves every corner free: the first, top left, takes the legend.
+    EXPECT_TRUE(legendhas(whole, kTopLeft, kBlack));
+    EXPECT_FALSE(legendhas(whole, kTopLeft, kRed));
     const wxImage withleftover = draw({level, PathOf({{0, 10}, {100, 10}})}, false, 0);
-    EXPECT_TRUE(legendhas(withleftover, kRed));
+    EXPECT_TRUE(legendhas(withleftover, kTopLeft, kRed));
 
-    // While the simulation has not reached the end, the end is not marked yet.
+    // A diagonal from the top left to the bottom right corner: the legend moves to the top
+    // right, off the path.
+    const wxImage diagonal = draw({PathOf({{0, 75}, {100, 0}})}, false, 0);
+    EXPECT_FALSE(legendhas(diagonal, kTopLeft, kBlack));
+    EXPECT_TRUE(legendhas(diagonal, kTopRight, kBlack));
+
+    // While the simulation has not reached the end, the end is not marked yet, and the
+    // legend stays where the whole picture puts it.
     const wxImage simulated = draw({level}, true, 1);
     EXPECT_EQ(At(simulated, 18, 150), startrgb);
     EXPECT_EQ(At(simulated, 378, 150), kWhite);
+    EXPECT_TRUE(legendhas(simulated, kTopLeft, kBlack));
+}
+
+// The preview fits the path into the part of its window that is visible: the frame is the
+// window's client area (the window never scrolls), both ends of the path are marked inside
+// it at their fitted places, and after the window grows the next idle pass fits it anew.
+TEST_F(PreviewTest, ThePictureFitsThePathIntoTheVisibleWindow) {
+    const std::vector<Polyline> plines = {PathOf({{0, 0}, {300, 0}, {300, 40}})};
+    Confirm(plines);
+    auto* window = Find<wxScrolledWindow>(ID_PATHPREVIEW);
+    ASSERT_NE(window, nullptr);
+    const auto check = [&](const char* when) {
+        app->ProcessIdle();
+        const wxSize client = window->GetClientSize();
+        ASSERT_GT(client.x, 0) << when;
+        ASSERT_GT(client.y, 0) << when;
+        EXPECT_EQ(window->GetViewStart(), wxPoint(0, 0)) << when;
+        ASSERT_EQ(app->PreviewFrame().GetSize(), client) << when;
+        const wxImage frame = app->PreviewFrame().ConvertToImage();
+        const PreviewFit fit = FitPreview(plines, client.x, client.y);
+        const Point& first = plines[0].ps.front();
+        const Point& last = plines[0].ps.back();
+        const PictureColour start = kStartMarkColour, end = kEndMarkColour;
+        EXPECT_EQ(At(frame, fit.X(first), fit.Y(first)), (Rgb{start.r, start.g, start.b}))
+            << when;
+        EXPECT_EQ(At(frame, fit.X(last), fit.Y(last)), (Rgb{end.r, end.g, end.b})) << when;
+    };
+    check("as shown");
+    const wxSize before = window->GetClientSize();
+    window->SetSize(window->GetSize() + wxSize(120, 90));
+    ASSERT_NE(window->GetClientSize(), before);
+    check("after the window grew");
 }
 
 // The path's point count and size are shown beside the preview.

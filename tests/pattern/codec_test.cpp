@@ -36,7 +36,7 @@ TEST(EncodePattern, FileWriterWritesTheEncodedBytes) {
     ASSERT_TRUE(EncodePattern(points, "Rose", "line one\n", bytes).ok());
     EXPECT_EQ(bytes, ReadFileBytes(dir / "r.pvp"));
     const PatternContents contents = Decode(bytes);
-    EXPECT_TRUE(contents.wellformed) << contents.problem;
+    EXPECT_TRUE(contents.well_formed) << contents.problem;
     EXPECT_EQ("Rose", contents.name);
     EXPECT_EQ("line one\n", contents.comments);
     ASSERT_EQ(3u, contents.points.size());
@@ -66,8 +66,8 @@ TEST(ProtectPatternBytes, AddsThePasswordChunkBeforeTheEndChunk) {
     std::string twice;
     ASSERT_TRUE(ProtectPatternBytes(copy, "", twice).ok());
     const PatternContents contents = Decode(twice);
-    EXPECT_TRUE(contents.wellformed) << contents.problem;
-    EXPECT_EQ((std::vector<std::uint32_t>{0xCA6598D0u, 0u}), contents.passwordchecks);
+    EXPECT_TRUE(contents.well_formed) << contents.problem;
+    EXPECT_EQ((std::vector<std::uint32_t>{0xCA6598D0u, 0u}), contents.password_checks);
 }
 
 TEST(ProtectPatternBytes, RefusesWhatIsNoWholePatternFile) {

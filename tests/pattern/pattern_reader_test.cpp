@@ -20,12 +20,12 @@ PatternContents Decode(const std::string& bytes) {
 
 TEST(PatternReader, ProtectedFileDecodes) {
     const PatternContents c = Decode(kProtected);
-    EXPECT_TRUE(c.wellformed) << c.problem;
+    EXPECT_TRUE(c.well_formed) << c.problem;
     EXPECT_EQ("A", c.name);
     ASSERT_EQ(1u, c.points.size());
     EXPECT_EQ(1.5f, c.points[0].x);
     EXPECT_EQ(-2.25f, c.points[0].y);
-    EXPECT_EQ(std::vector<std::uint32_t>{0xCA6598D0u}, c.passwordchecks);
+    EXPECT_EQ(std::vector<std::uint32_t>{0xCA6598D0u}, c.password_checks);
 }
 
 // What a file cut after length bytes of kProtected lacks, from its layout: magic (0-15),
@@ -57,7 +57,7 @@ TEST(PatternReader, EveryTruncationIsReportedWithWhereItEnds) {
     ASSERT_EQ(69u, kProtected.size());
     for (std::size_t length = 0; length < kProtected.size(); ++length) {
         const PatternContents c = Decode(kProtected.substr(0, length));
-        EXPECT_FALSE(c.wellformed) << "length " << length;
+        EXPECT_FALSE(c.well_formed) << "length " << length;
         EXPECT_EQ(TruncationProblem(length), c.problem) << "length " << length;
     }
 }
@@ -89,7 +89,7 @@ TEST(PatternReader, DamagedChunkSequences) {
     };
     for (const Case& c : cases) {
         const PatternContents contents = Decode(c.bytes);
-        EXPECT_FALSE(contents.wellformed) << c.what;
+        EXPECT_FALSE(contents.well_formed) << c.what;
         EXPECT_EQ(c.problem, contents.problem) << c.what;
     }
 }

@@ -154,7 +154,7 @@ TEST(PatternWriter, WrittenFileReadsBack) {
     ASSERT_TRUE(WritePatternFile(record, dir / "r.pvp", "Rose", nullptr).ok());
     PatternContents contents;
     ASSERT_TRUE(ReadPatternFile(dir / "r.pvp", contents).ok());
-    EXPECT_TRUE(contents.wellformed) << contents.problem;
+    EXPECT_TRUE(contents.well_formed) << contents.problem;
     EXPECT_EQ(2, contents.generation);
     EXPECT_EQ("Rose", contents.name);
     ASSERT_EQ(2u, contents.points.size());

@@ -20,6 +20,17 @@ TEST(PictureLayout, MarksSitOnTheFirstAndLastPointOfThePath) {
     EXPECT_EQ(fit.Y(plines[0].ps.back()), end.y);
     EXPECT_NE(start.x, end.x);
 
+    // Markers at either end of the path have no place in the picture: the marks sit on the
+    // real points next to them.
+    const std::vector<Polyline> bracketed = {
+        Polyline{{{11000, 11000, 11000}, {0, 0, 0}, {10, 5, 0}, {12000, 12000, 12000}}}};
+    const PreviewFit bracketedfit = FitPreview(bracketed, 200, 100);
+    ASSERT_TRUE(PathMarks(bracketed, bracketedfit, start, end));
+    EXPECT_EQ(bracketedfit.X(bracketed[0].ps[1]), start.x);
+    EXPECT_EQ(bracketedfit.Y(bracketed[0].ps[1]), start.y);
+    EXPECT_EQ(bracketedfit.X(bracketed[0].ps[2]), end.x);
+    EXPECT_EQ(bracketedfit.Y(bracketed[0].ps[2]), end.y);
+
     // Nothing to mark: no path, an empty path, or only marker points (no fit).
     const std::vector<Polyline> markersonly = {Polyline{{{12000, 12000, 12000}}}};
     for (const auto& none :
@@ -109,6 +120,39 @@ TEST(PictureLayout, LegendTakesTheCornerThatHidesLeast) {
         EXPECT_EQ(c.top, box.top) << c.what;
         EXPECT_EQ(100, box.width) << c.what;
         EXPECT_EQ(50, box.height) << c.what;
+    }
+}
+
+// The legend's box holds its rows with their strokes and padding; without rows, or in a
+// picture less than twice its size either way, there is none.
+TEST(PictureLayout, LegendBoxIsSizedForItsRowsAndLeftOutOfSmallPictures) {
+    PictureBox box{};
+    ASSERT_TRUE(LegendBox(2, 40, 15, 400, 300, {}, {}, box));
+    EXPECT_EQ(2 * kLegendPadding + kLegendStroke + kLegendGap + 40, box.width);
+    EXPECT_EQ(2 * kLegendPadding + 2 * 15, box.height);
+    EXPECT_EQ(kLegendPadding, box.left);
+    EXPECT_EQ(kLegendPadding, box.top);
+    // The box is placed where it hides least, as PlaceLegend places it.
+    const PreviewLine topleft{0, 20, 60, 20, PreviewPen::kBlack};
+    ASSERT_TRUE(LegendBox(2, 40, 15, 400, 300, {topleft}, {}, box));
+    EXPECT_EQ(400 - kLegendPadding - box.width, box.left);
+
+    const double width = 2 * kLegendPadding + kLegendStroke + kLegendGap + 40;  // 70
+    const struct {
+        const char* what;
+        std::size_t rows;
+        int picturewidth, pictureheight;
+        bool drawn;
+    } cases[] = {
+        {"no rows", 0, 400, 300, false},
+        {"exactly twice as wide", 2, static_cast<int>(2 * width), 300, true},
+        {"a pixel narrower", 2, static_cast<int>(2 * width) - 1, 300, false},
+        {"exactly twice as high", 2, 400, 2 * (12 + 30), true},
+        {"a pixel lower", 2, 400, 2 * (12 + 30) - 1, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.drawn, LegendBox(c.rows, 40, 15, c.picturewidth, c.pictureheight, {}, {}, box))
+            << c.what;
     }
 }
 

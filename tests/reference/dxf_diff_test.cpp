@@ -23,10 +23,10 @@
 
 #include <gtest/gtest.h>
 
-#include "bench/generate.h"
-#include "bench/split_mix.h"
+#include "support/generate.h"
+#include "support/split_mix.h"
 #include "base/c_locale.h"
-#include "dxf/dxf_test_support.h"
+#include "support/dxf_fixtures.h"
 #include "tests/reference/random_drawing.h"
 #include "tests/reference/reference_dxf_lib.h"
 
@@ -165,7 +165,12 @@ TEST(DxfDiffTest, ParseDoubleAgreesWithStrtod) {
         "2.2250738585072014e-308", "9007199254740993", "9007199254740992.5", "0.1000000000000000055511151231257827021181583404541015625",
         "123456789012345678901234567890", "000000000000000000001.5", "1e0000000000000000000000001",
         "0.000000000000000000000000000000000000000000001e45", "1e-0", "-12000", "12000.000000",
-        "7.0e-7", "1.0000001", "0.00000010000000000000000000001"};
+        "7.0e-7", "1.0000001", "0.00000010000000000000000000001",
+        // Past the short-number shortcut: exponents that overflow their own digits, the
+        // halfway cases of large powers of ten, junk after a long number.
+        "1e99999999999999999999", "-1e-99999999999999999999", "123456789012345678e-5x",
+        "9.999999999999999e22", "1e23", "8.98846567431158e307e", "1234567890123456.5",
+        "-0e5", "0.e-0", "4.4501477170144023e-308junk", "179769313486231580793728971405301e276"};
     const std::uint64_t seed = EnvNumber("PVCONV_DIFF_SEED", 20241024);
     SplitMix random(seed);
     const char digits[] = "0123456789";

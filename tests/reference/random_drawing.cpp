@@ -4,8 +4,8 @@
 #include <limits>
 #include <vector>
 
-#include "bench/generate.h"
-#include "bench/split_mix.h"
+#include "support/generate.h"
+#include "support/split_mix.h"
 
 namespace {
 
