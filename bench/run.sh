@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Times whole conversions of generated drawings (pvconv-cli convert, median of 5 runs)
 # against reading the same files with the reader's own line reader and nothing else, and
-# against two other DXF readers; prints each ratio next to its target.
+# against two other DXF readers; times the whole-drawing mode (convert --whole) against the
+# default conversion; converts the real-drawing corpus with --whole and measures how much of
+# each drawing the patterns stitch (../shared/tools/coverage.py); prints each figure next to
+# its target.
 #
 # Usage: bench/run.sh BUILDDIR [--quick]
 #   BUILDDIR  a build with -DPVCONV_BENCH=ON (./dev bench passes build-bench)
@@ -63,11 +66,12 @@ EOF_PY
 }
 
 convert() { echo "$bin/pvconv-cli" convert -o "$work/out" "$1"; }
+convert_whole() { echo "$bin/pvconv-cli" convert --whole -o "$work/out" "$1"; }
 
 # verdict RATIO OP LIMIT: "ok" or "MISSED".
 verdict() {
   awk -v r="$1" -v op="$2" -v l="$3" 'BEGIN {
-    ok = (op == "<=") ? (r <= l) : (r < l); print ok ? "ok" : "MISSED" }'
+    ok = (op == "<=") ? (r <= l) : (op == ">=") ? (r >= l) : (r < l); print ok ? "ok" : "MISSED" }'
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
@@ -111,6 +115,55 @@ done
 for w in chain scattered dashed gaps arcs; do
   report "$w 10,000 -> 100,000: growth of convert time" "$(ratio "${convert_time[$w:100000]}" "${convert_time[$w:10000]}")" "<=" 15
 done
+
+echo
+echo "Whole-drawing mode (convert --whole) against the default conversion, processor ms"
+for w in chain scattered dashed gaps arcs; do
+  f="$work/${w}_100000.dxf"
+  # shellcheck disable=SC2046
+  c=$(cpu_of "$(measure "$runs" $(convert_whole "$f"))")
+  d=${convert_time[$w:100000]}
+  report "$w 100,000: whole / default ($(ms "$c") / $(ms "$d") ms)" "$(ratio "$c" "$d")" "<=" 2
+done
+if [ "$quick" != "--quick" ]; then
+  f="$work/chain_1000000.dxf"
+  # shellcheck disable=SC2046
+  rss=$(/usr/bin/time -f "%M" $(convert_whole "$f") 2>&1 >/dev/null | tail -n 1)
+  report "chain 1,000,000: peak memory of convert --whole (MB)" "$(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }')" "<" 150
+fi
+
+# The corpus in whole mode: every folder converted into the same folder below $work/corpus,
+# where coverage.py looks for each drawing's pattern.
+corpus=$here/../../shared/corpus/dxf
+if [ -d "$corpus" ] && "$python" -c "import ezdxf, numpy, scipy" 2>/dev/null; then
+  echo
+  echo "Corpus in whole mode (coverage.py --batch)"
+  while IFS= read -r -d '' dir; do
+    rel=${dir#"$corpus"}
+    mkdir -p "$work/corpus$rel"
+    "$bin/pvconv-cli" convert --whole -o "$work/corpus$rel" "$dir" >/dev/null 2>&1 || true
+  done < <(find "$corpus" -type d -print0)
+  "$python" "$here/../../shared/tools/coverage.py" --batch "$corpus" "$work/corpus" >"$work/coverage.jsonl" \
+    2>"$work/coverage.log"
+  summary=$(tail -n 1 "$work/coverage.jsonl")
+  echo "  $summary"
+  # The drawings that stay short, with their figures.
+  "$python" - "$work/coverage.jsonl" <<'EOF_PY'
+import json, sys
+for line in open(sys.argv[1]):
+    if not line.startswith("{"):
+        continue
+    r = json.loads(line)
+    if r.get("error") is None and not (r.get("coverage", 0) >= 0.99 and r.get("precision", 0) >= 0.99):
+        print("    short: %s coverage %s precision %s%s" % (r["rel"], r.get("coverage"), r.get("precision"),
+              " (no pattern)" if r.get("nopattern") else ""))
+EOF_PY
+  share=$(echo "$summary" | awk '{ split($2, a, "/"); printf "%.3f", a[1] / a[2] }')
+  report "corpus: share of drawings complete in whole mode" "$share" ">=" 0.95
+else
+  echo "  corpus: ../shared/corpus/dxf or python3-ezdxf/numpy/scipy missing, skipped"
+  failures=$((failures + 1))
+fi
 
 if [ "$quick" != "--quick" ]; then
   f="$work/chain_1000000.dxf"

@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr char kConvertUsage[] = "pvconv-cli convert [-o OUTDIR] [--json] [--trace] [-j N] INPUT...";
+constexpr char kConvertUsage[] = "pvconv-cli convert [-o OUTDIR] [--json] [--trace] [-j N]\n"
+    "                          [--whole [--tolerance T] [--no-retrace]] INPUT...";
 constexpr char kProtectUsage[] =
     "pvconv-cli protect -o OUTDIR (--password-stdin | --password-file FILE) PATTERN...";
 constexpr char kInfoUsage[] = "pvconv-cli info [--json] PATTERN...";
@@ -96,6 +97,20 @@ int RunCli(int argc, const char* const* argv, const CliIo& io) {
         ->type_name("OUTDIR");
     convert->add_flag("--json", convertoptions.json, "One JSON object per file and line");
     convert->add_flag("--trace", convertoptions.trace, "Write the reader's trace to stderr");
+    CLI::Option* whole = convert->add_flag(
+        "--whole", convertoptions.whole,
+        "Stitch the whole drawing: every curve and block in one path, jumps as DASH markers");
+    convert
+        ->add_option("--tolerance", convertoptions.tolerance,
+                     "With --whole: largest distance of a stitch from its curve, in drawing "
+                     "units (default: 1/10000 of the drawing's width + height)")
+        ->type_name("T")
+        ->check(CLI::PositiveNumber)
+        ->needs(whole);
+    convert
+        ->add_flag("!--no-retrace", convertoptions.retrace,
+                   "With --whole: jump between pieces instead of stitching back along lines")
+        ->needs(whole);
     convertoptions.jobs = std::max(1u, std::thread::hardware_concurrency());
     convert
         ->add_option("-j,--jobs", convertoptions.jobs,

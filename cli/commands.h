@@ -23,6 +23,10 @@ struct ConvertOptions {
     bool trace = false;
     unsigned jobs = 1;                // drawings converted at once (the tool defaults to the cores)
     std::vector<std::string> inputs;  // DXF files and directories of DXF files
+    // The whole-drawing mode: every curve and block of the drawing in one path.
+    bool whole = false;
+    double tolerance = 0.0;  // its chordal tolerance in drawing units; 0: relative to the size
+    bool retrace = true;     // stitch back along lines instead of jumping
 };
 
 struct ProtectOptions {

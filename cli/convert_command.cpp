@@ -12,12 +12,15 @@
 #include <optional>
 #include <thread>
 
+#include "base/c_locale.h"
 #include "cli/cli_support.h"
 #include "cli/commands.h"
 #include "pattern/conversion.h"
 #include "pattern/file_names.h"
 #include "pattern/input_file.h"
 #include "pattern/pattern_writer.h"
+#include "whole/default_hint.h"
+#include "whole/whole_record.h"
 
 namespace {
 
@@ -53,7 +56,21 @@ struct FileReport {
     std::size_t points = 0;
     std::string output;      // path written; empty when none
     std::string write_error;  // why the pattern could not be written
+    // The whole-drawing mode: its figures. In the default mode, what --whole would add.
+    bool whole = false;
+    WholeResult figures;
+    std::string leftout;
 };
+
+// "  whole drawing: 3 runs, 2 jumps, ..." and "  hint: ..." lines, each with its line feed.
+std::string ModeLines(const FileReport& report) {
+    if (!report.whole) {
+        return report.leftout.empty() ? std::string()
+                                      : "  hint: --whole would also stitch " + report.leftout + "\n";
+    }
+    const std::string figures = DescribeWholeResult(report.figures);
+    return figures.empty() ? figures : "  " + figures + "\n";
+}
 
 void PrintHuman(const FileReport& report, std::FILE* out) {
     const char* file = report.file.c_str();
@@ -80,9 +97,16 @@ void PrintHuman(const FileReport& report, std::FILE* out) {
             std::fprintf(out, "%s: No pattern found inside DXF, unsupported\n", file);
             break;
         case ConversionOutcome::kFailed:
-            std::fprintf(out, "%s: %s\n", file, DrawingFailureText(report.result.failure).c_str());
+            // A whole drawing that holds nothing to stitch fails at no one line.
+            if (report.whole && report.result.failure.line == 0) {
+                std::fprintf(out, "%s: failed: %s\n", file, report.result.failure.message.c_str());
+            } else {
+                std::fprintf(out, "%s: %s\n", file,
+                             DrawingFailureText(report.result.failure).c_str());
+            }
             break;
     }
+    std::fputs(ModeLines(report).c_str(), out);
     std::fflush(out);
 }
 
@@ -99,6 +123,20 @@ void PrintJson(const FileReport& report, std::FILE* out) {
     if (report.result.outcome == ConversionOutcome::kFailed) {
         line["reason"] = report.result.failure.message;
         line["line"] = report.result.failure.line;
+    }
+    if (report.whole) {
+        const WholeResult& w = report.figures;
+        line["mode"] = "whole";
+        line["runs"] = w.stats.runs;
+        line["jumps"] = w.stats.jumps;
+        line["stitched"] = w.stats.stitchedlength;
+        line["jumplength"] = w.stats.jumplength;
+        line["retraced"] = w.stats.retracedlength;
+        line["skipped"] = w.skipped;
+        line["hidden"] = w.hidden;
+        line["paperspace"] = w.paperspace;
+    } else if (!report.leftout.empty()) {
+        line["wholehint"] = report.leftout;
     }
     PrintJsonLine(out, line);
 }
@@ -171,11 +209,27 @@ Converted ConvertJob(const Job& job, const ConvertOptions& options, const TraceS
     DxfLib record;
     // Nobody listens to the trace unless it was asked for: no line is formatted then.
     record.trace = trace;
-    report.result = ConvertDxfFile(ConversionDirectory(job.dir), job.name, record);
+    const std::string readdir = ConversionDirectory(job.dir);
+    if (options.whole) {
+        WholeOptions whole;
+        whole.tolerance = options.tolerance;
+        whole.retrace = options.retrace;
+        report.whole = true;
+        report.result = ConvertWholeDxfFile(readdir, job.name, whole, record, report.figures);
+    } else {
+        report.result = ConvertDxfFile(readdir, job.name, record);
+    }
     // After a failed parse the lists hold whatever was read before the failure: no result.
     if (report.result.failure.ok()) {
         report.paths = record.plines.size();
         report.points = record.plines.empty() ? 0 : record.plines[0].ps.size();
+    }
+    // A drawing read to its end may hold what only the whole-drawing mode stitches.
+    if (!report.whole && (report.result.failure.ok() ||
+                          report.result.failure.code == FailureCode::kNoPath)) {
+        report.leftout =
+            DescribeLeftOut(LeftOutByDefault(readdir + PathSeparatorFor(readdir) + job.name),
+                            report.paths > 1 ? report.paths - 1 : 0);
     }
     if (OutcomeKeepsRecord(report.result.outcome)) {
         const std::string patternname = NormalizePatternName(record.patternname);

@@ -5,30 +5,20 @@
 
 #include "dxf/consolidator.h"
 #include "dxf/dxf_lib.h"
+#include "dxf/placement.h"
 
 namespace {
-
-constexpr double kLargeSize = 100.0;
-constexpr double kSmallSize = 1.0;
-constexpr double kTargetSize = 20.0;
 
 void PushAll(Polyline& p, const Polyline& q) {
     for (const Point& point : q.ps) p.Push(point);
 }
-
-struct Extent {
-    double minx = 100000.0, maxx = -100000.0, miny = 100000.0, maxy = -100000.0;
-};
 
 // Extremes of the real (non-marker) points of one polyline.
 Extent ExtentOf(const Polyline& polyline) {
     Extent extent;
     for (const Point& p : polyline.ps) {
         if (IsMarker(p)) continue;
-        if (p.x < extent.minx) extent.minx = p.x;
-        if (p.x > extent.maxx) extent.maxx = p.x;
-        if (p.y < extent.miny) extent.miny = p.y;
-        if (p.y > extent.maxy) extent.maxy = p.y;
+        extent.Add(p.x, p.y);
     }
     return extent;
 }
@@ -126,12 +116,8 @@ void DxfLib::PostProcess() {
     if (plines.empty()) return;
 
     // Oversized or tiny first paths are brought to width + height = 20.
-    const Extent size = ExtentOf(plines[0]);
-    const double width = size.maxx - size.minx;
-    const double height = size.maxy - size.miny;
-    if ((width > kLargeSize || height > kLargeSize || (width < kSmallSize && height < kSmallSize)) &&
-        width + height != 0.0) {
-        const double factor = kTargetSize / (width + height);
+    double factor = 1.0;
+    if (SizeRuleFactor(ExtentOf(plines[0]), factor)) {
         for (Polyline& polyline : plines) {
             for (Point& p : polyline.ps) {
                 if (IsMarker(p)) continue;
@@ -142,9 +128,8 @@ void DxfLib::PostProcess() {
     }
 
     // Centre the first path's bounding box on the origin; the others move with it.
-    const Extent placed = ExtentOf(plines[0]);
-    const double dx = -(placed.maxx - placed.minx) * 0.5 - placed.minx;
-    const double dy = -(placed.maxy - placed.miny) * 0.5 - placed.miny;
+    double dx = 0.0, dy = 0.0;
+    CentringShift(ExtentOf(plines[0]), dx, dy);
     for (Polyline& polyline : plines) {
         for (Point& p : polyline.ps) {
             if (IsMarker(p)) continue;

@@ -1,7 +1,9 @@
 #include "ui/convert_pages.h"
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/config.h>
 #include <wx/dirctrl.h>
 #include <wx/gauge.h>
 #include <wx/listbox.h>
@@ -33,6 +35,24 @@ wxTextCtrl* BuildTextPage(wxPanel* page, const wxString& title, wxWindowID texti
     return text;
 }
 
+constexpr char kWholeKey[] = "/Conversion/WholeDrawing";
+constexpr char kRetraceKey[] = "/Conversion/Retrace";
+
+// A check box showing a remembered choice and remembering every change of it.
+wxCheckBox* RememberedCheckBox(wxWindow* parent, wxWindowID id, const wxString& label,
+                               const char* key, bool fallback) {
+    auto* box = new wxCheckBox(parent, id, label);
+    bool value = fallback;
+    wxConfigBase::Get()->Read(key, &value, fallback);
+    box->SetValue(value);
+    box->Bind(wxEVT_CHECKBOX, [key](wxCommandEvent& event) {
+        wxConfigBase::Get()->Write(key, event.IsChecked());
+        wxConfigBase::Get()->Flush();
+        event.Skip();
+    });
+    return box;
+}
+
 // Where the patterns of the batch are written, shown on the status and confirmation pages.
 wxStaticText* OutputFolderLabel(wxWindow* parent, wxWindowID id) {
     return new wxStaticText(parent, id, "Output folder:", wxDefaultPosition, wxDefaultSize,
@@ -54,9 +74,16 @@ ConvertPage1::ConvertPage1(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
                             ID_CONVERTSELECTED, "Convert Selected");
     rightpanel = right.panel;
     filelist = right.list;
-    // A row of conversion options under the buttons, kept for switches of the conversion.
+    // A row of conversion options under the buttons: the whole-drawing mode and its
+    // retracing, as the user left them last time.
     options = new wxBoxSizer(wxHORIZONTAL);
     rightpanel->GetSizer()->Add(options, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+    wholedrawing = RememberedCheckBox(rightpanel, ID_WHOLEDRAWING, "Stitch the whole drawing",
+                                      kWholeKey, false);
+    retrace = RememberedCheckBox(rightpanel, ID_RETRACE,
+                                 "Stitch back along lines instead of jumping", kRetraceKey, true);
+    options->Add(wholedrawing, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 15);
+    options->Add(retrace, 0, wxALIGN_CENTER_VERTICAL);
     splitter->SplitVertically(leftpanel, rightpanel, 0);
     // The option box is never shown and never laid out; it only carries the two choices.
     convertoption = new wxComboBox(rightpanel, ID_CONVERTOPTION, "Convert All", wxDefaultPosition,

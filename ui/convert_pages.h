@@ -6,6 +6,7 @@
 
 class wxBoxSizer;
 class wxButton;
+class wxCheckBox;
 class wxGauge;
 class wxSlider;
 class wxComboBox;
@@ -31,6 +32,8 @@ private:
     wxPanel* rightpanel = nullptr;
     wxListBox* filelist = nullptr;
     wxComboBox* convertoption = nullptr;
+    wxCheckBox* wholedrawing = nullptr;
+    wxCheckBox* retrace = nullptr;
     wxBoxSizer* options = nullptr;
 };
 

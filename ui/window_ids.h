@@ -47,4 +47,7 @@ enum WindowId : int {
     ID_SIMULATIONSPEED = 1042,
     ID_PAUSESIMULATION = 1043,
     ID_REFRESHFOLDERS = 1044,
+    // The whole-drawing mode on the conversion page: the mode itself and its retracing.
+    ID_WHOLEDRAWING = 1045,
+    ID_RETRACE = 1046,
 };

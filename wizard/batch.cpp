@@ -1,6 +1,7 @@
 // The conversion batch: listing the DXF files of the chosen directory, starting a batch
 // and converting one file per timer tick.
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/dirctrl.h>
 #include <wx/gauge.h>
 #include <wx/listbox.h>
@@ -19,6 +20,7 @@
 #include "ui/main_frame.h"
 #include "ui/window_ids.h"
 #include "ui/wx_text.h"
+#include "whole/whole_record.h"
 
 namespace {
 
@@ -146,7 +148,20 @@ void VOVApp::ConvertNextFile() {
     status->Update();
 
     DxfLib record;
-    const ConversionResult result = ConvertDxfFile(convertdir, file, record);
+    ConversionResult result;
+    auto* whole = Find<wxCheckBox>(ID_WHOLEDRAWING);
+    if (whole && whole->GetValue()) {
+        WholeOptions options;
+        auto* retrace = Find<wxCheckBox>(ID_RETRACE);
+        options.retrace = !retrace || retrace->GetValue();
+        WholeResult figures;
+        result = ConvertWholeDxfFile(convertdir, file, options, record, figures);
+        // Runs, jumps and lengths of the route, before the outcome line.
+        const std::string described = DescribeWholeResult(figures);
+        if (!described.empty()) status->AppendText(ToWx(described + ". "));
+    } else {
+        result = ConvertDxfFile(convertdir, file, record);
+    }
     switch (result.outcome) {
         case ConversionOutcome::kFailed: {
             const std::string reason = FailureReason(result);

@@ -95,7 +95,9 @@ TEST(ConvertCommandOutput, HumanLinesSayWhatHappenedToEachFile) {
         CliDataPath("square.dxf") + ": Successful Conversion, 5 points, saved as '" +
             (dir / "square.pvp") + "'\n" + CliDataPath("two_squares_apart.dxf") +
             ": converted with possible issues, 2 paths, the longest has 5 points, saved as '" +
-            (dir / "two_squares_apart.pvp") + "'\n" + CliDataPath("polyline_single_vertex.dxf") +
+            (dir / "two_squares_apart.pvp") + "'\n" +
+            "  hint: --whole would also stitch 1 more path\n" +
+            CliDataPath("polyline_single_vertex.dxf") +
             ": No pattern found inside DXF, unsupported\n" +
             CliDataPath("no_entities_section.dxf") +
             ": failed at line 12: DxfLib::Parse() Unable to find the ENTITIES line, not a Dxf "

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/dxf_fixtures.h"
+#include "support/corpus_files.h"
 
 namespace {
 
@@ -269,27 +270,7 @@ TEST(Locale, DecimalCommaLocaleConvertsExactlyAsTheCLocale) {
 
 // Real drawings from many CAD programs, each converted in both locales.
 TEST(Locale, DecimalCommaLocaleConvertsEveryCorpusDrawingAsTheCLocale) {
-    std::vector<std::string> files;
-    std::vector<std::string> folders = {PVCONV_CORPUS};
-    while (!folders.empty()) {
-        const std::string folder = folders.back();
-        folders.pop_back();
-        DIR* dir = opendir(folder.c_str());
-        if (!dir) continue;
-        while (const dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name == "." || name == "..") continue;
-            const std::string path = folder + "/" + name;
-            struct stat info;
-            if (stat(path.c_str(), &info) != 0) continue;
-            if (S_ISDIR(info.st_mode)) {
-                folders.push_back(path);
-            } else if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".dxf") == 0) {
-                files.push_back(path);
-            }
-        }
-        closedir(dir);
-    }
+    const std::vector<std::string> files = DxfFilesBelow(PVCONV_CORPUS);
     if (files.empty()) GTEST_SKIP() << "No drawing corpus at " << PVCONV_CORPUS;
 
     std::vector<Conversion> c_locale;

@@ -1,0 +1,120 @@
+#include "curves/flatten.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "curves/nurbs.h"
+
+namespace {
+
+// Largest singular value of the 2 x 3 axis pair: the largest radius of the (possibly sheared)
+// ellipse, which bounds how far a chord error of the unit circle grows.
+double LargestRadius(const Point& u, const Point& v) {
+    const double a = Dot(u, u), b = Dot(u, v), c = Dot(v, v);
+    const double mean = 0.5 * (a + c);
+    const double spread = std::sqrt(0.25 * (a - c) * (a - c) + b * b);
+    return std::sqrt(mean + spread);
+}
+
+bool FlattenArc(const EllipticArc& arc, double tolerance, std::size_t maxpoints,
+                std::vector<Point>& out) {
+    const double sweep = arc.endparam - arc.startparam;
+    const double radius = LargestRadius(arc.major, arc.minor);
+    // A chord of angle d on a circle of radius r lies r (1 - cos(d / 2)) from it.
+    double step = M_PI / 2.0;
+    if (radius > tolerance) step = std::min(step, 2.0 * std::acos(1.0 - tolerance / radius));
+    const double wanted = std::ceil(sweep / step);
+    if (!(wanted < static_cast<double>(maxpoints))) return false;
+    const std::size_t segments = std::max<std::size_t>(1, static_cast<std::size_t>(wanted));
+    out.push_back(arc.startpoint);
+    for (std::size_t i = 1; i < segments; ++i) {
+        const double t = arc.startparam + sweep * static_cast<double>(i) / segments;
+        out.push_back(
+            Add(arc.centre, Add(Scale(arc.major, std::cos(t)), Scale(arc.minor, std::sin(t)))));
+    }
+    out.push_back(arc.endpoint);
+    return true;
+}
+
+double DistanceToChord(const Point& p, const Point& a, const Point& b) {
+    const Point ab = Sub(b, a);
+    const double length2 = Dot(ab, ab);
+    const Point ap = Sub(p, a);
+    if (!(length2 > 0.0)) return Length(ap);
+    const double t = std::clamp(Dot(ap, ab) / length2, 0.0, 1.0);
+    return Length(Sub(ap, Scale(ab, t)));
+}
+
+class NurbsFlattener {
+public:
+    NurbsFlattener(const NurbsCurve& curve, double tolerance, std::size_t maxpoints,
+                   std::vector<Point>& out)
+        : curve_(curve), tolerance_(tolerance), limit_(out.size() + maxpoints), out_(out) {}
+
+    bool Run() {
+        // A clamped curve starts and ends on its outer control points; taking them as they
+        // are keeps them bit for bit, where evaluation could round.
+        const std::vector<double>& k = curve_.knots;
+        const std::size_t p = static_cast<std::size_t>(curve_.degree);
+        const bool clampedstart = k[0] == k[p];
+        const bool clampedend = k[k.size() - 1] == k[k.size() - 1 - p];
+        Point a = clampedstart ? curve_.controlpoints.front()
+                               : EvaluateNurbs(curve_, DomainStart(curve_));
+        out_.push_back(a);
+        // Each non-empty knot span is a polynomial piece; a few even steps per span before
+        // the adaptive split, so that an S-bend whose middle lies on the chord is not missed.
+        const int steps = std::max(2, curve_.degree + 1);
+        const std::size_t n = curve_.controlpoints.size();
+        for (std::size_t i = static_cast<std::size_t>(curve_.degree); i < n; ++i) {
+            const double u0 = curve_.knots[i], u1 = curve_.knots[i + 1];
+            if (!(u1 > u0)) continue;
+            for (int s = 0; s < steps; ++s) {
+                const double t0 = u0 + (u1 - u0) * s / steps;
+                const double t1 = s + 1 == steps ? u1 : u0 + (u1 - u0) * (s + 1) / steps;
+                const Point b = EvaluateNurbs(curve_, t1);
+                if (!Split(t0, a, t1, b, 0)) return false;
+                a = b;
+            }
+        }
+        if (clampedend) out_.back() = curve_.controlpoints.back();
+        return true;
+    }
+
+private:
+    // Adds the points after a up to b.
+    bool Split(double t0, const Point& a, double t1, const Point& b, int depth) {
+        const double tm = 0.5 * (t0 + t1);
+        const Point m = EvaluateNurbs(curve_, tm);
+        const bool flat =
+            DistanceToChord(m, a, b) <= tolerance_ &&
+            DistanceToChord(EvaluateNurbs(curve_, 0.5 * (t0 + tm)), a, b) <= tolerance_ &&
+            DistanceToChord(EvaluateNurbs(curve_, 0.5 * (tm + t1)), a, b) <= tolerance_;
+        if (flat || depth >= 40 || !(tm > t0 && tm < t1)) {
+            if (out_.size() >= limit_) return false;
+            out_.push_back(b);
+            return true;
+        }
+        return Split(t0, a, tm, m, depth + 1) && Split(tm, m, t1, b, depth + 1);
+    }
+
+    const NurbsCurve& curve_;
+    double tolerance_;
+    std::size_t limit_;
+    std::vector<Point>& out_;
+};
+
+}  // namespace
+
+bool Flatten(const Curve& curve, double tolerance, std::size_t maxpoints, std::vector<Point>& out) {
+    if (const auto* line = std::get_if<LineCurve>(&curve)) {
+        if (maxpoints < 2) return false;
+        out.push_back(line->start);
+        out.push_back(line->end);
+        return true;
+    }
+    if (const auto* arc = std::get_if<EllipticArc>(&curve)) {
+        return FlattenArc(*arc, tolerance, maxpoints, out);
+    }
+    NurbsFlattener flattener(std::get<NurbsCurve>(curve), tolerance, maxpoints, out);
+    return flattener.Run();
+}

@@ -1,0 +1,187 @@
+// The whole-drawing conversion from drawing text to one placed path with its figures.
+#include "whole/whole_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "drawing/drawing_text.h"
+
+using namespace drawingtest;
+
+namespace {
+
+WholeResult Convert(const std::string& text, const WholeOptions& options = WholeOptions()) {
+    WholeResult result;
+    const int status = ConvertWholeMemory(text.data(), text.size(), options, result);
+    EXPECT_EQ(status == 0, result.ok()) << result.failure.message;
+    return result;
+}
+
+std::string Square(double x, double y, double side) {
+    return LineText(x, y, x + side, y) + LineText(x + side, y, x + side, y + side) +
+           LineText(x + side, y + side, x, y + side) + LineText(x, y + side, x, y);
+}
+
+std::size_t Markers(const std::vector<Point>& path) {
+    std::size_t count = 0;
+    for (const Point& p : path) count += IsMarker(p) ? 1 : 0;
+    return count;
+}
+
+TEST(WholeConversion, SeparateShapesBecomeRunsJoinedByJumps) {
+    const WholeResult result = Convert(Drawing(Square(0, 0, 10) + Square(20, 0, 10)));
+    ASSERT_TRUE(result.ok()) << result.failure.message;
+    EXPECT_EQ(result.stats.runs, 2u);
+    EXPECT_EQ(result.stats.jumps, 1u);
+    EXPECT_NEAR(result.stats.stitchedlength, 80.0, 1e-9);
+    // The path starts at the lower left corner and closes the first square there.
+    EXPECT_NEAR(result.stats.jumplength, 20.0, 1e-9);
+    EXPECT_EQ(result.scale, 1.0);
+    ASSERT_EQ(Markers(result.path), 1u);
+    // 30 x 10, kept at its size and centred: every point on one of the two squares.
+    for (const Point& p : result.path) {
+        if (IsMarker(p)) {
+            EXPECT_EQ(p.x, kDashMarker.x);
+            continue;
+        }
+        EXPECT_GE(p.x, -15.0);
+        EXPECT_LE(p.x, 15.0);
+        EXPECT_TRUE(std::fabs(p.y) == 5.0 || p.x == -15.0 || p.x == -5.0 || p.x == 5.0 ||
+                    p.x == 15.0)
+            << p.x << "," << p.y;
+    }
+}
+
+TEST(WholeConversion, SizeRulesOfTheDefaultConversion) {
+    struct {
+        double width, height, scale;
+    } cases[] = {
+        {200, 100, 20.0 / 300},    // too large
+        {0.5, 0.25, 20.0 / 0.75},  // too small
+        {50, 0.5, 1.0},            // kept
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        const WholeResult result =
+            Convert(Drawing(LineText(1000, 1000, 1000 + c.width, 1000) +
+                            LineText(1000 + c.width, 1000, 1000 + c.width, 1000 + c.height)));
+        ASSERT_TRUE(result.ok()) << result.failure.message;
+        EXPECT_DOUBLE_EQ(result.scale, c.scale);
+        double minx = 1e9, maxx = -1e9, miny = 1e9, maxy = -1e9;
+        for (const Point& p : result.path) {
+            minx = std::min(minx, p.x);
+            maxx = std::max(maxx, p.x);
+            miny = std::min(miny, p.y);
+            maxy = std::max(maxy, p.y);
+        }
+        EXPECT_NEAR(maxx - minx, c.width * c.scale, 1e-9);
+        EXPECT_NEAR(maxy - miny, c.height * c.scale, 1e-9);
+        EXPECT_NEAR(maxx + minx, 0.0, 1e-9);
+        EXPECT_NEAR(maxy + miny, 0.0, 1e-9);
+    }
+}
+
+TEST(WholeConversion, CurvesArriveWithinTheTolerance) {
+    // A circle of radius 5 (10 x 10: kept at its size and centred on the origin).
+    const std::string circle =
+        Drawing(Text({{0, "CIRCLE"}, {8, "0"}, {10, "7"}, {20, "7"}, {40, "5"}}));
+    WholeOptions fine;
+    fine.tolerance = 0.001;
+    WholeOptions coarse;
+    coarse.tolerance = 0.1;
+    const WholeResult a = Convert(circle, fine);
+    const WholeResult b = Convert(circle, coarse);
+    ASSERT_TRUE(a.ok() && b.ok());
+    EXPECT_EQ(a.tolerance, 0.001);
+    for (const Point& p : a.path) EXPECT_NEAR(std::hypot(p.x, p.y), 5.0, 1e-12);
+    // Chord of angle d lies 5 (1 - cos(d / 2)) inside: within the tolerance.
+    for (std::size_t i = 1; i < a.path.size(); ++i) {
+        const Point m{(a.path[i].x + a.path[i - 1].x) / 2, (a.path[i].y + a.path[i - 1].y) / 2, 0};
+        EXPECT_LE(5.0 - std::hypot(m.x, m.y), 0.001);
+    }
+    EXPECT_GT(a.path.size(), 4 * b.path.size());
+    EXPECT_EQ(a.stats.runs, 1u);
+    // The default tolerance follows the drawing's size.
+    const WholeResult d = Convert(circle);
+    EXPECT_NEAR(d.tolerance, 20 * 1e-4, 1e-15);
+}
+
+TEST(WholeConversion, RetracingIsAnOption) {
+    // A plus sign: four lines from one point.
+    const std::string plus = Drawing(LineText(0, 0, 1, 0) + LineText(0, 0, -1, 0) +
+                                     LineText(0, 0, 0, 1) + LineText(0, 0, 0, -1));
+    const WholeResult retraced = Convert(plus);
+    ASSERT_TRUE(retraced.ok());
+    EXPECT_EQ(retraced.stats.runs, 1u);
+    EXPECT_GT(retraced.stats.retracedlength, 0.0);
+    WholeOptions options;
+    options.retrace = false;
+    const WholeResult jumped = Convert(plus, options);
+    ASSERT_TRUE(jumped.ok());
+    EXPECT_GT(jumped.stats.runs, 1u);
+    EXPECT_EQ(jumped.stats.retracedlength, 0.0);
+}
+
+TEST(WholeConversion, DashLinesBecomeMarkersInThePath) {
+    const WholeResult result = Convert(Drawing(
+        LineText(0, 0, 10, 0) + LineText(10, 0, 10, 5, "0", "DASHED") + LineText(10, 5, 0, 5)));
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(Markers(result.path), 1u);
+    EXPECT_EQ(result.stats.runs, 1u);
+}
+
+TEST(WholeConversion, FailuresSayWhy) {
+    WholeOptions small;
+    small.maxpoints = 50;
+    small.tolerance = 1e-6;
+    struct {
+        const char* name;
+        std::string text;
+        WholeOptions options;
+        const char* message;
+        long line;
+    } cases[] = {
+        {"only text and hatches",
+         Drawing(Text({{0, "TEXT"}, {8, "0"}}) + Text({{0, "HATCH"}, {8, "0"}}) +
+                 Text({{0, "TEXT"}, {8, "0"}})),
+         WholeOptions(), "nothing to stitch: 2 TEXT, 1 HATCH", 0},
+        {"empty", Drawing(""), WholeOptions(), "nothing to stitch: the drawing is empty", 0},
+        {"zero length", Drawing(LineText(1, 1, 1, 1) + Text({{0, "POINT"}, {8, "0"}})),
+         WholeOptions(), "nothing to stitch: every curve has zero length, 1 POINT", 0},
+        {"hidden and paper space",
+         Drawing(LineText(0, 0, 1, 0, "Off") + LineText(0, 0, 1, 0, "OFF") +
+                     Text({{0, "CIRCLE"}, {8, "0"}, {67, "1"}, {40, "1"}}),
+                 "", LayerText("off", -7, 0)),
+         WholeOptions(), "nothing to stitch: 2 on hidden layers, 1 in paper space", 0},
+        {"point cap", Drawing(Text({{0, "CIRCLE"}, {8, "0"}, {40, "1"}}) + LineText(0, 0, 1000, 0)),
+         small,
+         "the drawing needs more than 50 points (lower the precision with a larger tolerance)", 0},
+        {"cut off", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n20\n", WholeOptions(),
+         "the file ends after group code 20", 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WholeResult result;
+        EXPECT_EQ(ConvertWholeMemory(c.text.data(), c.text.size(), c.options, result), -1);
+        EXPECT_EQ(result.failure.message, c.message);
+        EXPECT_EQ(result.failure.line, c.line);
+        EXPECT_TRUE(result.path.empty());
+    }
+    WholeResult missing;
+    EXPECT_EQ(ConvertWholeFile("/nonexistent/drawing.dxf", WholeOptions(), missing), -1);
+    EXPECT_EQ(missing.failure.message, "cannot open the drawing: No such file or directory");
+}
+
+TEST(WholeConversion, SkippedKindsAreReportedWithAPath) {
+    const WholeResult result =
+        Convert(Drawing(LineText(0, 0, 1, 0) + Text({{0, "MTEXT"}, {8, "0"}}) +
+                        Text({{0, "DIMENSION"}, {8, "0"}}) + Text({{0, "MTEXT"}, {8, "0"}})));
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(DescribeSkipped(result.skipped), "2 MTEXT, 1 DIMENSION");
+    EXPECT_EQ(result.entities, 1u);
+    EXPECT_EQ(DescribeSkipped({}), "");
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+#include "whole/drawing_shapes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "curves/nurbs.h"
+#include "dxf/dxf_lib.h"
+
+namespace {
+
+constexpr double kDegree = M_PI / 180.0;
+
+Point ToPoint(const Vec3& v) { return {v.x, v.y, v.z}; }
+
+// Appends p unless it repeats the last point exactly.
+void PushDistinct(std::vector<Point>& points, const Point& p) {
+    if (points.empty() || points.back().x != p.x || points.back().y != p.y ||
+        points.back().z != p.z) {
+        points.push_back(p);
+    }
+}
+
+}  // namespace
+
+PieceKind PieceKindOf(const Entity& entity) {
+    if (entity.kind != EntityKind::kLine && entity.kind != EntityKind::kArc) {
+        return PieceKind::kStitch;
+    }
+    const std::string type = LineTypeOf(entity.linetype);
+    if (type == "DOT") return PieceKind::kDot;
+    if (type == "DASH") return PieceKind::kDash;
+    return PieceKind::kStitch;
+}
+
+void ShapeCollector::Extend(const Point& p) {
+    low_ = {std::min(low_.x, p.x), std::min(low_.y, p.y), std::min(low_.z, p.z)};
+    high_ = {std::max(high_.x, p.x), std::max(high_.y, p.y), std::max(high_.z, p.z)};
+}
+
+bool ShapeCollector::Add(const Entity& entity, DrawingError& error) {
+    if (context_.LayerHidden(entity.layer)) {
+        ++hidden_;
+        return true;
+    }
+    return Place(entity, Affine(), 0, error);
+}
+
+bool ShapeCollector::Place(const Entity& e, const Affine& toworld, int depth, DrawingError& error) {
+    if (++placements_ > limits_.maxplacements) {
+        error.message = "the drawing places more than " + std::to_string(limits_.maxplacements) +
+                        " entities (counting every copy of a block)";
+        error.line = e.line;
+        return false;
+    }
+    const PieceKind kind = PieceKindOf(e);
+    const Affine ocs = toworld.After(Affine::ObjectToWorld(ToPoint(e.extrusion)));
+    switch (e.kind) {
+        case EntityKind::kLine: {
+            // A line is given in world coordinates; its extrusion only gives it thickness.
+            RoutePiece piece{{toworld.Apply(ToPoint(e.p0)), toworld.Apply(ToPoint(e.p1))}, kind};
+            ++placed_;
+            Extend(piece.points[0]);
+            Extend(piece.points[1]);
+            straight_.push_back(std::move(piece));
+            return true;
+        }
+        case EntityKind::kArc:
+        case EntityKind::kCircle: {
+            // A negative radius draws centre + r (cos t, sin t) all the same.
+            if (!(e.radius != 0.0)) {
+                Skip("empty " + e.type);
+                return true;
+            }
+            const double start = e.kind == EntityKind::kArc ? e.start * kDegree : 0.0;
+            const double end = e.kind == EntityKind::kArc ? e.end * kDegree : 2.0 * M_PI;
+            EllipticArc arc =
+                MakeEllipticArc(ToPoint(e.p0), {e.radius, 0, 0}, {0, e.radius, 0}, start, end);
+            PlaceCurve(Transformed(arc, ocs), kind);
+            return true;
+        }
+        case EntityKind::kEllipse: {
+            // Centre and major axis are world coordinates; the minor axis turns from the major
+            // one about the extrusion direction.
+            const Point major = ToPoint(e.p1);
+            Point normal = ToPoint(e.extrusion);
+            const double n = Length(normal);
+            normal = n > 0.0 ? Scale(normal, 1.0 / n) : Point{0, 0, 1};
+            const Point minor = Scale(Cross(normal, major), e.ratio);
+            if (!(Length(major) > 0.0)) {
+                Skip("empty ELLIPSE");
+                return true;
+            }
+            PlaceCurve(
+                Transformed(MakeEllipticArc(ToPoint(e.p0), major, minor, e.start, e.end), toworld),
+                kind);
+            return true;
+        }
+        case EntityKind::kLwPolyline:
+        case EntityKind::kPolyline:
+            if (e.kind == EntityKind::kPolyline &&
+                (e.flags & (kPolygonMesh | kPolyfaceMesh)) != 0) {
+                Skip("POLYLINE mesh");
+                return true;
+            }
+            PlacePolyline(
+                e, e.kind == EntityKind::kPolyline && (e.flags & kPolyline3d) != 0 ? toworld : ocs,
+                kind);
+            return true;
+        case EntityKind::kSpline: {
+            NurbsCurve curve;
+            if (!e.controlpoints.empty()) {
+                curve.degree = e.degree;
+                for (const Vec3& v : e.controlpoints) curve.controlpoints.push_back(ToPoint(v));
+                curve.knots = e.knots;
+                curve.weights = e.weights;
+            } else {
+                std::vector<Point> fit;
+                for (const Vec3& v : e.fitpoints) fit.push_back(ToPoint(v));
+                curve = InterpolatePoints(fit, e.degree > 0 ? e.degree : 3);
+            }
+            std::string why;
+            if (!NormaliseNurbs(curve, why)) {
+                Skip("unreadable SPLINE");
+                return true;
+            }
+            PlaceCurve(Transformed(curve, toworld), kind);
+            return true;
+        }
+        case EntityKind::kInsert:
+            return PlaceInsert(e, toworld, depth, error);
+        case EntityKind::kOther:
+            Skip(e.type);
+            return true;
+    }
+    return true;
+}
+
+bool ShapeCollector::PlaceInsert(const Entity& insert, const Affine& toworld, int depth,
+                                 DrawingError& error) {
+    const Block* block = context_.FindBlock(insert.block);
+    if (!block) {
+        Skip("INSERT of a missing block");
+        return true;
+    }
+    if (std::find(open_.begin(), open_.end(), block) != open_.end()) {
+        error.message = "block \"" + block->name + "\" contains itself";
+        if (open_.back() != block) error.message += " (through \"" + open_.back()->name + "\")";
+        error.line = insert.line;
+        return false;
+    }
+    if (depth >= limits_.maxdepth) {
+        error.message = "blocks nested more than " + std::to_string(limits_.maxdepth) +
+                        " levels deep (block \"" + block->name + "\")";
+        error.line = insert.line;
+        return false;
+    }
+    const Affine ocs = toworld.After(Affine::ObjectToWorld(ToPoint(insert.extrusion)));
+    const Affine rotation = Affine::RotationZ(insert.rotation * kDegree);
+    const Affine shape =
+        rotation.After(Affine::Scaling(insert.scale.x, insert.scale.y, insert.scale.z))
+            .After(Affine::Translation(-block->base.x, -block->base.y, -block->base.z));
+    const long columns = std::max(1L, insert.columns);
+    const long rows = std::max(1L, insert.rows);
+    open_.push_back(block);
+    for (long row = 0; row < rows; ++row) {
+        for (long column = 0; column < columns; ++column) {
+            // Grid cells step along the rotated, unscaled axes of the reference.
+            const Point step =
+                rotation.ApplyLinear({static_cast<double>(column) * insert.columnspacing,
+                                      static_cast<double>(row) * insert.rowspacing, 0.0});
+            const Affine cell =
+                ocs.After(Affine::Translation(insert.p0.x + step.x, insert.p0.y + step.y,
+                                              insert.p0.z + step.z))
+                    .After(shape);
+            for (const Entity& entity : block->entities) {
+                if (context_.LayerHidden(entity.layer)) {
+                    ++hidden_;
+                    continue;
+                }
+                if (!Place(entity, cell, depth + 1, error)) {
+                    open_.pop_back();
+                    return false;
+                }
+            }
+        }
+    }
+    open_.pop_back();
+    return true;
+}
+
+void ShapeCollector::PlacePolyline(const Entity& e, const Affine& toworld, PieceKind kind) {
+    const bool flat = !(e.kind == EntityKind::kPolyline && (e.flags & kPolyline3d) != 0);
+    const std::size_t count = e.vertices.size();
+    if (count == 0) {
+        Skip("empty " + e.type);
+        return;
+    }
+    auto position = [&](std::size_t i) {
+        Point p = ToPoint(e.vertices[i].position);
+        if (flat) p.z = e.elevation;
+        return p;
+    };
+    const bool closed = (e.flags & kPolylineClosed) != 0 && count > 1;
+    const std::size_t edges = closed ? count : count - 1;
+    bool bulges = false;
+    for (std::size_t i = 0; flat && i < edges; ++i) bulges = bulges || e.vertices[i].bulge != 0.0;
+    ++placed_;
+    if (!bulges) {
+        RoutePiece piece;
+        piece.kind = kind;
+        piece.points.reserve(edges + 1);
+        for (std::size_t i = 0; i <= edges; ++i) {
+            const Point p = toworld.Apply(position(i % count));
+            PushDistinct(piece.points, p);
+            Extend(p);
+        }
+        straight_.push_back(std::move(piece));
+        return;
+    }
+    Shape shape;
+    shape.kind = kind;
+    for (std::size_t i = 0; i < edges; ++i) {
+        const Point a = position(i), b = position((i + 1) % count);
+        EllipticArc arc;
+        if (MakeBulgeArc(a, b, e.vertices[i].bulge, arc)) {
+            shape.curves.push_back(Transformed(arc, toworld));
+        } else {
+            shape.curves.push_back(LineCurve{toworld.Apply(a), toworld.Apply(b)});
+        }
+        ExtendBounds(shape.curves.back(), low_, high_);
+    }
+    curved_.push_back(std::move(shape));
+}
+
+void ShapeCollector::PlaceCurve(Curve curve, PieceKind kind) {
+    ++placed_;
+    ExtendBounds(curve, low_, high_);
+    Shape shape;
+    shape.kind = kind;
+    shape.curves.push_back(std::move(curve));
+    curved_.push_back(std::move(shape));
+}

@@ -1,0 +1,208 @@
+#include "whole/whole_conversion.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "curves/flatten.h"
+#include "drawing/drawing_reader.h"
+#include "base/c_locale.h"
+#include "dxf/placement.h"
+
+namespace {
+
+int Fail(WholeResult& result, FailureCode code, const std::string& message, long line = 0) {
+    result.failure = MakeFailure(code, message);
+    result.failure.line = line;
+    result.path.clear();
+    return -1;
+}
+
+// Flattens each curved shape into one piece; false when the points would pass the cap.
+bool FlattenShapes(std::vector<Shape>& shapes, double tolerance, std::size_t& budget,
+                   std::vector<RoutePiece>& pieces) {
+    std::vector<Point> points;
+    for (Shape& shape : shapes) {
+        RoutePiece piece;
+        piece.kind = shape.kind;
+        for (const Curve& curve : shape.curves) {
+            points.clear();
+            if (!Flatten(curve, tolerance, budget, points)) return false;
+            // Consecutive curves share their end points exactly: the joint is kept once.
+            std::size_t first = 0;
+            if (!piece.points.empty() && !points.empty()) {
+                const Point& last = piece.points.back();
+                if (last.x == points[0].x && last.y == points[0].y && last.z == points[0].z) {
+                    first = 1;
+                }
+            }
+            piece.points.insert(piece.points.end(), points.begin() + first, points.end());
+            budget -= std::min(budget, points.size() - first);
+        }
+        shape.curves = std::vector<Curve>();
+        pieces.push_back(std::move(piece));
+    }
+    shapes = std::vector<Shape>();
+    return true;
+}
+
+// "nothing to stitch: " and what the drawing holds instead.
+std::string NothingToStitch(const WholeResult& result, const std::string& first) {
+    std::string held = first;
+    auto add = [&held](const std::string& part) {
+        if (part.empty()) return;
+        if (!held.empty()) held += ", ";
+        held += part;
+    };
+    add(DescribeSkipped(result.skipped));
+    if (result.hidden > 0) add(std::to_string(result.hidden) + " on hidden layers");
+    if (result.paperspace > 0) add(std::to_string(result.paperspace) + " in paper space");
+    return "nothing to stitch: " + (held.empty() ? std::string("the drawing is empty") : held);
+}
+
+}  // namespace
+
+std::string DescribeSkipped(const std::map<std::string, std::size_t>& skipped) {
+    std::vector<std::pair<std::string, std::size_t>> counts(skipped.begin(), skipped.end());
+    std::stable_sort(counts.begin(), counts.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::string text;
+    for (const auto& [name, count] : counts) {
+        if (!text.empty()) text += ", ";
+        text += std::to_string(count) + " " + name;
+    }
+    return text;
+}
+
+int ConvertWholeDrawing(std::FILE* file, const WholeOptions& options, WholeResult& result) {
+    result = WholeResult();
+    DrawingContext context;
+    ShapeCollector collector(context, options.shapes);
+    DrawingError error;
+    const int read = ReadDrawing(
+        file, options.limits, context,
+        [&collector](Entity& entity, DrawingError& failure) {
+            return collector.Add(entity, failure);
+        },
+        error);
+    result.skipped = collector.skipped();
+    result.entities = collector.placed();
+    result.hidden = collector.hidden();
+    result.paperspace = context.paperspace;
+    if (read != 0) return Fail(result, FailureCode::kEntity, error.message, error.line);
+
+    std::vector<RoutePiece> pieces = std::move(collector.straight());
+    std::vector<Shape>& curved = collector.curved();
+    if (pieces.empty() && curved.empty())
+        return Fail(result, FailureCode::kNoPath, NothingToStitch(result, ""));
+
+    // The tolerance follows the size of the drawing; the box around the control polygons is
+    // close enough to it for that.
+    const double size =
+        (collector.high().x - collector.low().x) + (collector.high().y - collector.low().y);
+    double tolerance = options.tolerance;
+    if (!(tolerance > 0.0)) tolerance = size > 0.0 ? size * options.relativetolerance : 1e-9;
+    if (!std::isfinite(tolerance))
+        return Fail(result, FailureCode::kNotFinite, "the drawing's coordinates are out of range");
+    result.tolerance = tolerance;
+
+    std::size_t budget = options.maxpoints;
+    for (const RoutePiece& piece : pieces) budget -= std::min(budget, piece.points.size());
+    if (budget == 0 || !FlattenShapes(curved, tolerance, budget, pieces)) {
+        return Fail(result, FailureCode::kEntity,
+                    "the drawing needs more than " + std::to_string(options.maxpoints) +
+                        " points (lower the precision with a larger tolerance)");
+    }
+
+    // Size and position by the default conversion's rules, applied to the whole drawing
+    // before routing, so that no drawing point can pass for a marker.
+    Extent extent;
+    for (const RoutePiece& piece : pieces) {
+        for (const Point& p : piece.points) extent.Add(p.x, p.y);
+    }
+    double factor = 1.0;
+    const bool scaled = SizeRuleFactor(extent, factor);
+    Extent placed;
+    for (RoutePiece& piece : pieces) {
+        for (Point& p : piece.points) {
+            if (scaled) {
+                p.x = p.x * factor;
+                p.y = p.y * factor;
+            }
+            p.z = 0.0;
+            placed.Add(p.x, p.y);
+        }
+    }
+    double dx = 0, dy = 0;
+    CentringShift(placed, dx, dy);
+    for (RoutePiece& piece : pieces) {
+        std::vector<Point>& points = piece.points;
+        for (Point& p : points) {
+            p.x = p.x + dx;
+            p.y = p.y + dy;
+        }
+        // Steps that vanished in the placement (or were never there) are not stitches.
+        points.erase(
+            std::unique(points.begin(), points.end(),
+                        [](const Point& a, const Point& b) { return a.x == b.x && a.y == b.y; }),
+            points.end());
+    }
+    pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
+                                [](const RoutePiece& piece) { return piece.points.size() < 2; }),
+                 pieces.end());
+    if (pieces.empty())
+        return Fail(result, FailureCode::kNoPath,
+                    NothingToStitch(result, "every curve has zero length"));
+    result.scale = scaled ? factor : 1.0;
+
+    RouteOptions route;
+    const double placedsize = (placed.maxx - placed.minx) + (placed.maxy - placed.miny);
+    route.jointolerance = placedsize * options.relativejoin;
+    route.retrace = options.retrace;
+    route.timebudgetseconds = options.timebudgetseconds;
+    Route routed = RoutePieces(std::move(pieces), route);
+    result.path = std::move(routed.path);
+    result.stats = routed.stats;
+    if (result.path.size() < 2)
+        return Fail(result, FailureCode::kNoPath, "nothing to stitch: the route is empty");
+    return 0;
+}
+
+int ConvertWholeFile(const std::string& path, const WholeOptions& options, WholeResult& result) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        const int error = errno;
+        result = WholeResult();
+        Fail(result, FailureCode::kCannotOpen,
+             "cannot open the drawing: " + std::string(std::strerror(error)));
+        result.failure.syserror = error;
+        return -1;
+    }
+    const int status = ConvertWholeDrawing(file, options, result);
+    std::fclose(file);
+    return status;
+}
+
+int ConvertWholeMemory(const void* data, std::size_t size, const WholeOptions& options,
+                       WholeResult& result) {
+    std::FILE* file = OpenMemoryStream(data, size);
+    if (!file) {
+        result = WholeResult();
+        return Fail(result, FailureCode::kCannotOpen, "cannot read the drawing from memory");
+    }
+    const int status = ConvertWholeDrawing(file, options, result);
+    std::fclose(file);
+    return status;
+}
+
+std::string DescribeWholeResult(const WholeResult& result) {
+    if (!result.ok()) return std::string();
+    std::string text =
+        FormatC("whole drawing: %zu runs, %zu jumps, stitched %.2f, jumps %.2f, retraced %.2f",
+                result.stats.runs, result.stats.jumps, result.stats.stitchedlength,
+                result.stats.jumplength, result.stats.retracedlength);
+    const std::string skipped = DescribeSkipped(result.skipped);
+    if (!skipped.empty()) text += "; left out: " + skipped;
+    return text;
+}

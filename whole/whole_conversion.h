@@ -1,0 +1,66 @@
+// The whole-drawing conversion: every stitchable curve of a drawing's model space (blocks
+// expanded, hidden layers and paper space left out) in one stitching path. Jumps between
+// runs are written as DASH markers, which every reader of pattern files already knows.
+//
+//   drawing -> shapes in world coordinates -> points within a chordal tolerance
+//   -> size and position as the default conversion sets them -> routing -> one path
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/failure.h"
+#include "drawing/drawing.h"
+#include "drawing/group_reader.h"
+#include "routing/route.h"
+#include "whole/drawing_shapes.h"
+
+struct WholeOptions {
+    // Largest distance of a chord from its curve, in drawing units; 0: relativetolerance
+    // times the drawing's width + height.
+    double tolerance = 0.0;
+    double relativetolerance = 1e-4;
+    // Ends closer than this share of the drawing's width + height meet.
+    double relativejoin = 1e-5;
+    bool retrace = true;
+    double timebudgetseconds = 1.0;
+    // Points of all flattened curves together; past it the conversion fails.
+    std::size_t maxpoints = 20000000;
+    DrawingLimits limits;
+    ShapeLimits shapes;
+};
+
+struct WholeResult {
+    // Why the conversion failed (kCannotOpen, kEntity for an unreadable drawing or a bound
+    // exceeded, kNoPath for nothing to stitch); message says why, line where (0: no one line).
+    Failure failure;
+    // Runs separated by DASH markers, scaled and centred; empty on failure.
+    std::vector<Point> path;
+    RouteStats stats;
+    std::map<std::string, std::size_t> skipped;  // entities left out, by type name
+    std::size_t entities = 0;                    // stitchable entities placed
+    std::size_t hidden = 0;                      // entities on layers that are off or frozen
+    std::size_t paperspace = 0;                  // entities of paper space
+    double tolerance = 0.0;                      // the chordal tolerance used (drawing units)
+    double scale = 1.0;                          // factor of the size rule (1: none)
+
+    bool ok() const { return failure.ok(); }
+};
+
+// 0 and a path, or -1 with result.error set (unreadable drawing, a bound exceeded, or
+// nothing to stitch).
+int ConvertWholeDrawing(std::FILE* file, const WholeOptions& options, WholeResult& result);
+int ConvertWholeFile(const std::string& path, const WholeOptions& options, WholeResult& result);
+int ConvertWholeMemory(const void* data, std::size_t size, const WholeOptions& options,
+                       WholeResult& result);
+
+// "12 TEXT, 3 HATCH": the counts, largest first (names in order on a tie); empty for none.
+std::string DescribeSkipped(const std::map<std::string, std::size_t>& skipped);
+
+// "whole drawing: 3 runs, 2 jumps, stitched 120.50, jumps 14.25, retraced 8.00; left out:
+// 12 TEXT": the figures of a successful conversion as the command-line tool and the batch's
+// status text show them; empty for a failed one.
+std::string DescribeWholeResult(const WholeResult& result);
