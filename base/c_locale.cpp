@@ -1,7 +1,6 @@
 #include "base/c_locale.h"
 
 #include <fast_float/fast_float.h>
-
 #include <locale.h>
 
 #include <charconv>
@@ -39,7 +38,8 @@ private:
 // defined as printf's.
 std::size_t FormatFixed6(double v, char* out) {
     if (!(std::fabs(v) < 2147483648.0)) {
-        return static_cast<std::size_t>(std::to_chars(out, out + 400, v, std::chars_format::fixed, 6).ptr - out);
+        return static_cast<std::size_t>(
+            std::to_chars(out, out + 400, v, std::chars_format::fixed, 6).ptr - out);
     }
     std::uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
@@ -74,7 +74,8 @@ std::size_t FormatFixed6(double v, char* out) {
 // (%d with std::to_chars, which is printf's %d, %f with FormatFixed6). False when the
 // format holds anything else or the text would not fit in size bytes; then the caller
 // uses vsnprintf instead, with its own copy of the arguments.
-bool FormatTraceStyle(const char* format, va_list args, char* out, std::size_t size, std::size_t& length) {
+bool FormatTraceStyle(const char* format, va_list args, char* out, std::size_t size,
+                      std::size_t& length) {
     for (const char* p = format; *p; ++p) {
         if (*p == '%' && (p[1] == 'd' || p[1] == 's' || p[1] == 'f' || p[1] == '%')) {
             ++p;
@@ -93,7 +94,8 @@ bool FormatTraceStyle(const char* format, va_list args, char* out, std::size_t s
         ++p;
         switch (*p) {
             case 'd':
-                n = static_cast<std::size_t>(std::to_chars(out + n, out + size, va_arg(args, int)).ptr - out);
+                n = static_cast<std::size_t>(
+                    std::to_chars(out + n, out + size, va_arg(args, int)).ptr - out);
                 break;
             case 's': {
                 const char* text = va_arg(args, const char*);
@@ -124,8 +126,8 @@ double ParseDouble(const char* text) {
     // too, so one division, correctly rounded, gives the correctly rounded value, which is
     // what strtod gives. A number going on with an exponent, or followed by x or X (hex),
     // takes the longer ways below.
-    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     {
         const char* q = text;
         const bool negative = *q == '-';
@@ -133,7 +135,8 @@ double ParseDouble(const char* text) {
         std::uint64_t digits = 0;
         int count = 0;
         int decimals = 0;
-        for (; *q >= '0' && *q <= '9'; ++q, ++count) digits = digits * 10 + static_cast<std::uint64_t>(*q - '0');
+        for (; *q >= '0' && *q <= '9'; ++q, ++count)
+            digits = digits * 10 + static_cast<std::uint64_t>(*q - '0');
         if (*q == '.') {
             for (++q; *q >= '0' && *q <= '9'; ++q, ++count, ++decimals) {
                 digits = digits * 10 + static_cast<std::uint64_t>(*q - '0');

@@ -1,11 +1,11 @@
 // Parse and post-processing of generated drawings, by the indexed reader (DxfLib) and by
 // the literal one (ReferenceDxfLib) where it finishes in reasonable time. The drawings are
 // read from memory, so the numbers leave out the disk and the process start.
+#include <benchmark/benchmark.h>
+
 #include <map>
 #include <string>
 #include <utility>
-
-#include <benchmark/benchmark.h>
 
 #include "support/generate.h"
 #include "tests/reference/reference_dxf_lib.h"
@@ -39,8 +39,8 @@ void Convert(benchmark::State& state, Workload workload) {
 // (chain 100,000; dashed 10,000; ...) take minutes to hours: every pass compares every pair
 // of polylines, and the dashed path runs into 9,999 passes.
 const std::map<Workload, std::vector<int>> kLiteralSizes = {
-    {Workload::kChain, {1000, 10000}},  {Workload::kScattered, {1000, 10000}},
-    {Workload::kDashedPath, {1000}},    {Workload::kGaps, {1000, 10000}},
+    {Workload::kChain, {1000, 10000}}, {Workload::kScattered, {1000, 10000}},
+    {Workload::kDashedPath, {1000}},   {Workload::kGaps, {1000, 10000}},
     {Workload::kArcs, {1000, 10000}},
 };
 
@@ -49,7 +49,8 @@ const std::map<Workload, std::vector<int>> kLiteralSizes = {
 int main(int argc, char** argv) {
     for (Workload workload : kAllWorkloads) {
         const std::string name = WorkloadName(workload);
-        auto* fast = benchmark::RegisterBenchmark(("DxfLib/" + name).c_str(), Convert<DxfLib>, workload);
+        auto* fast =
+            benchmark::RegisterBenchmark(("DxfLib/" + name).c_str(), Convert<DxfLib>, workload);
         fast->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
         auto* literal = benchmark::RegisterBenchmark(("ReferenceDxfLib/" + name).c_str(),
                                                      Convert<ReferenceDxfLib>, workload);

@@ -1,9 +1,9 @@
 // A peer for the benchmarks: dxflib parsing a drawing into an interface that ignores every
 // entity. Usage: pvconv_dxflib_parse FILE
-#include <cstdio>
-
 #include <dl_creationadapter.h>
 #include <dl_dxf.h>
+
+#include <cstdio>
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -21,10 +21,12 @@ int main(int argc, char** argv) {
             return 2;
         }
         const int n = std::atoi(item.c_str() + colon + 1);
-        const std::string path = dir + "/" + item.substr(0, colon) + "_" + std::to_string(n) + ".dxf";
+        const std::string path =
+            dir + "/" + item.substr(0, colon) + "_" + std::to_string(n) + ".dxf";
         const std::string text = MakeWorkload(workload, n);
         std::FILE* out = std::fopen(path.c_str(), "wb");
-        if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fclose(out) != 0) {
+        if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size() ||
+            std::fclose(out) != 0) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;
         }

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "support/split_mix.h"
 #include "dxf/geometry.h"
+#include "support/split_mix.h"
 #include "wizard/path_preview.h"
 
 namespace {

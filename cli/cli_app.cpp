@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr char kConvertUsage[] = "pvconv-cli convert [-o OUTDIR] [--json] [--trace] [-j N]\n"
+constexpr char kConvertUsage[] =
+    "pvconv-cli convert [-o OUTDIR] [--json] [--trace] [-j N]\n"
     "                          [--whole [--tolerance T] [--no-retrace]] INPUT...";
 constexpr char kProtectUsage[] =
     "pvconv-cli protect -o OUTDIR (--password-stdin | --password-file FILE) PATTERN...";
@@ -87,7 +88,8 @@ int RunCli(int argc, const char* const* argv, const CliIo& io) {
         "pvconv-cli");
     app.require_subcommand(1);
     app.footer(std::string("Commands:\n  ") + kConvertUsage + "\n  " + kProtectUsage + "\n  " +
-               kInfoUsage + "\n  " + kRenderUsage + "\nRun 'pvconv-cli COMMAND --help' for the options of a command.");
+               kInfoUsage + "\n  " + kRenderUsage +
+               "\nRun 'pvconv-cli COMMAND --help' for the options of a command.");
 
     ConvertOptions convertoptions;
     CLI::App* convert = app.add_subcommand("convert", "Convert DXF drawings into pattern files");
@@ -166,7 +168,9 @@ int RunCli(int argc, const char* const* argv, const CliIo& io) {
     CLI::App* render =
         app.add_subcommand("render", "Draw a pattern or a drawing as an SVG, PNG or PDF picture");
     render->add_option("INPUT", renderoptions.input, "A pattern file or a DXF drawing")->required();
-    render->add_option("-o,--output", renderoptions.output, "The picture: OUT.svg, OUT.png or OUT.pdf")
+    render
+        ->add_option("-o,--output", renderoptions.output,
+                     "The picture: OUT.svg, OUT.png or OUT.pdf")
         ->type_name("OUT")
         ->required();
     render->add_option("--size", size, "Picture size in pixels (default 800x600)")
@@ -174,7 +178,8 @@ int RunCli(int argc, const char* const* argv, const CliIo& io) {
     render->footer(
         "Draws what the confirmation page's preview shows: the stitching path in black, further "
         "paths in red, DASH bridges in cyan, DOT bridges in green, with a green dot where the "
-        "stitching starts and a red dot where it ends, and a legend of the colours shown. A drawing "
+        "stitching starts and a red dot where it ends, and a legend of the colours shown. A "
+        "drawing "
         "is converted in memory first.\n" +
         std::string(kExitFooter));
 
@@ -209,8 +214,9 @@ int RunCli(int argc, const char* const* argv, const CliIo& io) {
     if (info->parsed()) return RunInfo(infooptions, io);
     if (render->parsed()) {
         if (ParseSize(size, renderoptions.width, renderoptions.height) != 0) {
-            return UsageError(io.err, "--size takes WIDTHxHEIGHT, each from 1 to " +
-                                          std::to_string(kMaxPictureSide) + ", not '" + size + "'",
+            return UsageError(io.err,
+                              "--size takes WIDTHxHEIGHT, each from 1 to " +
+                                  std::to_string(kMaxPictureSide) + ", not '" + size + "'",
                               kRenderUsage, "pvconv-cli render");
         }
         return RunRender(renderoptions, io);

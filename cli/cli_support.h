@@ -1,4 +1,5 @@
-// Small pieces shared by the pvconv-cli commands: messages, paths, failure texts, traced logs, JSON lines.
+// Small pieces shared by the pvconv-cli commands: messages, paths, failure texts, traced logs, JSON
+// lines.
 #pragma once
 
 #include <cstdio>
@@ -41,7 +42,7 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     std::FILE* stream() const { return stream_; }  // null when not wanted or not made
-    std::string Text();                              // what was logged so far
+    std::string Text();                            // what was logged so far
 
 private:
     std::FILE* stream_ = nullptr;

@@ -54,7 +54,7 @@ struct FileReport {
     ConversionResult result;
     std::size_t paths = 0;
     std::size_t points = 0;
-    std::string output;      // path written; empty when none
+    std::string output;       // path written; empty when none
     std::string write_error;  // why the pattern could not be written
     // The whole-drawing mode: its figures. In the default mode, what --whole would add.
     bool whole = false;
@@ -65,8 +65,9 @@ struct FileReport {
 // "  whole drawing: 3 runs, 2 jumps, ..." and "  hint: ..." lines, each with its line feed.
 std::string ModeLines(const FileReport& report) {
     if (!report.whole) {
-        return report.leftout.empty() ? std::string()
-                                      : "  hint: --whole would also stitch " + report.leftout + "\n";
+        return report.leftout.empty()
+                   ? std::string()
+                   : "  hint: --whole would also stitch " + report.leftout + "\n";
     }
     const std::string figures = DescribeWholeResult(report.figures);
     return figures.empty() ? figures : "  " + figures + "\n";
@@ -179,8 +180,8 @@ struct Job {
 // What converting one drawing gives, held until it is its turn to be reported.
 struct Converted {
     FileReport report;
-    std::string trace;  // the reader's trace, when kept for later (--trace with several workers)
-    std::string log;    // the writer's log (--trace)
+    std::string trace;    // the reader's trace, when kept for later (--trace with several workers)
+    std::string log;      // the writer's log (--trace)
     std::string refused;  // why the input was not even opened
 };
 
@@ -225,8 +226,8 @@ Converted ConvertJob(const Job& job, const ConvertOptions& options, const TraceS
         report.points = record.plines.empty() ? 0 : record.plines[0].ps.size();
     }
     // A drawing read to its end may hold what only the whole-drawing mode stitches.
-    if (!report.whole && (report.result.failure.ok() ||
-                          report.result.failure.code == FailureCode::kNoPath)) {
+    if (!report.whole &&
+        (report.result.failure.ok() || report.result.failure.code == FailureCode::kNoPath)) {
         report.leftout =
             DescribeLeftOut(LeftOutByDefault(readdir + PathSeparatorFor(readdir) + job.name),
                             report.paths > 1 ? report.paths - 1 : 0);

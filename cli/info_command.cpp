@@ -133,7 +133,8 @@ int RunInfo(const InfoOptions& options, const CliIo& io) {
                                                 : MakeFailure(FailureCode::kCannotOpen, refused);
         if (failure.failed()) {
             ReportError(io.err, "cannot read '%s': %s", pattern.c_str(), failure.message.c_str());
-            if (options.json) PrintJsonLine(io.out, {{"file", pattern}, {"error", failure.message}});
+            if (options.json)
+                PrintJsonLine(io.out, {{"file", pattern}, {"error", failure.message}});
             all_good = false;
             continue;
         }

@@ -19,8 +19,8 @@ int RunProtect(const ProtectOptions& options, const CliIo& io) {
         }
         const std::string output = JoinPath(options.out_dir, BaseName(pattern));
         // The header check's trace and status message say the same as the failure.
-        const Failure failure =
-            SetPatternPassword(pattern, output, options.password, nullptr, TraceSink(), MessageSink());
+        const Failure failure = SetPatternPassword(pattern, output, options.password, nullptr,
+                                                   TraceSink(), MessageSink());
         if (failure.failed()) {
             if (failure.syserror != 0) {
                 ReportError(io.err, "cannot read '%s': %s", pattern.c_str(),

@@ -10,8 +10,8 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kFiveDegrees = 0.08726646259971647;  // kPi / 36
-constexpr double kFinestStep = 0.005235987755982988;   // 0.3 degree
-constexpr double kMinimumSpacing = 0.01;               // drawing units between kept points
+constexpr double kFinestStep = 0.005235987755982988;  // 0.3 degree
+constexpr double kMinimumSpacing = 0.01;              // drawing units between kept points
 
 }  // namespace
 
@@ -26,7 +26,8 @@ int DxfLib::OnArc() {
         if (LineIs(code, "0")) {
             TraceLine("Found the end of the arc");
             if (requiredparts > 0) {
-                return EntityFault("Dxf::OnArc() Unable to find all parts of the ARC needed to decode");
+                return EntityFault(
+                    "Dxf::OnArc() Unable to find all parts of the ARC needed to decode");
             }
             break;
         }
@@ -91,7 +92,8 @@ int DxfLib::OnArc() {
         // From about 1e15 degrees on, adding the step no longer moves the angle.
         if (a + step == a) {
             fatal_ = true;
-            return EntityFault("Dxf::OnArc() The arc's angles are too large to step along, giving up");
+            return EntityFault(
+                "Dxf::OnArc() The arc's angles are too large to step along, giving up");
         }
         const Point p{cx + radius * std::cos(a), cy + radius * std::sin(a), 0.0};
         if (!WithinSlack(arc.ps.back(), p, kMinimumSpacing)) arc.Push(p);  // Distance >= 0.01

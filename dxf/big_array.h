@@ -39,9 +39,13 @@ struct BigArrayAllocator {
         }
     }
     template <class U>
-    bool operator==(const BigArrayAllocator<U>&) const { return true; }
+    bool operator==(const BigArrayAllocator<U>&) const {
+        return true;
+    }
     template <class U>
-    bool operator!=(const BigArrayAllocator<U>&) const { return false; }
+    bool operator!=(const BigArrayAllocator<U>&) const {
+        return false;
+    }
 };
 
 template <class T>

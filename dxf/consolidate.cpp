@@ -82,9 +82,8 @@ void DxfLib::PostProcess() {
     for (size_t k = 0; k < plines.size(); ++k) {
         const Point& front = plines[k].ps.front();
         const Point& back = plines[k].ps.back();
-        Trace("plines[%d] front[%f,%f,%f], back[%f,%f,%f] size: %d\n", static_cast<int>(k),
-              front.x, front.y, front.z, back.x, back.y, back.z,
-              static_cast<int>(plines[k].ps.size()));
+        Trace("plines[%d] front[%f,%f,%f], back[%f,%f,%f] size: %d\n", static_cast<int>(k), front.x,
+              front.y, front.z, back.x, back.y, back.z, static_cast<int>(plines[k].ps.size()));
     }
     for (size_t l = 0; l < plines.size(); ++l) {
         Trace("plines[%d].size() %d\n", static_cast<int>(l), static_cast<int>(plines[l].ps.size()));

@@ -51,8 +51,10 @@ std::uint32_t Consolidator::AddPolyline(std::vector<Point>&& points) {
     if (!points.empty()) {
         line.ends = LineEnds{points.front(), points.back()};
         line.head = line.tail = static_cast<std::uint32_t>(pieces_.size());
-        pieces_.push_back(Piece{static_cast<std::uint32_t>(sources_.size()), 0,
-                                static_cast<std::uint32_t>(points.size()), {kNone, kNone}});
+        pieces_.push_back(Piece{static_cast<std::uint32_t>(sources_.size()),
+                                0,
+                                static_cast<std::uint32_t>(points.size()),
+                                {kNone, kNone}});
         sources_.push_back(std::move(points));
     }
     ++alivecount_;
@@ -227,7 +229,8 @@ std::uint32_t Consolidator::FirstMeeting(std::uint32_t j, std::uint32_t after, i
     const Point& back = lines_[j].ends.back;
     Tier& tier = TierFor(level);
     auto consider = [&](std::uint32_t q) {
-        if (q > after && q < best && FirstMeetingEnds(front, back, lines_[q].ends.front, lines_[q].ends.back, slack) >= 0) {
+        if (q > after && q < best &&
+            FirstMeetingEnds(front, back, lines_[q].ends.front, lines_[q].ends.back, slack) >= 0) {
             best = q;
         }
     };
@@ -351,8 +354,10 @@ void Consolidator::Join(std::uint32_t j, std::uint32_t k, double slack) {
         });
         if (!pushed.empty()) {
             const auto piece = static_cast<std::uint32_t>(pieces_.size());
-            pieces_.push_back(Piece{static_cast<std::uint32_t>(sources_.size()), 0,
-                                    static_cast<std::uint32_t>(pushed.size()), {kNone, kNone}});
+            pieces_.push_back(Piece{static_cast<std::uint32_t>(sources_.size()),
+                                    0,
+                                    static_cast<std::uint32_t>(pushed.size()),
+                                    {kNone, kNone}});
             LinkAfter(j, piece, 0);
             p.tail = piece;
             p.tailside = 1;
@@ -398,7 +403,8 @@ std::vector<Point> Consolidator::Points(std::uint32_t id) {
 
 // While working through a list of polylines: asks memory ahead of time for the polyline
 // eight places on and for the grid slots of the one four places on. Only hints.
-void Consolidator::Prefetch(const std::vector<std::uint32_t>& ids, std::size_t at, const Tier& tier) const {
+void Consolidator::Prefetch(const std::vector<std::uint32_t>& ids, std::size_t at,
+                            const Tier& tier) const {
     if (at + 8 < ids.size()) __builtin_prefetch(&lines_[ids[at + 8]]);
     if (at + 4 < ids.size()) {
         const LineEnds& ends = lines_[ids[at + 4]].ends;
@@ -433,7 +439,8 @@ bool Consolidator::RunPass(int level) {
         const Point& front = lines_[id].ends.front;
         const Point& back = lines_[id].ends.back;
         auto consider = [&](std::uint32_t q) {
-            if (q != id && FirstMeetingEnds(front, back, lines_[q].ends.front, lines_[q].ends.back, slack) >= 0) {
+            if (q != id && FirstMeetingEnds(front, back, lines_[q].ends.front, lines_[q].ends.back,
+                                            slack) >= 0) {
                 partnered = true;
                 const std::uint32_t j = std::min(id, q);
                 if (!lines_[j].listed) {
@@ -455,7 +462,8 @@ bool Consolidator::RunPass(int level) {
     std::size_t next = 0;
     std::uint32_t from = 0;  // the next j is at this position or later
     for (;;) {
-        while (next < active_.size() && (active_[next] < from || !IsCandidate(active_[next]))) ++next;
+        while (next < active_.size() && (active_[next] < from || !IsCandidate(active_[next])))
+            ++next;
         if (next < active_.size()) Prefetch(active_, next, tier);
         std::uint32_t j = next < active_.size() ? active_[next] : kNone;
         if (wild_.lower_bound(from) != wild_.end()) j = std::min(j, NextCandidate(from));

@@ -87,8 +87,8 @@ public:
     Outcome Run();
 
 private:
-    static constexpr int kLevels = 22;    // pass levels 0..21
-    static constexpr int kNoLevel = 22;   // no pair meets at any pass level
+    static constexpr int kLevels = 22;   // pass levels 0..21
+    static constexpr int kNoLevel = 22;  // no pair meets at any pass level
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
     struct Tier {
@@ -107,8 +107,8 @@ private:
     };
     // One polyline of the list.
     struct Line {
-        LineEnds ends;              // first and last point, while count > 0
-        std::uint32_t count = 0;    // number of points
+        LineEnds ends;            // first and last point, while count > 0
+        std::uint32_t count = 0;  // number of points
         // The end pieces (kNone when empty) and the side of each that faces outwards: the
         // points run from the headside end of the head piece to the tailside end of the
         // tail piece.

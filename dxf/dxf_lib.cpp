@@ -28,9 +28,7 @@ void DxfLib::TraceLine(const std::string& text) {
     if (trace) trace(text + "\n");
 }
 
-bool DxfLib::AtEnd() const {
-    return read_failed_ || std::feof(dxffile) || std::ferror(dxffile);
-}
+bool DxfLib::AtEnd() const { return read_failed_ || std::feof(dxffile) || std::ferror(dxffile); }
 
 std::string DxfLib::ReadLine() {
     char buffer[1024];
@@ -98,8 +96,8 @@ Failure DxfLib::Parse(const std::string& path) {
     dxffile = std::fopen(path.c_str(), "r");
     if (!dxffile) {
         const int error = errno != 0 ? errno : EIO;
-        Failure failure =
-            MakeFailure(FailureCode::kCannotOpen, "DxfLib::Parse(" + path + ") Unable to open file");
+        Failure failure = MakeFailure(FailureCode::kCannotOpen,
+                                      "DxfLib::Parse(" + path + ") Unable to open file");
         TraceLine(failure.message);
         failure.syserror = error;
         line_number = 0;
@@ -288,8 +286,10 @@ int DxfLib::OnLine() {
 }
 
 int DxfLib::OnLWPolyLine() {
-    static const char kNoCount[] = "DxfLib::OnLWPolyLine() Failed, could not find initial 90 marker";
-    static const char kCutShort[] = "DxfLib::OnLWPolyLine() Unexpectidly came to the end of a poly line";
+    static const char kNoCount[] =
+        "DxfLib::OnLWPolyLine() Failed, could not find initial 90 marker";
+    static const char kCutShort[] =
+        "DxfLib::OnLWPolyLine() Unexpectidly came to the end of a poly line";
     TraceLine("Dxf::OnLWPolyLine()");
     const std::string code = ReadUntil("90");
     if (!LineIs(code, "90") || AtEnd()) {

@@ -34,7 +34,7 @@ struct PathBuilder {
     bool (*place)(std::vector<Polyline>& plines, const Segment& segment) = nullptr;
     // Joins the polylines of plines, feeding in the pieces of combinelastlines.
     Consolidator::Outcome (*consolidate)(std::vector<Polyline>& plines,
-                                        std::vector<Polyline>& combinelastlines) = nullptr;
+                                         std::vector<Polyline>& combinelastlines) = nullptr;
 };
 
 class DxfLib {

@@ -48,7 +48,8 @@ public:
     // Starts loading the table slot where p's own cell begins, to overlap the wait for
     // memory with other work before the lookup.
     void Prefetch(const Point& p) const {
-        if (count_ > 0) __builtin_prefetch(&slots_[Home(Tag(CellOf(p.x), CellOf(p.y), CellOf(p.z)))]);
+        if (count_ > 0)
+            __builtin_prefetch(&slots_[Home(Tag(CellOf(p.x), CellOf(p.y), CellOf(p.z)))]);
     }
 
     // The id of the first entry filed for p's own cell, or kFree: a guess for prefetching.
@@ -79,7 +80,8 @@ private:
     // even one filed for another cell with the same tag, and every cell still finds what
     // remains.
     std::size_t Home(std::uint32_t tag) const {
-        return static_cast<std::size_t>((static_cast<std::uint64_t>(tag) * 0x9E3779B97F4A7C15ull) >> shift_);
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(tag) * 0x9E3779B97F4A7C15ull) >>
+                                        shift_);
     }
     void Resize(std::size_t size);
     void Place(const Slot& slot);

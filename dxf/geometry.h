@@ -10,7 +10,6 @@
 
 #include "base/point.h"
 
-
 // True when the two points are the same bit patterns (unlike ==, tells 0 from -0 and
 // matches a NaN with itself): for finding a stored copy of a point again.
 inline bool SameBits(const Point& a, const Point& b) {

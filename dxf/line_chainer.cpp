@@ -68,8 +68,8 @@ void LineChainer::Place(std::vector<Polyline>& plines, const Point& start, const
     auto consider = [&](std::uint32_t line) {
         if (line >= best) return;
         const LineEnds& ends = lines_[line].ends;
-        if (PointsEqual(ends.front, start) || PointsEqual(ends.front, end) || PointsEqual(ends.back, start) ||
-            PointsEqual(ends.back, end)) {
+        if (PointsEqual(ends.front, start) || PointsEqual(ends.front, end) ||
+            PointsEqual(ends.back, start) || PointsEqual(ends.back, end)) {
             best = line;
         }
     };

@@ -82,7 +82,8 @@ public:
 private:
     void Regrow(std::size_t frontroom, std::size_t backroom) {
         std::vector<T> grown(frontroom + Size() + backroom);
-        std::copy(buf_.begin() + static_cast<std::ptrdiff_t>(lo_), buf_.begin() + static_cast<std::ptrdiff_t>(hi_),
+        std::copy(buf_.begin() + static_cast<std::ptrdiff_t>(lo_),
+                  buf_.begin() + static_cast<std::ptrdiff_t>(hi_),
                   grown.begin() + static_cast<std::ptrdiff_t>(frontroom));
         hi_ = frontroom + Size();
         lo_ = frontroom;

@@ -16,7 +16,9 @@ bool IsAsciiSpace(char c) {
 // forms, no surrogates, nothing above U+10FFFF); 0 when none starts there.
 std::size_t ValidSequenceAt(const std::string& text, std::size_t at) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-    const auto tail = [&](std::size_t i) { return at + i < text.size() && (byte(i) & 0xC0) == 0x80; };
+    const auto tail = [&](std::size_t i) {
+        return at + i < text.size() && (byte(i) & 0xC0) == 0x80;
+    };
     const unsigned char lead = byte(0);
     if (lead >= 0xC2 && lead <= 0xDF) return tail(1) ? 2 : 0;
     if (lead >= 0xE0 && lead <= 0xEF) {

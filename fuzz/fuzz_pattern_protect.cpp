@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Only a well-formed chunk sequence is protected: a cut file can end in bytes that look
     // like an end chunk.
     const PatternContents before = DecodePattern(data, size);
-    const int result = SetPatternPassword(in, out, "abc", nullptr, TraceSink(), MessageSink()).status();
+    const int result =
+        SetPatternPassword(in, out, "abc", nullptr, TraceSink(), MessageSink()).status();
     FUZZ_CHECK((result == 0) == (knownmagic && endsright && before.well_formed));
     FUZZ_CHECK(ReadFileBytes(in) == input);
     // The file function and the in-memory one agree byte for byte.
@@ -58,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(left.size() == 1 && left[0] == "copy.pvp");
     const std::string copy = ReadFileBytes(out);
     std::remove(out.c_str());
-    static const char kTail[20] = {6, 0, 0, 0, 4, 0, 0, 0, '\xD0', '\x98', 0x65, '\xCA', 1, 0, 0, 0, 0, 0, 0, 0};
+    static const char kTail[20] = {6,    0,      0, 0, 4, 0, 0, 0, '\xD0', '\x98',
+                                   0x65, '\xCA', 1, 0, 0, 0, 0, 0, 0,      0};
     FUZZ_CHECK(copy == input.substr(0, size - 8) + std::string(kTail, sizeof kTail));
     FUZZ_CHECK(copy == inmemory);
 

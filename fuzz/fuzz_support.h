@@ -12,12 +12,12 @@
 
 #include "tests/support/temp_dir.h"  // ReadFileBytes, WriteFileBytes
 
-#define FUZZ_CHECK(condition)                                                               \
-    do {                                                                                    \
-        if (!(condition)) {                                                                 \
+#define FUZZ_CHECK(condition)                                                                  \
+    do {                                                                                       \
+        if (!(condition)) {                                                                    \
             std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                   \
-        }                                                                                   \
+            std::abort();                                                                      \
+        }                                                                                      \
     } while (0)
 
 // A directory made once per process, on a memory file system when there is one (the writers
@@ -30,12 +30,15 @@ inline const char* ScratchDir() {
         std::snprintf(path, sizeof path, "%s/pvconv-fuzz-XXXXXX", base);
         FUZZ_CHECK(mkdtemp(path) != nullptr);
         std::atexit([] {
-            nftw(ScratchDir(), [](const char* entry, const struct stat*, int, FTW*) {
-                return std::remove(entry);
-            }, 16, FTW_DEPTH | FTW_PHYS);
+            nftw(
+                ScratchDir(),
+                [](const char* entry, const struct stat*, int, FTW*) { return std::remove(entry); },
+                16, FTW_DEPTH | FTW_PHYS);
         });
     }
     return path;
 }
 
-inline std::string ScratchPath(const std::string& name) { return std::string(ScratchDir()) + "/" + name; }
+inline std::string ScratchPath(const std::string& name) {
+    return std::string(ScratchDir()) + "/" + name;
+}

@@ -51,4 +51,5 @@ FileIdentity IdentityOf(const std::string& path);
 // Reads the whole file at path into bytes with one open. On failure bytes holds what could be
 // read, the failure is kCannotOpen or kCannotRead with the system's error number and its text
 // as the message. identity, when given, receives the identity of the opened file.
-Failure ReadWholeFile(const std::string& path, std::string& bytes, FileIdentity* identity = nullptr);
+Failure ReadWholeFile(const std::string& path, std::string& bytes,
+                      FileIdentity* identity = nullptr);

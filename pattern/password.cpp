@@ -82,12 +82,15 @@ Failure SetPatternPassword(const std::string& infilename, const std::string& out
                            const MessageSink& onwrongmagic) {
     // The log is a plain file anyone may read: it shows that a password was set, never which.
     if (log) {
-        Log(log, FormatC("VOVApp::SetPatternPassword(infilename: '%s', outfilename: '%s', password: '%s')\n",
-                         infilename.c_str(), outfilename.c_str(), password.empty() ? "" : "********"));
+        Log(log,
+            FormatC(
+                "VOVApp::SetPatternPassword(infilename: '%s', outfilename: '%s', password: '%s')\n",
+                infilename.c_str(), outfilename.c_str(), password.empty() ? "" : "********"));
     }
     if (infilename.empty() || outfilename.empty()) {
-        Failure failure = MakeFailure(FailureCode::kEmptyFileName,
-                                      "VOVApp::SetPatternPassword() Filename is empty, cannot process");
+        Failure failure =
+            MakeFailure(FailureCode::kEmptyFileName,
+                        "VOVApp::SetPatternPassword() Filename is empty, cannot process");
         Log(log, failure.message + "\n");
         return failure;
     }

@@ -17,15 +17,17 @@ int PatternManager::ReadFileHeader(std::string path, const TraceSink& trace,
 }
 
 bool HasPatternMagic(const void* data, std::size_t size) {
-    return size >= kPatternMagicSize && (std::memcmp(data, kPatternMagicV1, kPatternMagicSize) == 0 ||
-                                         std::memcmp(data, kPatternMagicV2, kPatternMagicSize) == 0);
+    return size >= kPatternMagicSize &&
+           (std::memcmp(data, kPatternMagicV1, kPatternMagicSize) == 0 ||
+            std::memcmp(data, kPatternMagicV2, kPatternMagicSize) == 0);
 }
 
 int PatternManager::CheckHeader(const void* data, std::size_t size, const std::string& path,
                                 const TraceSink& trace, const MessageSink& onwrongmagic) {
     if (size < kPatternMagicSize) return -1;
     if (HasPatternMagic(data, size)) return 0;
-    if (trace) trace("PatternManager::ReadFileHeader() This does not appear to be a pattern file\n");
+    if (trace)
+        trace("PatternManager::ReadFileHeader() This does not appear to be a pattern file\n");
     if (onwrongmagic) {
         onwrongmagic("Unable to read file: '" + path +
                      "', it is a uncompatible version, please re-convert the file.\n");

@@ -74,7 +74,8 @@ PatternContents DecodePattern(const unsigned char* data, std::size_t size) {
         switch (tag) {
             case kTagEnd:
                 if (length != 0) {
-                    contents.problem = FormatC("end chunk at offset %zu holds %u, not 0", at, length);
+                    contents.problem =
+                        FormatC("end chunk at offset %zu holds %u, not 0", at, length);
                 } else if (in.remaining() != 0) {
                     contents.problem = FormatC("%zu bytes follow the end chunk", in.remaining());
                 } else {
@@ -89,15 +90,16 @@ PatternContents DecodePattern(const unsigned char* data, std::size_t size) {
                 break;
             case kTagComments:
                 if (!in.Bytes(length, contents.comments)) {
-                    contents.problem = FormatC("comments chunk at offset %zu runs past the end", at);
+                    contents.problem =
+                        FormatC("comments chunk at offset %zu runs past the end", at);
                     return contents;
                 }
                 break;
             case kTagPoints: {
                 // The size field holds four times the point count; each point is 8 bytes.
                 if (length % 4 != 0 || in.remaining() / 8 < length / 4) {
-                    contents.problem = FormatC("points chunk at offset %zu has an impossible size %u",
-                                               at, length);
+                    contents.problem =
+                        FormatC("points chunk at offset %zu has an impossible size %u", at, length);
                     return contents;
                 }
                 const std::size_t count = length / 4;

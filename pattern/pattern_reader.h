@@ -20,7 +20,7 @@ struct PatternContents {
     std::string comments;
     std::vector<std::uint32_t> password_checks;  // one entry per password chunk
     bool well_formed = false;  // known magic, consistent chunk sizes, end chunk last
-    std::string problem;      // why it is not well formed; empty when it is
+    std::string problem;       // why it is not well formed; empty when it is
 };
 
 // Decodes a pattern file held in memory. Never reads outside [data, data + size); what can

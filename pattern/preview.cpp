@@ -72,7 +72,8 @@ std::vector<PreviewLine> PreviewLines(const std::vector<Polyline>& plines, int w
         const std::vector<Point>& ps = plines[k].ps;
         const PreviewPen pen = k == 0 ? PreviewPen::kBlack : PreviewPen::kRed;
         for (std::size_t i = 1; i < ps.size(); ++i) {
-            if (k == 0 && simulating && static_cast<std::size_t>(simposition < 0 ? 0 : simposition) < i) {
+            if (k == 0 && simulating &&
+                static_cast<std::size_t>(simposition < 0 ? 0 : simposition) < i) {
                 break;
             }
             PreviewPen linepen = pen;

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/c_locale.h"
 #include "curves/flatten.h"
 #include "drawing/drawing_reader.h"
-#include "base/c_locale.h"
 #include "dxf/placement.h"
 
 namespace {

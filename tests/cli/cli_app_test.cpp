@@ -12,7 +12,8 @@ struct UsageCase {
     const char* usage;    // the usage line that follows it
 };
 
-const char kConvertUsage[] = "Usage: pvconv-cli convert [-o OUTDIR] [--json] [--trace] [-j N]\n"
+const char kConvertUsage[] =
+    "Usage: pvconv-cli convert [-o OUTDIR] [--json] [--trace] [-j N]\n"
     "                          [--whole [--tolerance T] [--no-retrace]] INPUT...";
 const char kProtectUsage[] =
     "Usage: pvconv-cli protect -o OUTDIR (--password-stdin | --password-file FILE) PATTERN...";

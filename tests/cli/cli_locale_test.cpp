@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "support/cli_runner.h"
 #include "cli/commands.h"
+#include "support/cli_runner.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <set>
 #include <sstream>
 
-#include "support/cli_runner.h"
 #include "pattern/file_names.h"
+#include "support/cli_runner.h"
 #include "support/temp_dir.h"
 
 namespace {

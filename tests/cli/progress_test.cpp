@@ -1,12 +1,11 @@
 // The progress indicator of convert appears only on a terminal, and only for batches long
 // enough to wait for; scripts reading pipes or JSON never see it.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "support/cli_runner.h"
 #include "support/temp_dir.h"
@@ -49,16 +48,19 @@ std::string RunWithTerminalStderr(const std::vector<std::string>& args) {
 TEST(ConvertProgress, ShownOnATerminalForLongBatchesOnly) {
     TempDir in, out;
     const std::string drawing = ReadFileBytes(CliDataPath("square.dxf"));
-    for (const char* name : {"a.dxf", "b.dxf", "c.dxf", "d.dxf", "e.dxf"}) WriteFileBytes(in / name, drawing);
+    for (const char* name : {"a.dxf", "b.dxf", "c.dxf", "d.dxf", "e.dxf"})
+        WriteFileBytes(in / name, drawing);
 
     const std::string shown = RunWithTerminalStderr({"convert", "-o", out.path(), in.path()});
     EXPECT_NE(std::string::npos, shown.find("[1/5] " + (in / "a.dxf"))) << shown;
     EXPECT_NE(std::string::npos, shown.find("[5/5] " + (in / "e.dxf"))) << shown;
 
-    const std::string json = RunWithTerminalStderr({"convert", "--json", "-o", out.path(), in.path()});
+    const std::string json =
+        RunWithTerminalStderr({"convert", "--json", "-o", out.path(), in.path()});
     EXPECT_EQ(std::string::npos, json.find("[1/5]")) << json;
 
-    const std::string few = RunWithTerminalStderr({"convert", "-o", out.path(), in / "a.dxf", in / "b.dxf"});
+    const std::string few =
+        RunWithTerminalStderr({"convert", "-o", out.path(), in / "a.dxf", in / "b.dxf"});
     EXPECT_EQ(std::string::npos, few.find("[1/2]")) << few;
 
     const CliRun piped = RunCliBinary({"convert", "-o", out.path(), in.path()});

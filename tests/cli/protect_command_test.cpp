@@ -1,8 +1,8 @@
 // pvconv-cli protect, run as a separate process.
 #include <gtest/gtest.h>
 
-#include "support/cli_runner.h"
 #include "pattern/password.h"
+#include "support/cli_runner.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "support/cli_runner.h"
 #include "pattern/pattern_reader.h"
+#include "support/cli_runner.h"
 #include "support/temp_dir.h"
 
 namespace {

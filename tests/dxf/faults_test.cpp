@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "support/dxf_fixtures.h"
 #include "support/corpus_files.h"
+#include "support/dxf_fixtures.h"
 
 namespace {
 

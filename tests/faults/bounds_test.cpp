@@ -17,10 +17,10 @@
 #include <string>
 #include <thread>
 
-#include "support/dxf_fixtures.h"
 #include "pattern/password.h"
 #include "pattern/pattern_reader.h"
 #include "pattern/pattern_writer.h"
+#include "support/dxf_fixtures.h"
 #include "support/temp_dir.h"
 
 #if defined(__SANITIZE_ADDRESS__)

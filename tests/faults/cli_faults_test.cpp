@@ -3,11 +3,10 @@
 // without read permission or that are folders; pattern files cut short at every length. Each
 // case checks the exit status and what the user reads on standard error, that nothing partial
 // is left in the output folder and that the inputs are unchanged, bytes and time stamps.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -31,14 +30,16 @@ std::string Explain(const CliResult& run) {
 
 // text with {in} and {out} standing for the workspace's input and output folders.
 std::string Expand(std::string text, const FaultWorkspace& w) {
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{"{in}", w.in}, {"{out}", w.out}}) {
-        for (std::size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"{in}", w.in}, {"{out}", w.out}}) {
+        for (std::size_t at; (at = text.find(from)) != std::string::npos;)
+            text.replace(at, from.size(), to);
     }
     return text;
 }
 
-#define SKIP_WITHOUT_CLI()                                                                  \
-    if (access(CliPath().c_str(), X_OK) != 0)                                               \
+#define SKIP_WITHOUT_CLI()                    \
+    if (access(CliPath().c_str(), X_OK) != 0) \
     GTEST_SKIP() << "pvconv-cli is not built: " << CliPath()
 
 // The output folder faults that need (asotheruser) or do without another user.
@@ -76,8 +77,9 @@ void CheckOutputFolderFaults(bool asotheruser) {
                     break;
                 case OutputFault::kFullDisk:
                 case OutputFault::kFullDiskOverOld:
-                    message = protect ? "Unable to write out complete file: " + target
-                                      : "Error writing pattern file, nothing written: '" + target + "'";
+                    message = protect
+                                  ? "Unable to write out complete file: " + target
+                                  : "Error writing pattern file, nothing written: '" + target + "'";
                     break;
             }
             EXPECT_EQ(status, run.status) << Explain(run);
@@ -111,29 +113,54 @@ void CheckUnreadableInputs(bool asotheruser) {
         std::vector<std::string> written;
     };
     const Case cases[] = {
-        {"drawing without read permission", {"convert", "-o", "{out}", "{in}/square.dxf"},
-         [](const FaultWorkspace& w) { chmod((w.in + "/square.dxf").c_str(), 0); }, true,
-         "cannot read '{in}/square.dxf': Permission denied", {}},
+        {"drawing without read permission",
+         {"convert", "-o", "{out}", "{in}/square.dxf"},
+         [](const FaultWorkspace& w) { chmod((w.in + "/square.dxf").c_str(), 0); },
+         true,
+         "cannot read '{in}/square.dxf': Permission denied",
+         {}},
         {"pattern without read permission, protect",
          {"protect", "-o", "{out}", "--password-stdin", "{in}/square.pvp"},
-         [](const FaultWorkspace& w) { chmod((w.in + "/square.pvp").c_str(), 0); }, true,
-         "cannot read '{in}/square.pvp': Permission denied", {}},
-        {"pattern without read permission, info", {"info", "{in}/square.pvp"},
-         [](const FaultWorkspace& w) { chmod((w.in + "/square.pvp").c_str(), 0); }, true,
-         "cannot read '{in}/square.pvp': Permission denied", {}},
-        {"folder named x.dxf among the drawings", {"convert", "-o", "{out}", "{in}"},
-         [](const FaultWorkspace& w) { mkdir((w.in + "/x.dxf").c_str(), 0755); }, false,
-         "cannot read '{in}/x.dxf': Is a directory", {"square.pvp"}},
-        {"folder named x.pvp, protect", {"protect", "-o", "{out}", "--password-stdin", "{in}/x.pvp"},
-         [](const FaultWorkspace& w) { mkdir((w.in + "/x.pvp").c_str(), 0755); }, false,
-         "cannot read '{in}/x.pvp': Is a directory", {}},
-        {"folder named x.pvp, info", {"info", "{in}/x.pvp"},
-         [](const FaultWorkspace& w) { mkdir((w.in + "/x.pvp").c_str(), 0755); }, false,
-         "cannot read '{in}/x.pvp': Is a directory", {}},
-        {"missing drawing", {"convert", "-o", "{out}", "{in}/gone.dxf"}, [](const FaultWorkspace&) {},
-         false, "cannot read '{in}/gone.dxf': No such file or directory", {}},
-        {"missing pattern, protect", {"protect", "-o", "{out}", "--password-stdin", "{in}/gone.pvp"},
-         [](const FaultWorkspace&) {}, false, "cannot read '{in}/gone.pvp': No such file or directory", {}},
+         [](const FaultWorkspace& w) { chmod((w.in + "/square.pvp").c_str(), 0); },
+         true,
+         "cannot read '{in}/square.pvp': Permission denied",
+         {}},
+        {"pattern without read permission, info",
+         {"info", "{in}/square.pvp"},
+         [](const FaultWorkspace& w) { chmod((w.in + "/square.pvp").c_str(), 0); },
+         true,
+         "cannot read '{in}/square.pvp': Permission denied",
+         {}},
+        {"folder named x.dxf among the drawings",
+         {"convert", "-o", "{out}", "{in}"},
+         [](const FaultWorkspace& w) { mkdir((w.in + "/x.dxf").c_str(), 0755); },
+         false,
+         "cannot read '{in}/x.dxf': Is a directory",
+         {"square.pvp"}},
+        {"folder named x.pvp, protect",
+         {"protect", "-o", "{out}", "--password-stdin", "{in}/x.pvp"},
+         [](const FaultWorkspace& w) { mkdir((w.in + "/x.pvp").c_str(), 0755); },
+         false,
+         "cannot read '{in}/x.pvp': Is a directory",
+         {}},
+        {"folder named x.pvp, info",
+         {"info", "{in}/x.pvp"},
+         [](const FaultWorkspace& w) { mkdir((w.in + "/x.pvp").c_str(), 0755); },
+         false,
+         "cannot read '{in}/x.pvp': Is a directory",
+         {}},
+        {"missing drawing",
+         {"convert", "-o", "{out}", "{in}/gone.dxf"},
+         [](const FaultWorkspace&) {},
+         false,
+         "cannot read '{in}/gone.dxf': No such file or directory",
+         {}},
+        {"missing pattern, protect",
+         {"protect", "-o", "{out}", "--password-stdin", "{in}/gone.pvp"},
+         [](const FaultWorkspace&) {},
+         false,
+         "cannot read '{in}/gone.pvp': No such file or directory",
+         {}},
     };
     for (const Case& c : cases) {
         if (c.asotheruser != asotheruser) continue;
@@ -192,11 +219,13 @@ TEST(CliFaults, DrawingRemovedBetweenListingAndConversion) {
         WriteFileBytes(held + ".go", "");
     });
     // One drawing at a time: b.dxf is only opened once a.dxf has been read, after its removal.
-    const CliResult run = RunCli({"convert", "-j", "1", "-o", w.out, w.in}, {}, "", 90, PauseWhenOpening(held));
+    const CliResult run =
+        RunCli({"convert", "-j", "1", "-o", w.out, w.in}, {}, "", 90, PauseWhenOpening(held));
     remove.join();
     ASSERT_EQ("", remover);
     EXPECT_EQ(1, run.status) << Explain(run);
-    EXPECT_TRUE(Contains(run.err, "pvconv-cli: cannot read '" + w.in + "/b.dxf': No such file or directory"))
+    EXPECT_TRUE(Contains(run.err,
+                         "pvconv-cli: cannot read '" + w.in + "/b.dxf': No such file or directory"))
         << Explain(run);
     EXPECT_TRUE(Contains(run.out, "Unable to open file")) << Explain(run);
     EXPECT_EQ(std::vector<std::string>{"a.pvp"}, EntriesOf(w.out));
@@ -219,29 +248,64 @@ TEST(CliFaults, InputsThatAreNotRegularFilesAreRefusedUnopened) {
         const char* resultline;            // on standard output, when there is one
     };
     const Case cases[] = {
-        {"convert, a pipe", {"convert", "-o", "{out}", "{in}/pipe.dxf"}, "pipe.dxf", kPipe, {},
+        {"convert, a pipe",
+         {"convert", "-o", "{out}", "{in}/pipe.dxf"},
+         "pipe.dxf",
+         kPipe,
+         {},
          "{in}/pipe.dxf: failed at line 0: Is a named pipe, not a regular file\n"},
-        {"convert, a folder holding a pipe", {"convert", "-o", "{out}", "{in}"}, "pipe.dxf", kPipe,
-         {"square.pvp"}, "{in}/pipe.dxf: failed at line 0: Is a named pipe, not a regular file\n"},
-        {"convert, a device", {"convert", "-o", "{out}", "{in}/zero.dxf"}, "zero.dxf", kDevice, {},
+        {"convert, a folder holding a pipe",
+         {"convert", "-o", "{out}", "{in}"},
+         "pipe.dxf",
+         kPipe,
+         {"square.pvp"},
+         "{in}/pipe.dxf: failed at line 0: Is a named pipe, not a regular file\n"},
+        {"convert, a device",
+         {"convert", "-o", "{out}", "{in}/zero.dxf"},
+         "zero.dxf",
+         kDevice,
+         {},
          "{in}/zero.dxf: failed at line 0: Is a character device, not a regular file\n"},
-        {"convert, --json", {"convert", "--json", "-o", "{out}", "{in}/pipe.dxf"}, "pipe.dxf", kPipe,
+        {"convert, --json",
+         {"convert", "--json", "-o", "{out}", "{in}/pipe.dxf"},
+         "pipe.dxf",
+         kPipe,
          {},
          "{\"file\":\"{in}/pipe.dxf\",\"result\":-1,\"outcome\":\"failed\",\"paths\":0,"
          "\"points\":0,\"output\":null,\"reason\":\"Is a named pipe, not a regular file\","
          "\"line\":0}\n"},
         {"info, a pipe", {"info", "{in}/pipe.pvp", "{in}/square.pvp"}, "pipe.pvp", kPipe, {}, ""},
         {"info, a device", {"info", "{in}/zero.pvp"}, "zero.pvp", kDevice, {}, ""},
-        {"protect, a pipe", {"protect", "-o", "{out}", "--password-stdin", "{in}/pipe.pvp"},
-         "pipe.pvp", kPipe, {}, ""},
-        {"protect, a device", {"protect", "-o", "{out}", "--password-stdin", "{in}/zero.pvp"},
-         "zero.pvp", kDevice, {}, ""},
-        {"render, a pipe", {"render", "{in}/pipe.dxf", "-o", "{out}/x.png"}, "pipe.dxf", kPipe, {},
+        {"protect, a pipe",
+         {"protect", "-o", "{out}", "--password-stdin", "{in}/pipe.pvp"},
+         "pipe.pvp",
+         kPipe,
+         {},
          ""},
-        {"render, a device", {"render", "{in}/zero.pvp", "-o", "{out}/x.svg"}, "zero.pvp", kDevice,
-         {}, ""},
-        {"render, a folder", {"render", "{in}/folder.pvp", "-o", "{out}/x.pdf"}, "folder.pvp",
-         kFolder, {}, ""},
+        {"protect, a device",
+         {"protect", "-o", "{out}", "--password-stdin", "{in}/zero.pvp"},
+         "zero.pvp",
+         kDevice,
+         {},
+         ""},
+        {"render, a pipe",
+         {"render", "{in}/pipe.dxf", "-o", "{out}/x.png"},
+         "pipe.dxf",
+         kPipe,
+         {},
+         ""},
+        {"render, a device",
+         {"render", "{in}/zero.pvp", "-o", "{out}/x.svg"},
+         "zero.pvp",
+         kDevice,
+         {},
+         ""},
+        {"render, a folder",
+         {"render", "{in}/folder.pvp", "-o", "{out}/x.pdf"},
+         "folder.pvp",
+         kFolder,
+         {},
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -263,8 +327,8 @@ TEST(CliFaults, InputsThatAreNotRegularFilesAreRefusedUnopened) {
         ASSERT_TRUE(run.started) << Explain(run);
         ASSERT_FALSE(run.timedout) << Explain(run);
         EXPECT_EQ(1, run.status) << Explain(run);
-        EXPECT_TRUE(Contains(run.err, "pvconv-cli: cannot read '" + w.in + "/" + c.refused + "': " +
-                                          c.reason + "\n"))
+        EXPECT_TRUE(Contains(run.err, "pvconv-cli: cannot read '" + w.in + "/" + c.refused +
+                                          "': " + c.reason + "\n"))
             << Explain(run);
         if (*c.resultline) {
             EXPECT_TRUE(Contains(run.out, expand(c.resultline))) << Explain(run);
@@ -291,7 +355,8 @@ TEST(CliFaults, RenderOnAFullDiskLeavesTheEarlierPictureAlone) {
         const CliResult run = RunCli({"render", w.in + "/square.dxf", "-o", picture}, fulldisk);
         ASSERT_TRUE(run.started) << Explain(run);
         EXPECT_EQ(1, run.status) << Explain(run);
-        EXPECT_TRUE(Contains(run.err, "pvconv-cli: cannot write '" + picture + "': File too large\n"))
+        EXPECT_TRUE(
+            Contains(run.err, "pvconv-cli: cannot write '" + picture + "': File too large\n"))
             << Explain(run);
         EXPECT_EQ(outputs, ContentsOf(w.out));
     }
@@ -328,9 +393,11 @@ TEST(CliFaults, PatternCutShortAtEveryLength) {
         const std::size_t at = protect.err.find(said);
         ASSERT_NE(std::string::npos, at) << said << "\n" << Explain(protect);
         const std::size_t lineend = protect.err.find('\n', at);
-        EXPECT_EQ(why.end.empty() ? at + said.size() : protect.err.find(why.end, at) + why.end.size(),
-                  lineend)
-            << length << "\n" << Explain(protect);
+        EXPECT_EQ(
+            why.end.empty() ? at + said.size() : protect.err.find(why.end, at) + why.end.size(),
+            lineend)
+            << length << "\n"
+            << Explain(protect);
     }
     char whole[32];
     std::snprintf(whole, sizeof whole, "cut%03zu.pvp", full.size());
@@ -362,9 +429,10 @@ TEST(CliFaults, InfoOnAPatternAnnouncingFourBillionPoints) {
     SKIP_WITHOUT_CLI();
     FaultWorkspace w;
     const std::string bytes = std::string(kPatternMagicV2, kPatternMagicSize) +
-                              FromHex("00 00 00 00 00 00 00 00 04 00 00 00 01 00 00 00 41 "
-                                      "07 00 00 00 FC FF FF FF 00 00 C0 3F 00 00 10 C0 "
-                                      "01 00 00 00 00 00 00 00");
+                              FromHex(
+                                  "00 00 00 00 00 00 00 00 04 00 00 00 01 00 00 00 41 "
+                                  "07 00 00 00 FC FF FF FF 00 00 C0 3F 00 00 10 C0 "
+                                  "01 00 00 00 00 00 00 00");
     WriteFileBytes(w.in + "/huge.pvp", bytes);
     const CliResult run = RunCli({"info", w.in + "/huge.pvp"});
     EXPECT_EQ(1, run.status) << Explain(run);

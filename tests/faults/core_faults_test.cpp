@@ -3,10 +3,9 @@
 // after the listing, cannot be read or are folders; pattern files cut short at every length.
 // Every case checks what the log says, that nothing partial is left in the output folder
 // and that the inputs are unchanged, bytes and time stamps.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
@@ -35,17 +34,19 @@ public:
         const int result = RunRestricted(restrictions, [&] {
             close(fds[0]);
             std::FILE* stream = fdopen(fds[1], "w");
-            const int status = job == Job::kConvert ? ConvertAndSave(file, stream)
-                                                    : SetPatternPassword(in + "/" + file, out + "/" + file,
-                                                                         "abc", stream, nullptr, nullptr)
-                                                          .status();
+            const int status = job == Job::kConvert
+                                   ? ConvertAndSave(file, stream)
+                                   : SetPatternPassword(in + "/" + file, out + "/" + file, "abc",
+                                                        stream, nullptr, nullptr)
+                                         .status();
             std::fclose(stream);
             return status;
         });
         close(fds[1]);
         logtext.clear();
         char buffer[4096];
-        for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;) logtext.append(buffer, got);
+        for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;)
+            logtext.append(buffer, got);
         close(fds[0]);
         return result;
     }
@@ -86,14 +87,20 @@ void CheckOutputFolderFaults(bool asotheruser) {
                                 restrictions));
 
             const std::string target = w.out + "/square.pvp";
-            const bool fulldisk = fault == OutputFault::kFullDisk || fault == OutputFault::kFullDiskOverOld;
+            const bool fulldisk =
+                fault == OutputFault::kFullDisk || fault == OutputFault::kFullDiskOverOld;
             std::string expected;
             if (job == Job::kConvert) {
-                expected = fulldisk ? "VOVApp::WriteFile() Error writing pattern file, nothing written: '" + target + "'"
-                                    : "VOVApp::WriteFile() Unable to open file for writing: '" + target + "'";
+                expected =
+                    fulldisk
+                        ? "VOVApp::WriteFile() Error writing pattern file, nothing written: '" +
+                              target + "'"
+                        : "VOVApp::WriteFile() Unable to open file for writing: '" + target + "'";
             } else {
-                expected = fulldisk ? "VOVApp::SetPatternPassword() Unable to write out complete file: " + target
-                                    : "VOVApp::SetPatternPassword() Unable to open output file: " + target;
+                expected =
+                    fulldisk ? "VOVApp::SetPatternPassword() Unable to write out complete file: " +
+                                   target
+                             : "VOVApp::SetPatternPassword() Unable to open output file: " + target;
             }
             EXPECT_EQ(expected, LastLogLine(w.logtext)) << w.logtext;
             EXPECT_EQ(outputs, ContentsOf(w.out));
@@ -102,7 +109,9 @@ void CheckOutputFolderFaults(bool asotheruser) {
     }
 }
 
-TEST(CoreFaults, OutputFolderFaultsLeaveNothingBehindAndSayWhere) { CheckOutputFolderFaults(false); }
+TEST(CoreFaults, OutputFolderFaultsLeaveNothingBehindAndSayWhere) {
+    CheckOutputFolderFaults(false);
+}
 
 TEST(CoreFaults, ReadOnlyOutputFolderAsAnotherUser) {
     SKIP_WITHOUT_OTHER_USER(false);
@@ -191,7 +200,8 @@ TEST(CoreFaults, PatternCutShortAtEveryLength) {
             const std::string line = LastLogLine(w.logtext);
             EXPECT_EQ(0u, line.rfind(expected.begin, 0)) << line;
             EXPECT_TRUE(line.size() >= expected.end.size() &&
-                        line.compare(line.size() - expected.end.size(), expected.end.size(), expected.end) == 0)
+                        line.compare(line.size() - expected.end.size(), expected.end.size(),
+                                     expected.end) == 0)
                 << line;
             if (!expected.end.empty()) ++lookalikes;
         }

@@ -1,6 +1,7 @@
 #include "faults/fault_support.h"
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
@@ -15,12 +16,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ftw.h>
 
-#include "support/dxf_fixtures.h"
 #include "pattern/file_names.h"
 #include "pattern/password.h"
 #include "pattern/pattern_writer.h"
+#include "support/dxf_fixtures.h"
 
 namespace {
 
@@ -48,8 +48,9 @@ constexpr int kCannotExec = 126;
 
 FaultWorkspace::FaultWorkspace() : in(root / "in"), out(root / "out") {
     using dxftest::LineEntity;
-    const std::string square = dxftest::Drawing(LineEntity(0, 0, 10, 0) + LineEntity(10, 0, 10, 10) +
-                                                LineEntity(10, 10, 0, 10) + LineEntity(0, 10, 0, 0));
+    const std::string square =
+        dxftest::Drawing(LineEntity(0, 0, 10, 0) + LineEntity(10, 0, 10, 10) +
+                         LineEntity(10, 10, 0, 10) + LineEntity(0, 10, 0, 0));
     mkdir(in.c_str(), 0755);
     WriteFileBytes(in + "/square.dxf", square);
     DxfLib record;
@@ -62,7 +63,8 @@ FaultWorkspace::FaultWorkspace() : in(root / "in"), out(root / "out") {
 std::string ProtectedPatternWithEndChunkInside(const std::string& scratchdir) {
     DxfLib record;
     record.trace = nullptr;
-    record.plines.push_back(Polyline{{{0, 0, 0}, {1.401298464324817e-45, 0, 0}, {10, 0, 0}, {10, 10, 0}}});
+    record.plines.push_back(
+        Polyline{{{0, 0, 0}, {1.401298464324817e-45, 0, 0}, {10, 0, 0}, {10, 10, 0}}});
     record.comments = "made to be cut\n";
     const std::string plain = scratchdir + "/lookalike.pvp";
     const std::string protectedcopy = scratchdir + "/lookalike-protected.pvp";
@@ -77,7 +79,8 @@ std::string ProtectedPatternWithEndChunkInside(const std::string& scratchdir) {
 CutShortMessage ExpectedCutShortMessage(const std::string& cut, const std::string& path) {
     static const char kEndChunk[8] = {1, 0, 0, 0, 0, 0, 0, 0};
     const std::string head = "VOVApp::SetPatternPassword() ";
-    if (cut.size() < kPatternMagicSize) return {head + "Does not appear to be a pattern file: " + path, ""};
+    if (cut.size() < kPatternMagicSize)
+        return {head + "Does not appear to be a pattern file: " + path, ""};
     if (cut.compare(cut.size() - 8, 8, kEndChunk, 8) != 0) {
         return {head + "File does not end with an end chunk: " + path, ""};
     }
@@ -87,9 +90,11 @@ CutShortMessage ExpectedCutShortMessage(const std::string& cut, const std::strin
 std::string OtherUserUnavailable(bool runscli) {
     static const std::string why = [] {
         if (geteuid() != 0) return std::string();
-        if (RunRestricted(Restrictions{RLIM_INFINITY, true}, [] { return 0; }) == 0) return std::string();
-        return std::string("running as root and cannot switch to the user nobody (65534), so file "
-                           "permissions cannot be tested");
+        if (RunRestricted(Restrictions{RLIM_INFINITY, true}, [] { return 0; }) == 0)
+            return std::string();
+        return std::string(
+            "running as root and cannot switch to the user nobody (65534), so file "
+            "permissions cannot be tested");
     }();
     if (!why.empty() || !runscli || geteuid() != 0) return why;
     static const bool runs = RunCli({"--help"}, Restrictions{RLIM_INFINITY, true}).status == 0;
@@ -113,12 +118,13 @@ int RunRestricted(const Restrictions& restrictions, const std::function<int()>& 
 }
 
 void OpenToEveryone(const std::string& dir) {
-    nftw(dir.c_str(),
-         [](const char* path, const struct stat* info, int, FTW*) {
-             chmod(path, (info->st_mode & 07777) | (S_ISDIR(info->st_mode) ? 0755 : 0444));
-             return 0;
-         },
-         16, FTW_PHYS);
+    nftw(
+        dir.c_str(),
+        [](const char* path, const struct stat* info, int, FTW*) {
+            chmod(path, (info->st_mode & 07777) | (S_ISDIR(info->st_mode) ? 0755 : 0444));
+            return 0;
+        },
+        16, FTW_PHYS);
     chmod(dir.c_str(), 0777);
 }
 
@@ -164,7 +170,8 @@ CliResult RunCli(const std::vector<std::string>& args, const Restrictions& restr
     close(err[1]);
     // The input is a password or nothing: far below what a pipe buffers. A command that does
     // not read it may have ended already; that closed pipe must not end this process.
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &previous);
     if (!input.empty() && write(in[1], input.data(), input.size()) < 0 && errno != EPIPE) {

@@ -391,8 +391,7 @@ TEST_F(PreviewTest, ThePictureFitsThePathIntoTheVisibleWindow) {
         const Point& first = plines[0].ps.front();
         const Point& last = plines[0].ps.back();
         const PictureColour start = kStartMarkColour, end = kEndMarkColour;
-        EXPECT_EQ(At(frame, fit.X(first), fit.Y(first)), (Rgb{start.r, start.g, start.b}))
-            << when;
+        EXPECT_EQ(At(frame, fit.X(first), fit.Y(first)), (Rgb{start.r, start.g, start.b})) << when;
         EXPECT_EQ(At(frame, fit.X(last), fit.Y(last)), (Rgb{end.r, end.g, end.b})) << when;
     };
     check("as shown");

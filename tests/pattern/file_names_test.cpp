@@ -53,9 +53,9 @@ TEST(Extension, LongerThanTheExtensionAndAnyCase) {
         const char* name;
         bool dxf;
     };
-    const Case cases[] = {{"a.DXF", true},  {"b.dxf", true},      {"c.Dxf", true},
-                          {".dxf", false},  {"x.dxf.bak", false}, {"dxf", false},
-                          {"ydxf", false},  {"z.dxe", false},     {"\xE9.dxf", true}};
+    const Case cases[] = {{"a.DXF", true}, {"b.dxf", true},      {"c.Dxf", true},
+                          {".dxf", false}, {"x.dxf.bak", false}, {"dxf", false},
+                          {"ydxf", false}, {"z.dxe", false},     {"\xE9.dxf", true}};
     for (const Case& c : cases) EXPECT_EQ(c.dxf, HasExtensionNoCase(c.name, ".dxf")) << c.name;
 }
 

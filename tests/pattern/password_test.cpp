@@ -1,9 +1,8 @@
 #include "pattern/password.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "pattern_test_util.h"
 #include "support/temp_dir.h"
@@ -91,11 +90,12 @@ TEST_F(PasswordFiles, ExistingOutputIsOverwritten) {
 TEST_F(PasswordFiles, RefusalsWriteNothingAndSayWhy) {
     ASSERT_EQ(0, symlink(in.c_str(), (dir / "link.pvp").c_str()));
     ASSERT_EQ(0, link(in.c_str(), (dir / "hard.pvp").c_str()));
-    WriteFileBytes(dir / "noend.pvp", kOnePointA.substr(0, 49) + FromHex("02 00 00 00 00 00 00 00"));
+    WriteFileBytes(dir / "noend.pvp",
+                   kOnePointA.substr(0, 49) + FromHex("02 00 00 00 00 00 00 00"));
     WriteFileBytes(dir / "notes.txt", "just some notes, long enough");
     // A 64-point pattern cut inside its first point: its last 8 bytes happen to read 1, 0.
-    WriteFileBytes(dir / "cut.pvp", kOnePointA.substr(0, 33) +
-                                         FromHex("07 00 00 00 00 01 00 00 00 00 00 00 00"));
+    WriteFileBytes(dir / "cut.pvp",
+                   kOnePointA.substr(0, 33) + FromHex("07 00 00 00 00 01 00 00 00 00 00 00 00"));
     struct Case {
         std::string from, to, expectedlog;
     };
@@ -103,11 +103,14 @@ TEST_F(PasswordFiles, RefusalsWriteNothingAndSayWhy) {
         {"", out, "VOVApp::SetPatternPassword() Filename is empty, cannot process\n"},
         {in, "", "VOVApp::SetPatternPassword() Filename is empty, cannot process\n"},
         {dir / "notes.txt", out,
-         "VOVApp::SetPatternPassword() Does not appear to be a pattern file: " + (dir / "notes.txt") + "\n"},
+         "VOVApp::SetPatternPassword() Does not appear to be a pattern file: " +
+             (dir / "notes.txt") + "\n"},
         {dir / "gone.pvp", out,
-         "VOVApp::SetPatternPassword() Does not appear to be a pattern file: " + (dir / "gone.pvp") + "\n"},
+         "VOVApp::SetPatternPassword() Does not appear to be a pattern file: " +
+             (dir / "gone.pvp") + "\n"},
         {in, in,
-         "VOVApp::SetPatternPassword() Output file is the input file, refusing to overwrite it: " + in + "\n"},
+         "VOVApp::SetPatternPassword() Output file is the input file, refusing to overwrite it: " +
+             in + "\n"},
         {in, dir / "link.pvp",
          "VOVApp::SetPatternPassword() Output file is the input file, refusing to overwrite it: " +
              (dir / "link.pvp") + "\n"},
@@ -115,17 +118,21 @@ TEST_F(PasswordFiles, RefusalsWriteNothingAndSayWhy) {
          "VOVApp::SetPatternPassword() Output file is the input file, refusing to overwrite it: " +
              (dir / "hard.pvp") + "\n"},
         {dir / "noend.pvp", out,
-         "VOVApp::SetPatternPassword() File does not end with an end chunk: " + (dir / "noend.pvp") + "\n"},
+         "VOVApp::SetPatternPassword() File does not end with an end chunk: " +
+             (dir / "noend.pvp") + "\n"},
         {dir / "cut.pvp", out,
          "VOVApp::SetPatternPassword() The pattern file is damaged (points chunk at offset 33 has "
-         "an impossible size 256): " + (dir / "cut.pvp") + "\n"},
+         "an impossible size 256): " +
+             (dir / "cut.pvp") + "\n"},
         {in, dir / "missing/out.pvp",
-         "VOVApp::SetPatternPassword() Unable to open output file: " + (dir / "missing/out.pvp") + "\n"},
+         "VOVApp::SetPatternPassword() Unable to open output file: " + (dir / "missing/out.pvp") +
+             "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from + " -> " + c.to);
         LogCapture caselog;
-        const Failure failure = SetPatternPassword(c.from, c.to, "abc", caselog.stream(), nullptr, nullptr);
+        const Failure failure =
+            SetPatternPassword(c.from, c.to, "abc", caselog.stream(), nullptr, nullptr);
         EXPECT_TRUE(failure.failed());
         const std::string text = caselog.text();
         const std::size_t firstline = text.find('\n');

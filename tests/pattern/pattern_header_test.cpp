@@ -34,8 +34,9 @@ TEST(PatternHeader, MagicDecides) {
                                 path, [&](const std::string& t) { trace += t; },
                                 [&](const std::string& m) { status += m; }));
         if (c.message) {
-            EXPECT_EQ("PatternManager::ReadFileHeader() This does not appear to be a pattern file\n",
-                      trace);
+            EXPECT_EQ(
+                "PatternManager::ReadFileHeader() This does not appear to be a pattern file\n",
+                trace);
             EXPECT_EQ("Unable to read file: '" + path +
                           "', it is a uncompatible version, please re-convert the file.\n",
                       status);

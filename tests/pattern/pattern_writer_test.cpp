@@ -19,7 +19,8 @@ int CountEntries(const std::string& dir) {
     int count = 0;
     DIR* listing = opendir(dir.c_str());
     while (const dirent* entry = readdir(listing)) {
-        if (entry->d_name[0] != '.' || (entry->d_name[1] != '\0' && entry->d_name[1] != '.')) ++count;
+        if (entry->d_name[0] != '.' || (entry->d_name[1] != '\0' && entry->d_name[1] != '.'))
+            ++count;
     }
     closedir(listing);
     return count;
@@ -48,21 +49,31 @@ TEST(PatternWriter, LayoutOfPointsNameAndComments) {
     };
     const Case cases[] = {
         {"three points: length field 12, z dropped",
-         {{0, 0, 0}, {1, 0, 7.0}, {1, 1, 0}}, "ab", "",
+         {{0, 0, 0}, {1, 0, 7.0}, {1, 1, 0}},
+         "ab",
+         "",
          "04 00 00 00 02 00 00 00 61 62 07 00 00 00 0C 00 00 00 "
          "00 00 00 00 00 00 00 00 00 00 80 3F 00 00 00 00 00 00 80 3F 00 00 80 3F "
          "01 00 00 00 00 00 00 00",
          "VOVApp::WriteFile() Wrote out 3 points\ncomments.size(): 0\n"},
-        {"empty name still has its chunk", {{1.5, -2.25, 0}}, "", "",
+        {"empty name still has its chunk",
+         {{1.5, -2.25, 0}},
+         "",
+         "",
          "04 00 00 00 00 00 00 00 07 00 00 00 04 00 00 00 00 00 C0 3F 00 00 10 C0 "
          "01 00 00 00 00 00 00 00",
          "VOVApp::WriteFile() Wrote out 1 points\ncomments.size(): 0\n"},
-        {"comments chunk before the end chunk", {{1.5, -2.25, 0}}, "A", "hi\n",
+        {"comments chunk before the end chunk",
+         {{1.5, -2.25, 0}},
+         "A",
+         "hi\n",
          "04 00 00 00 01 00 00 00 41 07 00 00 00 04 00 00 00 00 00 C0 3F 00 00 10 C0 "
          "08 00 00 00 03 00 00 00 68 69 0A 01 00 00 00 00 00 00 00",
          "VOVApp::WriteFile() Wrote out 1 points\ncomments.size(): 3\n"},
-        {"markers are stored like points", {{0, 0, 0}, {11000, 11000, 11000}, {12000, 12000, 12000}},
-         "m", "",
+        {"markers are stored like points",
+         {{0, 0, 0}, {11000, 11000, 11000}, {12000, 12000, 12000}},
+         "m",
+         "",
          "04 00 00 00 01 00 00 00 6D 07 00 00 00 0C 00 00 00 00 00 00 00 00 00 00 00 "
          "00 E0 2B 46 00 E0 2B 46 00 80 3B 46 00 80 3B 46 01 00 00 00 00 00 00 00",
          "VOVApp::WriteFile() Wrote out 3 points\ncomments.size(): 0\n"},
@@ -87,7 +98,8 @@ TEST(PatternWriter, UnmetPreconditionsWriteAndLogNothing) {
     DxfLib noline;
     noline.trace = nullptr;
     DxfLib emptyline = RecordWith({});
-    EXPECT_EQ(FailureCode::kNothingToWrite, WritePatternFile(noline, dir / "a.pvp", "a", log.stream()).code);
+    EXPECT_EQ(FailureCode::kNothingToWrite,
+              WritePatternFile(noline, dir / "a.pvp", "a", log.stream()).code);
     EXPECT_EQ(FailureCode::kNothingToWrite,
               WritePatternFile(emptyline, dir / "b.pvp", "b", log.stream()).code);
     EXPECT_EQ("", log.text());

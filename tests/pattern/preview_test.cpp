@@ -22,7 +22,8 @@ TEST(PreviewLines, HorizontalPathIn200x100) {
 }
 
 TEST(PreviewLines, MarkersBridgeInTheirColourAndDoNotWidenTheBox) {
-    const auto dash = PreviewLines({Line({{0, 0, 0}, {11000, 11000, 11000}, {10, 10, 0}})}, 200, 100);
+    const auto dash =
+        PreviewLines({Line({{0, 0, 0}, {11000, 11000, 11000}, {10, 10, 0}})}, 200, 100);
     ASSERT_EQ(1u, dash.size());
     EXPECT_EQ(PreviewPen::kCyan, dash[0].pen);
     const auto plain = PreviewLines({Line({{0, 0, 0}, {10, 10, 0}})}, 200, 100);
@@ -30,22 +31,22 @@ TEST(PreviewLines, MarkersBridgeInTheirColourAndDoNotWidenTheBox) {
     EXPECT_EQ(plain[0].x1, dash[0].x1);
     EXPECT_EQ(plain[0].y2, dash[0].y2);
 
-    const auto dot = PreviewLines({Line({{0, 0, 0}, {12000, 12000, 12000}, {10, 10, 0}, {20, 0, 0}})},
-                                  200, 100);
+    const auto dot =
+        PreviewLines({Line({{0, 0, 0}, {12000, 12000, 12000}, {10, 10, 0}, {20, 0, 0}})}, 200, 100);
     ASSERT_EQ(2u, dot.size());
     EXPECT_EQ(PreviewPen::kGreen, dot[0].pen);
     EXPECT_EQ(PreviewPen::kBlack, dot[1].pen);
 }
 
 TEST(PreviewLines, FurtherPolylinesAreRedAndAMarkerAtTheEndDrawsNothing) {
-    const auto lines = PreviewLines({Line({{0, 0, 0}, {10, 0, 0}, {11000, 11000, 11000}}),
-                                     Line({{0, 5, 0}, {10, 5, 0}})},
-                                    300, 300, true, 0);
+    const auto lines = PreviewLines(
+        {Line({{0, 0, 0}, {10, 0, 0}, {11000, 11000, 11000}}), Line({{0, 5, 0}, {10, 5, 0}})}, 300,
+        300, true, 0);
     ASSERT_EQ(1u, lines.size()) << "the simulation hides the path, not the other polylines";
     EXPECT_EQ(PreviewPen::kRed, lines[0].pen);
-    const auto all = PreviewLines({Line({{0, 0, 0}, {10, 0, 0}, {11000, 11000, 11000}}),
-                                   Line({{0, 5, 0}, {10, 5, 0}})},
-                                  300, 300);
+    const auto all = PreviewLines(
+        {Line({{0, 0, 0}, {10, 0, 0}, {11000, 11000, 11000}}), Line({{0, 5, 0}, {10, 5, 0}})}, 300,
+        300);
     ASSERT_EQ(2u, all.size());
     EXPECT_EQ(PreviewPen::kBlack, all[0].pen);
 }

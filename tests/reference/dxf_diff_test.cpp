@@ -7,6 +7,7 @@
 // PVCONV_DIFF_SEED=<seed> PVCONV_DIFF_COUNT=1 repeats it alone. PVCONV_DIFF_CORPUS_MAX_BYTES
 // leaves out corpus drawings larger than that: the literal reader needs minutes for the
 // largest ones under the sanitizers.
+#include <gtest/gtest.h>
 #include <locale.h>
 #include <strings.h>
 
@@ -21,12 +22,10 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "support/generate.h"
-#include "support/split_mix.h"
 #include "base/c_locale.h"
 #include "support/dxf_fixtures.h"
+#include "support/generate.h"
+#include "support/split_mix.h"
 #include "tests/reference/random_drawing.h"
 #include "tests/reference/reference_dxf_lib.h"
 
@@ -48,13 +47,13 @@ Conversion Convert(const std::string& drawing) {
     return out;
 }
 
-std::string PointText(const Point& p) {
-    return FormatC("(%.17g, %.17g, %.17g)", p.x, p.y, p.z);
-}
+std::string PointText(const Point& p) { return FormatC("(%.17g, %.17g, %.17g)", p.x, p.y, p.z); }
 
 // Empty when a and b hold the same polylines bit for bit; else where they first differ.
-std::string ListDifference(const char* name, const std::vector<Polyline>& a, const std::vector<Polyline>& b) {
-    if (a.size() != b.size()) return FormatC("%s: %zu polylines, literal %zu", name, a.size(), b.size());
+std::string ListDifference(const char* name, const std::vector<Polyline>& a,
+                           const std::vector<Polyline>& b) {
+    if (a.size() != b.size())
+        return FormatC("%s: %zu polylines, literal %zu", name, a.size(), b.size());
     for (std::size_t i = 0; i < a.size(); ++i) {
         const auto& p = a[i].ps;
         const auto& q = b[i].ps;
@@ -63,7 +62,8 @@ std::string ListDifference(const char* name, const std::vector<Polyline>& a, con
         }
         for (std::size_t k = 0; k < p.size(); ++k) {
             if (std::memcmp(&p[k], &q[k], sizeof(Point)) != 0) {
-                return FormatC("%s[%zu].ps[%zu]: ", name, i, k) + PointText(p[k]) + ", literal " + PointText(q[k]);
+                return FormatC("%s[%zu].ps[%zu]: ", name, i, k) + PointText(p[k]) + ", literal " +
+                       PointText(q[k]);
             }
         }
     }
@@ -88,13 +88,16 @@ std::string TraceDifference(const std::string& a, const std::string& b) {
 std::string Difference(const std::string& drawing) {
     const Conversion fast = Convert<DxfLib>(drawing);
     const Conversion literal = Convert<ReferenceDxfLib>(drawing);
-    if (fast.result != literal.result) return FormatC("Parse gave %d, literal %d", fast.result, literal.result);
-    if (fast.failure.code != literal.failure.code || fast.failure.message != literal.failure.message ||
+    if (fast.result != literal.result)
+        return FormatC("Parse gave %d, literal %d", fast.result, literal.result);
+    if (fast.failure.code != literal.failure.code ||
+        fast.failure.message != literal.failure.message ||
         fast.failure.line != literal.failure.line) {
         return "failure differs: " + fast.failure.message + " / " + literal.failure.message;
     }
     std::string d = ListDifference("plines", fast.plines, literal.plines);
-    if (d.empty()) d = ListDifference("combinelastlines", fast.combinelastlines, literal.combinelastlines);
+    if (d.empty())
+        d = ListDifference("combinelastlines", fast.combinelastlines, literal.combinelastlines);
     if (d.empty() && fast.comments != literal.comments) d = "comments differ";
     if (d.empty() && fast.lasterror != literal.lasterror) d = "lasterror differs";
     if (d.empty() && fast.trace != literal.trace) d = TraceDifference(fast.trace, literal.trace);
@@ -127,9 +130,10 @@ TEST(DxfDiffTest, RandomDrawingsMatchTheLiteralReader) {
 // sit on the edges: tolerance steps and their neighbours, huge, tiny and subnormal values,
 // infinities and NaN.
 TEST(DxfDiffTest, WithinSlackAgreesWithTheDistance) {
-    std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 1e300, -1e300, 1e-170, 4e-320, 1e154,
-                                  HUGE_VAL, -HUGE_VAL, std::nan("")};
-    std::vector<double> slacks = {0.0, -1.0, 1e-100, 1e-101, 1e-300, 1e300, 1.7e308, HUGE_VAL, std::nan("")};
+    std::vector<double> values = {0.0,    -0.0,   1.0,   -1.0,     1e300,     -1e300,
+                                  1e-170, 4e-320, 1e154, HUGE_VAL, -HUGE_VAL, std::nan("")};
+    std::vector<double> slacks = {0.0,   -1.0,    1e-100,   1e-101,      1e-300,
+                                  1e300, 1.7e308, HUGE_VAL, std::nan("")};
     for (int m = 0; m <= 23; ++m) {
         const double step = std::ldexp(1e-7, m);
         slacks.push_back(step);
@@ -157,20 +161,21 @@ TEST(DxfDiffTest, WithinSlackAgreesWithTheDistance) {
 TEST(DxfDiffTest, ParseDoubleAgreesWithStrtod) {
     const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
     std::vector<std::string> texts = {
-        "0", "-0", "0.0", "-0.0", ".5", "-.5", ".", "-", "-.", "", "e5", "1e", "1e+", "1e-",
-        "1.", "1.e3", "+1", " 1", "\t-2.5", "1,5", "1.5abc", "0x1p3", "-0x1.8p1", "0X.8", "0x",
-        "00x1", "inf", "-inf", "INF", "infinity", "nan", "-nan", "nan(123)", "1e308", "1.7976931348623157e308",
-        "1.7976931348623158e308", "1.7976931348623159e308", "1e309", "-1e400", "4.9e-324",
-        "2.4703282292062327e-324", "2.4703282292062328e-324", "1e-400", "-1e-400", "2.2250738585072011e-308",
-        "2.2250738585072014e-308", "9007199254740993", "9007199254740992.5", "0.1000000000000000055511151231257827021181583404541015625",
+        "0", "-0", "0.0", "-0.0", ".5", "-.5", ".", "-", "-.", "", "e5", "1e", "1e+", "1e-", "1.",
+        "1.e3", "+1", " 1", "\t-2.5", "1,5", "1.5abc", "0x1p3", "-0x1.8p1", "0X.8", "0x", "00x1",
+        "inf", "-inf", "INF", "infinity", "nan", "-nan", "nan(123)", "1e308",
+        "1.7976931348623157e308", "1.7976931348623158e308", "1.7976931348623159e308", "1e309",
+        "-1e400", "4.9e-324", "2.4703282292062327e-324", "2.4703282292062328e-324", "1e-400",
+        "-1e-400", "2.2250738585072011e-308", "2.2250738585072014e-308", "9007199254740993",
+        "9007199254740992.5", "0.1000000000000000055511151231257827021181583404541015625",
         "123456789012345678901234567890", "000000000000000000001.5", "1e0000000000000000000000001",
         "0.000000000000000000000000000000000000000000001e45", "1e-0", "-12000", "12000.000000",
         "7.0e-7", "1.0000001", "0.00000010000000000000000000001",
         // Past the short-number shortcut: exponents that overflow their own digits, the
         // halfway cases of large powers of ten, junk after a long number.
         "1e99999999999999999999", "-1e-99999999999999999999", "123456789012345678e-5x",
-        "9.999999999999999e22", "1e23", "8.98846567431158e307e", "1234567890123456.5",
-        "-0e5", "0.e-0", "4.4501477170144023e-308junk", "179769313486231580793728971405301e276"};
+        "9.999999999999999e22", "1e23", "8.98846567431158e307e", "1234567890123456.5", "-0e5",
+        "0.e-0", "4.4501477170144023e-308junk", "179769313486231580793728971405301e276"};
     const std::uint64_t seed = EnvNumber("PVCONV_DIFF_SEED", 20241024);
     SplitMix random(seed);
     const char digits[] = "0123456789";
@@ -192,22 +197,42 @@ TEST(DxfDiffTest, ParseDoubleAgreesWithStrtod) {
         }
         if (random.Chance(0.05)) t += "x1";
         texts.push_back(t);
-        if (random.Chance(0.2)) texts.push_back(FormatC("%.17g", std::ldexp(random.Unit(), static_cast<int>(random.Below(2000)) - 1000)));
+        if (random.Chance(0.2))
+            texts.push_back(FormatC(
+                "%.17g", std::ldexp(random.Unit(), static_cast<int>(random.Below(2000)) - 1000)));
     }
     for (const std::string& t : texts) {
         const double mine = ParseDouble(t.c_str());
         const double libc = strtod_l(t.c_str(), nullptr, c_locale);
-        ASSERT_EQ(std::memcmp(&mine, &libc, sizeof mine), 0) << "seed " << seed << ": \"" << t << "\"";
+        ASSERT_EQ(std::memcmp(&mine, &libc, sizeof mine), 0)
+            << "seed " << seed << ": \"" << t << "\"";
     }
     freelocale(c_locale);
 }
 
 // The trace formatting shortcut against vsnprintf (this test runs in the C locale).
 TEST(DxfDiffTest, TraceFormattingMatchesPrintf) {
-    std::vector<double> values = {0.0, -0.0, 0.5, 0.0000005, 0.0000015, 0.0000025, -0.0000005,
-                                  2.5, 1e22, 1e23, -1e300, 1.7976931348623157e308, 4.9e-324,
-                                  0.4194304, 0.1048576, 9999.9999995, 123456.0000005,
-                                  HUGE_VAL, -HUGE_VAL, std::nan(""), -std::nan("")};
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.5,
+                                  0.0000005,
+                                  0.0000015,
+                                  0.0000025,
+                                  -0.0000005,
+                                  2.5,
+                                  1e22,
+                                  1e23,
+                                  -1e300,
+                                  1.7976931348623157e308,
+                                  4.9e-324,
+                                  0.4194304,
+                                  0.1048576,
+                                  9999.9999995,
+                                  123456.0000005,
+                                  HUGE_VAL,
+                                  -HUGE_VAL,
+                                  std::nan(""),
+                                  -std::nan("")};
     const std::uint64_t seed = EnvNumber("PVCONV_DIFF_SEED", 20241024);
     SplitMix random(seed);
     for (int i = 0; i < 100000; ++i) {
@@ -218,7 +243,8 @@ TEST(DxfDiffTest, TraceFormattingMatchesPrintf) {
         const double tie = std::ldexp(static_cast<double>(2 * random.Below(1u << 20) + 1),
                                       -static_cast<int>(7 + random.Below(20)));
         values.push_back(random.Chance(0.5) ? tie : -tie);
-        values.push_back(std::nextafter(2147483648.0, 0.0) - static_cast<double>(random.Below(1000)) / 64);
+        values.push_back(std::nextafter(2147483648.0, 0.0) -
+                         static_cast<double>(random.Below(1000)) / 64);
     }
     char expected[1000];
     for (double v : values) {
@@ -227,8 +253,11 @@ TEST(DxfDiffTest, TraceFormattingMatchesPrintf) {
     }
     const int ints[] = {0, -1, 7, 2147483647, -2147483647 - 1, 10000};
     for (int n : ints) {
-        std::snprintf(expected, sizeof expected, "plines[%d] front[%f,%f,%f] %s 100%% %d\n", n, 1.5, -2.25, 0.0, "x y", ~n);
-        EXPECT_EQ(FormatC("plines[%d] front[%f,%f,%f] %s 100%% %d\n", n, 1.5, -2.25, 0.0, "x y", ~n), expected);
+        std::snprintf(expected, sizeof expected, "plines[%d] front[%f,%f,%f] %s 100%% %d\n", n, 1.5,
+                      -2.25, 0.0, "x y", ~n);
+        EXPECT_EQ(
+            FormatC("plines[%d] front[%f,%f,%f] %s 100%% %d\n", n, 1.5, -2.25, 0.0, "x y", ~n),
+            expected);
     }
     // A text too long for the quick way, and anything else, goes to vsnprintf as before.
     const std::string path(3000, 'p');
@@ -347,7 +376,8 @@ TEST(DxfDiffTest, WorkloadsMatchTheLiteralReader) {
         {Workload::kGaps, 1000},  {Workload::kArcs, 400},
     };
     for (const auto& [workload, n] : sizes) {
-        EXPECT_EQ(Difference(MakeWorkload(workload, n, 7)), "") << WorkloadName(workload) << " " << n;
+        EXPECT_EQ(Difference(MakeWorkload(workload, n, 7)), "")
+            << WorkloadName(workload) << " " << n;
     }
 }
 
@@ -374,7 +404,8 @@ TEST(DxfDiffTest, PiecesWithRepeatedPointsMatchTheLiteralReader) {
     EXPECT_EQ(fast.ParseMemory(drawing.data(), drawing.size()).status(),
               literal.ParseMemory(drawing.data(), drawing.size()).status());
     EXPECT_EQ(ListDifference("plines", fast.plines, literal.plines), "");
-    EXPECT_EQ(ListDifference("combinelastlines", fast.combinelastlines, literal.combinelastlines), "");
+    EXPECT_EQ(ListDifference("combinelastlines", fast.combinelastlines, literal.combinelastlines),
+              "");
     EXPECT_EQ(fasttrace, literaltrace);
 }
 
@@ -394,7 +425,9 @@ TEST(DxfDiffTest, DirectAddLineMatchesTheLiteralReader) {
     for (const Segment& segment : segments) {
         ASSERT_EQ(fast.AddLine(segment), literal.AddLine(segment));
         ASSERT_EQ(ListDifference("plines", fast.plines, literal.plines), "");
-        ASSERT_EQ(ListDifference("combinelastlines", fast.combinelastlines, literal.combinelastlines), "");
+        ASSERT_EQ(
+            ListDifference("combinelastlines", fast.combinelastlines, literal.combinelastlines),
+            "");
         // Someone else changes the list between calls.
         fast.plines.push_back(Polyline{{{9, 9, 0}, {5, 5, 0}}});
         literal.plines.push_back(Polyline{{{9, 9, 0}, {5, 5, 0}}});
@@ -441,7 +474,8 @@ TEST(DxfDiffTest, ReaderBuildsItsPathWithTheRoutinesItIsGiven) {
     EXPECT_EQ(given_consolidations, 0);
     std::size_t refusals = 0;
     for (std::size_t at = trace.find("DxfLib::AddLine() Unable to add new line.\n");
-         at != std::string::npos; at = trace.find("DxfLib::AddLine() Unable to add new line.\n", at + 1)) {
+         at != std::string::npos;
+         at = trace.find("DxfLib::AddLine() Unable to add new line.\n", at + 1)) {
         ++refusals;
     }
     EXPECT_EQ(refusals, 2u) << trace;
@@ -459,7 +493,8 @@ TEST(DxfDiffTest, ReaderBuildsItsPathWithTheRoutinesItIsGiven) {
     ASSERT_TRUE(givingup.ParseMemory(drawing.data(), drawing.size()).ok());
     EXPECT_EQ(given_places, 0);
     EXPECT_EQ(given_consolidations, 1);
-    EXPECT_NE(trace.find("DxfLib::Parse() ERROR Loop gave up, i: 7 curslack: 0.500000\n"), std::string::npos)
+    EXPECT_NE(trace.find("DxfLib::Parse() ERROR Loop gave up, i: 7 curslack: 0.500000\n"),
+              std::string::npos)
         << trace;
     // The reader's own finishing centres what the routine left.
     ASSERT_EQ(givingup.plines.size(), 1u);
@@ -473,17 +508,20 @@ TEST(DxfDiffTest, CorpusDrawingsMatchTheLiteralReader) {
     const std::uint64_t maxbytes = EnvNumber("PVCONV_DIFF_CORPUS_MAX_BYTES", UINT64_MAX);
     std::vector<std::string> drawings;
     std::error_code error;
-    for (fs::recursive_directory_iterator it(PVCONV_CORPUS, error), end; !error && it != end; it.increment(error)) {
+    for (fs::recursive_directory_iterator it(PVCONV_CORPUS, error), end; !error && it != end;
+         it.increment(error)) {
         const std::string name = it->path().filename().string();
         if (it->is_regular_file(error) && name.size() > 4 &&
-            strcasecmp(name.c_str() + name.size() - 4, ".dxf") == 0 && it->file_size(error) <= maxbytes) {
+            strcasecmp(name.c_str() + name.size() - 4, ".dxf") == 0 &&
+            it->file_size(error) <= maxbytes) {
             drawings.push_back(it->path().string());
         }
     }
     if (drawings.empty()) GTEST_SKIP() << "no drawings under " << PVCONV_CORPUS;
     for (const std::string& path : drawings) {
         std::ifstream in(path, std::ios::binary);
-        const std::string drawing((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string drawing((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
         EXPECT_EQ(Difference(drawing), "") << path;
     }
 }

@@ -25,7 +25,8 @@ public:
         MakeAnchors();
         // How many DOT/DASH pieces: none, one, two or many.
         const std::size_t brokenmode = random_.Below(4);
-        std::size_t broken = brokenmode == 3 ? 3 + random_.Below(random_.Chance(0.2) ? 40 : 10) : brokenmode;
+        std::size_t broken =
+            brokenmode == 3 ? 3 + random_.Below(random_.Chance(0.2) ? 40 : 10) : brokenmode;
         nonfinite_ = random_.Chance(0.04);
         const std::size_t size = random_.Below(100);
         const std::size_t entities = 1 + random_.Below(size < 70 ? 14 : size < 95 ? 60 : 200);
@@ -62,7 +63,8 @@ private:
         const std::size_t count = 2 + random_.Below(9);
         const double scale = random_.Chance(0.2) ? 0.001 : (random_.Chance(0.2) ? 40.0 : 1.0);
         for (std::size_t i = 0; i < count; ++i) {
-            Point p{scale * static_cast<double>(random_.Below(5)), scale * static_cast<double>(random_.Below(4)), 0.0};
+            Point p{scale * static_cast<double>(random_.Below(5)),
+                    scale * static_cast<double>(random_.Below(4)), 0.0};
             // Now and then a point far enough out to count as a marker.
             if (random_.Chance(0.03)) p.x = 10000.0 + static_cast<double>(random_.Below(3000));
             anchors_.push_back(p);
@@ -141,8 +143,8 @@ private:
         const Point a = RandomPoint();
         const Point b = random_.Chance(0.1) ? a : RandomPoint();
         if (random_.Chance(0.15)) {
-            text_.Arc(a, 1.0, 90.0 * static_cast<double>(random_.Below(4)), 90.0 * static_cast<double>(random_.Below(5)),
-                      Pick(kBrokenTypes, random_));
+            text_.Arc(a, 1.0, 90.0 * static_cast<double>(random_.Below(4)),
+                      90.0 * static_cast<double>(random_.Below(5)), Pick(kBrokenTypes, random_));
         } else {
             Segment(a, b, Pick(kBrokenTypes, random_));
         }
@@ -165,7 +167,8 @@ private:
         const Point start = ladder_.back();
         const Point end{start.x + 1.0, start.y, 0.0};
         Segment(start, end, random_.Chance(0.15) ? Pick(kBrokenTypes, random_) : "");
-        ladder_.push_back(Point{end.x + std::fabs(Step()), end.y + (random_.Chance(0.3) ? Step() : 0.0), 0.0});
+        ladder_.push_back(
+            Point{end.x + std::fabs(Step()), end.y + (random_.Chance(0.3) ? Step() : 0.0), 0.0});
     }
 
     void Entity() {
@@ -190,9 +193,12 @@ private:
         } else if (kind < 92) {
             const double radii[] = {0.5, 1.0, 2.0, 1e-6, 3e-7};
             const double angles[] = {0.0, 45.0, 90.0, 180.0, 270.0, 360.0, 30.0, 450.0};
-            const double start = random_.Chance(0.8) ? angles[random_.Below(8)] : 360.0 * random_.Unit();
-            const double end = random_.Chance(0.8) ? angles[random_.Below(8)] : 360.0 * random_.Unit();
-            text_.Arc(RandomPoint(), radii[random_.Below(5)], start, end, Pick(kContinuousTypes, random_));
+            const double start =
+                random_.Chance(0.8) ? angles[random_.Below(8)] : 360.0 * random_.Unit();
+            const double end =
+                random_.Chance(0.8) ? angles[random_.Below(8)] : 360.0 * random_.Unit();
+            text_.Arc(RandomPoint(), radii[random_.Below(5)], start, end,
+                      Pick(kContinuousTypes, random_));
         } else if (kind < 95) {
             text_.Spline();
         } else {

@@ -10,9 +10,10 @@ DxfText::DxfText() { text_ = "0\nSECTION\n2\nENTITIES\n"; }
 
 std::string DxfText::Number(double value) const {
     char buffer[400];
-    const auto result = decimals_ < 0
-                            ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17)
-                            : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals_);
+    const auto result = decimals_ < 0 ? std::to_chars(buffer, buffer + sizeof buffer, value,
+                                                      std::chars_format::general, 17)
+                                      : std::to_chars(buffer, buffer + sizeof buffer, value,
+                                                      std::chars_format::fixed, decimals_);
     return std::string(buffer, result.ptr);
 }
 
@@ -133,7 +134,9 @@ namespace {
 // that no two points of different places on the path come anywhere near each other.
 class Spiral {
 public:
-    Point Here() const { return Point{b_ * theta_ * std::cos(theta_), b_ * theta_ * std::sin(theta_), 0.0}; }
+    Point Here() const {
+        return Point{b_ * theta_ * std::cos(theta_), b_ * theta_ * std::sin(theta_), 0.0};
+    }
     void Advance(double length) {
         const double r = b_ * theta_;
         theta_ += length / std::sqrt(r * r + b_ * b_);
@@ -150,7 +153,8 @@ struct Piece {
 };
 
 void Shuffle(std::vector<Piece>& pieces, SplitMix& random) {
-    for (std::size_t i = pieces.size(); i > 1; --i) std::swap(pieces[i - 1], pieces[random.Below(i)]);
+    for (std::size_t i = pieces.size(); i > 1; --i)
+        std::swap(pieces[i - 1], pieces[random.Below(i)]);
     for (Piece& piece : pieces) {
         if (random.Below(2)) std::swap(piece.a, piece.b);
     }
@@ -203,7 +207,8 @@ std::string MakeWorkload(Workload workload, int n, std::uint64_t seed) {
                 const double cy = 4.0 * (i / width) + 1.5 + random.Unit();
                 const double angle = 6.283185307179586 * random.Unit();
                 const double dx = 0.5 * std::cos(angle), dy = 0.5 * std::sin(angle);
-                pieces.push_back(Piece{{cx - dx, cy - dy, 0.0}, {cx + dx, cy + dy, 0.0}, std::string()});
+                pieces.push_back(
+                    Piece{{cx - dx, cy - dy, 0.0}, {cx + dx, cy + dy, 0.0}, std::string()});
             }
             break;
         }
@@ -232,17 +237,21 @@ std::string MakeWorkload(Workload workload, int n, std::uint64_t seed) {
                     const int place = row % 2 == 0 ? column : perrow - 1 - column;
                     const double x = 2.0 * place + 1.0;
                     const bool upper = place % 2 == 0;
-                    arcs.push_back(ArcShape{{x, y, 0.0}, 1.0, upper ? 0.0 : 180.0, upper ? 180.0 : 360.0});
+                    arcs.push_back(
+                        ArcShape{{x, y, 0.0}, 1.0, upper ? 0.0 : 180.0, upper ? 180.0 : 360.0});
                     ++column;
                 } else {
                     const bool right = row % 2 == 0;
-                    arcs.push_back(ArcShape{{right ? 2.0 * perrow : 0.0, y + 2.0, 0.0}, 2.0,
-                                           right ? 270.0 : 90.0, right ? 90.0 : 270.0});
+                    arcs.push_back(ArcShape{{right ? 2.0 * perrow : 0.0, y + 2.0, 0.0},
+                                            2.0,
+                                            right ? 270.0 : 90.0,
+                                            right ? 90.0 : 270.0});
                     column = 0;
                     ++row;
                 }
             }
-            for (std::size_t i = arcs.size(); i > 1; --i) std::swap(arcs[i - 1], arcs[random.Below(i)]);
+            for (std::size_t i = arcs.size(); i > 1; --i)
+                std::swap(arcs[i - 1], arcs[random.Below(i)]);
             for (const ArcShape& arc : arcs) text.Arc(arc.centre, arc.radius, arc.start, arc.end);
             return text.Finish();
         }

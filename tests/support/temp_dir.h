@@ -18,7 +18,8 @@ public:
     }
     ~TempDir() {
         if (!path_.empty()) {
-            const std::string command = "chmod -R u+rwx '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
+            const std::string command =
+                "chmod -R u+rwx '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
             if (std::system(command.c_str()) != 0) std::perror("cleanup");
         }
     }
