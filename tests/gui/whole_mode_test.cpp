@@ -95,12 +95,12 @@ TEST_F(WholeModeTest, TheConversionStepFollowsTheCheckBox) {
     ASSERT_EQ(record.plines.size(), 1u);
     ASSERT_GT(record.plines[0].ps.size(), 100u);
     for (const Point& p : record.plines[0].ps) EXPECT_NEAR(std::hypot(p.x, p.y), 5.0, 1e-9);
-    // The drawing's line names the route's figures before its outcome: one loop, no jump.
+    // The drawing's line names the route's figures before its outcome: one loop, no jump, the
+    // circle's chords just inside its length of 10 pi, and the drawing's text left out.
     EXPECT_NE(TextOf(ID_CONVERTSTATUS)
-                  .find("Processing: 'circle.dxf'... whole drawing: 1 runs, 0 jumps, stitched "),
-              std::string::npos)
-        << TextOf(ID_CONVERTSTATUS);
-    EXPECT_NE(TextOf(ID_CONVERTSTATUS).find(", retraced 0.00. Successful Conversion.\n"),
+                  .find("Processing: 'circle.dxf'... whole drawing: 1 runs, 0 jumps, stitched "
+                        "31.41, jumps 0.00, retraced 0.00; left out: 1 TEXT. Successful "
+                        "Conversion.\n"),
               std::string::npos)
         << TextOf(ID_CONVERTSTATUS);
 }
