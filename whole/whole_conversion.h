@@ -60,7 +60,7 @@ int ConvertWholeMemory(const void* data, std::size_t size, const WholeOptions& o
 // "12 TEXT, 3 HATCH": the counts, largest first (names in order on a tie); empty for none.
 std::string DescribeSkipped(const std::map<std::string, std::size_t>& skipped);
 
-// "whole drawing: 3 runs, 2 jumps, stitched 120.50, jumps 14.25, retraced 8.00; left out:
+// "whole drawing: 3 runs, 1 jump, stitched 120.50, jumps 14.25, retraced 8.00; left out:
 // 12 TEXT": the figures of a successful conversion as the command-line tool and the batch's
 // status text show them; empty for a failed one.
 std::string DescribeWholeResult(const WholeResult& result);

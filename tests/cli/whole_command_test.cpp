@@ -46,7 +46,7 @@ TEST(WholeCommand, HumanLinesAndOptions) {
     // The coarse tolerance shows in the stitched length: chords well inside the circle.
     double stitched = 0;
     ASSERT_EQ(
-        std::sscanf(lines[1].c_str(), "  whole drawing: 1 runs, 0 jumps, stitched %lf", &stitched),
+        std::sscanf(lines[1].c_str(), "  whole drawing: 1 run, 0 jumps, stitched %lf", &stitched),
         1)
         << lines[1];
     EXPECT_GT(stitched, 2 * M_PI * 4.5);

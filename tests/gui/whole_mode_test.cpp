@@ -98,7 +98,7 @@ TEST_F(WholeModeTest, TheConversionStepFollowsTheCheckBox) {
     // The drawing's line names the route's figures before its outcome: one loop, no jump, the
     // circle's chords just inside its length of 10 pi, and the drawing's text left out.
     EXPECT_NE(TextOf(ID_CONVERTSTATUS)
-                  .find("Processing: 'circle.dxf'... whole drawing: 1 runs, 0 jumps, stitched "
+                  .find("Processing: 'circle.dxf'... whole drawing: 1 run, 0 jumps, stitched "
                         "31.41, jumps 0.00, retraced 0.00; left out: 1 TEXT. Successful "
                         "Conversion.\n"),
               std::string::npos)
