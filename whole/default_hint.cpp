@@ -1,18 +1,16 @@
 #include "whole/default_hint.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 
 #include "drawing/drawing_reader.h"
+#include "pattern/input_file.h"
 #include "whole/whole_conversion.h"
 
 std::map<std::string, std::size_t> LeftOutByDefault(const std::string& path) {
     std::map<std::string, std::size_t> counts;
     // A second reading is only for regular files: a pipe was drained by the conversion, and
     // opening it again would wait for a writer that never comes.
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return counts;
+    if (KindOfInput(path) != InputKind::kRegular) return counts;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return counts;
     DrawingContext context;
