@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "base/c_locale.h"
 #include "curves/flatten.h"
@@ -45,6 +46,17 @@ bool FlattenShapes(std::vector<Shape>& shapes, double tolerance, std::size_t& bu
     }
     shapes = std::vector<Shape>();
     return true;
+}
+
+// The box around every point. The default conversion's running extremes start at +-100000
+// and so misjudge a drawing that lies beyond them; this box starts empty.
+Extent BoxOf(const std::vector<RoutePiece>& pieces) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    Extent box{inf, -inf, inf, -inf};
+    for (const RoutePiece& piece : pieces) {
+        for (const Point& p : piece.points) box.Add(p.x, p.y);
+    }
+    return box;
 }
 
 // "nothing to stitch: " and what the drawing holds instead.
@@ -116,24 +128,28 @@ int ConvertWholeDrawing(std::FILE* file, const WholeOptions& options, WholeResul
     }
 
     // Size and position by the default conversion's rules, applied to the whole drawing
-    // before routing, so that no drawing point can pass for a marker.
-    Extent extent;
-    for (const RoutePiece& piece : pieces) {
-        for (const Point& p : piece.points) extent.Add(p.x, p.y);
-    }
+    // before routing, so that no drawing point can pass for a marker. The drawing's own box
+    // decides the size, and its lower left corner moves to the origin before scaling: a small
+    // drawing far from the origin keeps its digits instead of losing them to the scale.
+    const Extent box = BoxOf(pieces);
+    if (!std::isfinite(box.maxx - box.minx) || !std::isfinite(box.maxy - box.miny))
+        return Fail(result, FailureCode::kNotFinite, "the drawing's coordinates are out of range");
     double factor = 1.0;
-    const bool scaled = SizeRuleFactor(extent, factor);
-    Extent placed;
+    const bool scaled = SizeRuleFactor(box, factor);
+    if (scaled && !std::isfinite(factor))
+        return Fail(result, FailureCode::kNotFinite, "the drawing is too small to be scaled");
     for (RoutePiece& piece : pieces) {
         for (Point& p : piece.points) {
+            p.x -= box.minx;
+            p.y -= box.miny;
             if (scaled) {
                 p.x = p.x * factor;
                 p.y = p.y * factor;
             }
             p.z = 0.0;
-            placed.Add(p.x, p.y);
         }
     }
+    const Extent placed = BoxOf(pieces);
     double dx = 0, dy = 0;
     CentringShift(placed, dx, dy);
     for (RoutePiece& piece : pieces) {

@@ -55,18 +55,28 @@ TEST(WholeConversion, SeparateShapesBecomeRunsJoinedByJumps) {
 }
 
 TEST(WholeConversion, SizeRulesOfTheDefaultConversion) {
+    // A tiny drawing far from the origin: its size is a few steps of the last digit.
+    const double far = 10000.0;
+    const double step = std::nextafter(far, 2 * far) - far;
     struct {
-        double width, height, scale;
+        double origin, width, height, scale;
     } cases[] = {
-        {200, 100, 20.0 / 300},    // too large
-        {0.5, 0.25, 20.0 / 0.75},  // too small
-        {50, 0.5, 1.0},            // kept
+        {1000, 200, 100, 20.0 / 300},    // too large
+        {1000, 0.5, 0.25, 20.0 / 0.75},  // too small
+        {1000, 50, 0.5, 1.0},            // kept
+        // Beyond 100000 from the origin the size is still the drawing's own.
+        {250000, 50, 0.5, 1.0},
+        {-250000, 50, 0.5, 1.0},
+        {-1e9, 0.5, 0.25, 20.0 / 0.75},
+        {100000.25, 0.5, 0.25, 20.0 / 0.75},
+        // Scaled up by 10^12 and still centred within the size rule's 20 units.
+        {far, 3 * step, 2 * step, 20.0 / (5 * step)},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.width);
-        const WholeResult result =
-            Convert(Drawing(LineText(1000, 1000, 1000 + c.width, 1000) +
-                            LineText(1000 + c.width, 1000, 1000 + c.width, 1000 + c.height)));
+        SCOPED_TRACE(testing::Message() << c.origin << " " << c.width);
+        const double o = c.origin;
+        const WholeResult result = Convert(Drawing(
+            LineText(o, o, o + c.width, o) + LineText(o + c.width, o, o + c.width, o + c.height)));
         ASSERT_TRUE(result.ok()) << result.failure.message;
         EXPECT_DOUBLE_EQ(result.scale, c.scale);
         double minx = 1e9, maxx = -1e9, miny = 1e9, maxy = -1e9;
