@@ -168,6 +168,10 @@ TEST(WholeConversion, FailuresSayWhy) {
         {"point cap", Drawing(Text({{0, "CIRCLE"}, {8, "0"}, {40, "1"}}) + LineText(0, 0, 1000, 0)),
          small,
          "the drawing needs more than 50 points (lower the precision with a larger tolerance)", 0},
+        {"too small to scale", Drawing(LineText(0, 0, 1e-320, 0)), WholeOptions(),
+         "the drawing is too small to be scaled", 0},
+        {"too wide to measure", Drawing(LineText(-1e308, 0, 1e308, 0)), WholeOptions(),
+         "the drawing's coordinates are out of range", 0},
         {"cut off", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n20\n", WholeOptions(),
          "the file ends after group code 20", 9},
     };
