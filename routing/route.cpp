@@ -279,16 +279,18 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
     return route;
 }
 
-Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options) {
+PieceTable TableOf(const std::vector<RoutePiece>& pieces) {
     std::size_t points = 0;
     for (const RoutePiece& piece : pieces) points += piece.points.size();
     PieceTable table;
     table.Reserve(pieces.size(), points);
-    for (RoutePiece& piece : pieces) {
+    for (const RoutePiece& piece : pieces) {
         for (const Point& p : piece.points) table.Add({p.x, p.y});
         table.EndPiece(piece.kind);
-        piece.points = std::vector<Point>();
     }
-    pieces = std::vector<RoutePiece>();
-    return RoutePieceTable(std::move(table), options);
+    return table;
+}
+
+Route RoutePieces(const std::vector<RoutePiece>& pieces, const RouteOptions& options) {
+    return RoutePieceTable(TableOf(pieces), options);
 }

@@ -54,4 +54,7 @@ struct Route {
 // them. Only x and y of the points count.
 Route RoutePieceTable(PieceTable pieces, const RouteOptions& options);
 // The same for pieces each with its own points.
-Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options);
+Route RoutePieces(const std::vector<RoutePiece>& pieces, const RouteOptions& options);
+
+// The pieces in one table, in the same order.
+PieceTable TableOf(const std::vector<RoutePiece>& pieces);
