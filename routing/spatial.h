@@ -69,7 +69,9 @@ public:
     void Within(const P& p, double radius, std::vector<std::size_t>& out) const {
         out.clear();
         if (size() == 0) return;
-        Within_ result{radius * radius, out};
+        const double radius2 = radius * radius;
+        Within_ result{radius2, std::nextafter(radius2, std::numeric_limits<double>::infinity()),
+                       out};
         const double q[2] = {p.x, p.y};
         tree_->findNeighbors(result, q, nanoflann::SearchParams());
     }
@@ -121,12 +123,11 @@ private:
 
     struct Within_ {
         double radius2;
+        // The tree hands over points strictly nearer than this: radius2 one step up, so that
+        // the radius itself is included. Worked out once, as the tree asks at every node.
+        double beyond;
         std::vector<std::size_t>& out;
-        // The tree hands over points strictly nearer than this; one step up includes the
-        // radius itself.
-        double worstDist() const {
-            return std::nextafter(radius2, std::numeric_limits<double>::infinity());
-        }
+        double worstDist() const { return beyond; }
         bool full() const { return true; }
         std::size_t size() const { return out.size(); }
         bool addPoint(double d, std::size_t i) {
