@@ -7,7 +7,7 @@
 #include "routing/spatial.h"
 
 struct NodeGrouping {
-    std::vector<int> node;        // node of each given point
+    std::vector<int> node;             // node of each given point
     std::vector<PlanePoint> position;  // where each node sits
 };
 
