@@ -302,16 +302,23 @@ NetworkWalks WalkNetworks(int nodecount, std::vector<NetworkEdge> edges, bool re
                 begin = i;
                 break;
             }
+        auto at = [&](std::size_t c) { return circuit[1 + (begin - 1 + c) % (m - 1)].second; };
         std::vector<WalkStep> trail;
-        if (joinat[n] < 0) trail.reserve(m - 1);  // no joining edge: one trail of every step
         for (std::size_t c = 0; c + 1 < m; ++c) {
-            const std::size_t i = 1 + (begin - 1 + c) % (m - 1);
-            const int e = circuit[i].second;
+            const int e = at(c);
             if (original[e] < 0) {
                 if (!trail.empty()) result.trails.push_back(std::move(trail));
-                trail.clear();
+                trail = std::vector<WalkStep>();
                 continue;
             }
+            if (trail.empty()) {
+                // Reserved exactly (the steps up to the next joining edge): on a drawing of
+                // one long chain, growing would hold the trail one and a half times over.
+                std::size_t steps = 1;
+                while (c + steps + 1 < m && original[at(c + steps)] >= 0) ++steps;
+                trail.reserve(steps);
+            }
+            const std::size_t i = 1 + (begin - 1 + c) % (m - 1);
             const int from = circuit[i - 1].first;
             WalkStep step;
             step.edge = original[e];

@@ -6,12 +6,11 @@
 
 #include "routing/union_find.h"
 
-NodeGrouping GroupEnds(const std::vector<RoutePiece>& pieces, double tolerance) {
+NodeGrouping GroupEnds(const PieceTable& pieces, double tolerance) {
     NodeGrouping result;
     const std::size_t n = 2 * pieces.size();
-    auto at = [&](std::size_t i) -> const Point& {
-        const auto& points = pieces[i / 2].points;
-        return i % 2 ? points.back() : points.front();
+    auto at = [&](std::size_t i) -> const PlanePoint& {
+        return i % 2 ? pieces.Back(i / 2) : pieces.Front(i / 2);
     };
     if (n == 0) return result;
 
@@ -84,18 +83,18 @@ NodeGrouping GroupEnds(const std::vector<RoutePiece>& pieces, double tolerance) 
 
 namespace {
 
-std::vector<std::array<double, 2>> Coordinates(const std::vector<Point>& points) {
+std::vector<std::array<double, 2>> Coordinates(const std::vector<PlanePoint>& points) {
     std::vector<std::array<double, 2>> where;
     where.reserve(points.size());
-    for (const Point& p : points) where.push_back({p.x, p.y});
+    for (const PlanePoint& p : points) where.push_back({p.x, p.y});
     return where;
 }
 
 }  // namespace
 
-NodeIndex::NodeIndex(const std::vector<Point>& positions) : index_(Coordinates(positions)) {}
+NodeIndex::NodeIndex(const std::vector<PlanePoint>& positions) : index_(Coordinates(positions)) {}
 
-int NodeIndex::Find(const Point& p, double tolerance) const {
+int NodeIndex::Find(const PlanePoint& p, double tolerance) const {
     const spatial::Found found = index_.Nearest(p, [](std::size_t) { return true; });
     if (found.second == index_.size() || std::sqrt(found.first) > tolerance) return -1;
     return static_cast<int>(found.second);

@@ -29,33 +29,24 @@ bool Closed(const std::vector<Point>& run) {
     return run.front().x == run.back().x && run.front().y == run.back().y;
 }
 
-bool Finite(const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool Finite(const PlanePoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // Drops what cannot be stitched: pieces with a point that is not a number, fewer than two
 // distinct points, or no length; repeated points within a piece are stitched once. A DOT or
 // DASH piece keeps only its two ends (its start may equal its end: a tie-off in place).
-void Clean(std::vector<RoutePiece>& pieces) {
-    std::size_t kept = 0;
-    for (RoutePiece& piece : pieces) {
-        auto& pts = piece.points;
-        if (pts.size() < 2 || !std::all_of(pts.begin(), pts.end(), Finite)) continue;
-        for (Point& p : pts) p.z = 0;
-        if (piece.kind != PieceKind::kStitch) {
-            pts = {pts.front(), pts.back()};
-        } else {
-            pts.erase(std::unique(
-                          pts.begin(), pts.end(),
-                          [](const Point& a, const Point& b) { return a.x == b.x && a.y == b.y; }),
-                      pts.end());
-            if (pts.size() < 2) continue;
+void Clean(PieceTable& pieces) {
+    pieces.Rewrite([](PieceKind kind, PlanePoint* first, PlanePoint* last) {
+        if (last - first < 2 || !std::all_of(first, last, Finite)) return first;
+        if (kind != PieceKind::kStitch) {
+            first[1] = last[-1];
+            return first + 2;
         }
-        if (&pieces[kept] != &piece) pieces[kept] = std::move(piece);
-        ++kept;
-    }
-    pieces.resize(kept);
+        last = std::unique(first, last, SamePlace);
+        return last - first < 2 ? first : last;
+    });
 }
 
-double StretchLength(const std::vector<Point>& pts, std::size_t first, std::size_t last) {
+double StretchLength(const PlanePoint* pts, std::size_t first, std::size_t last) {
     double length = 0;
     for (std::size_t i = first; i < last; ++i) length += spatial::Distance(pts[i], pts[i + 1]);
     return length;
@@ -65,13 +56,12 @@ double StretchLength(const std::vector<Point>& pts, std::size_t first, std::size
 // on an arc) becomes a point of that curve, so that the two meet. Only stretches up to a
 // fiftieth of the drawing's size are searched, which keeps the search short on drawings of
 // long crossing lines; curves come in short stretches.
-void AddTouchingEnds(std::vector<RoutePiece>& pieces, const std::vector<Point>& nodes,
-                     double tolerance) {
+void AddTouchingEnds(PieceTable& pieces, const std::vector<PlanePoint>& nodes, double tolerance) {
     if (nodes.size() < 2) return;
     double lox = INFINITY, loy = INFINITY, hix = -INFINITY, hiy = -INFINITY;
     std::vector<std::array<double, 2>> where;
     where.reserve(nodes.size());
-    for (const Point& p : nodes) {
+    for (const PlanePoint& p : nodes) {
         where.push_back({p.x, p.y});
         lox = std::min(lox, p.x), loy = std::min(loy, p.y);
         hix = std::max(hix, p.x), hiy = std::max(hiy, p.y);
@@ -80,20 +70,20 @@ void AddTouchingEnds(std::vector<RoutePiece>& pieces, const std::vector<Point>& 
     const spatial::Index index(std::move(where));
     std::vector<std::size_t> hits;
     std::vector<std::pair<double, std::size_t>> inside;  // place along the stretch, node
-    for (RoutePiece& piece : pieces) {
-        if (piece.kind != PieceKind::kStitch) continue;
-        std::vector<Point>& pts = piece.points;
-        std::vector<Point> out;
-        for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
-            const Point &a = pts[i], &b = pts[i + 1];
+    std::vector<PieceTable::Insertion> added;
+    const std::vector<PlanePoint>& pts = pieces.points();
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        if (pieces.Kind(k) != PieceKind::kStitch) continue;
+        for (std::size_t i = pieces.Begin(k); i + 1 < pieces.End(k); ++i) {
+            const PlanePoint &a = pts[i], &b = pts[i + 1];
             const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
             const double length = std::sqrt(length2);
             inside.clear();
             if (length > 2 * tolerance && length <= longest) {
-                const Point mid{(a.x + b.x) / 2, (a.y + b.y) / 2, 0};
+                const PlanePoint mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
                 index.Within(mid, length / 2 + tolerance, hits);
                 for (std::size_t n : hits) {
-                    const Point& p = nodes[n];
+                    const PlanePoint& p = nodes[n];
                     const double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2;
                     // Strictly inside, by more than the tolerance from either end.
                     if (t * length <= tolerance || (1 - t) * length <= tolerance) continue;
@@ -101,21 +91,19 @@ void AddTouchingEnds(std::vector<RoutePiece>& pieces, const std::vector<Point>& 
                     if (ex * ex + ey * ey <= tolerance * tolerance) inside.emplace_back(t, n);
                 }
             }
-            if (!inside.empty() && out.empty()) out.assign(pts.begin(), pts.begin() + i + 1);
             std::sort(inside.begin(), inside.end());
             for (const auto& [t, n] : inside) {
                 (void)t;
-                out.push_back(nodes[n]);
+                added.push_back({i + 1, nodes[n]});
             }
-            if (!out.empty()) out.push_back(b);
         }
-        if (!out.empty()) pts = std::move(out);
     }
+    pieces.Insert(added);
 }
 
 }  // namespace
 
-Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options) {
+Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
     const double budget =
         std::isfinite(options.timebudgetseconds) ? std::max(0.0, options.timebudgetseconds) : 0.0;
     const Clock::time_point deadline =
@@ -132,15 +120,13 @@ Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options) {
     // Ends that meet become one node, and every end moves onto its node exactly.
     NodeGrouping nodes = GroupEnds(pieces, tolerance);
     Point corner{INFINITY, INFINITY, 0};
+    std::vector<PlanePoint>& pts = pieces.points();
     for (std::size_t k = 0; k < pieces.size(); ++k) {
-        auto& pts = pieces[k].points;
-        const Point& a = nodes.position[nodes.node[2 * k]];
-        const Point& b = nodes.position[nodes.node[2 * k + 1]];
-        pts.front().x = a.x, pts.front().y = a.y;
-        pts.back().x = b.x, pts.back().y = b.y;
-        for (const Point& p : pts)
-            corner.x = std::min(corner.x, p.x), corner.y = std::min(corner.y, p.y);
+        pts[pieces.Begin(k)] = nodes.position[nodes.node[2 * k]];
+        pts[pieces.End(k) - 1] = nodes.position[nodes.node[2 * k + 1]];
     }
+    for (const PlanePoint& p : pts)
+        corner.x = std::min(corner.x, p.x), corner.y = std::min(corner.y, p.y);
     if (tolerance > 0) AddTouchingEnds(pieces, nodes.position, tolerance);
 
     // The edges of the networks. A piece that passes through the end of another (a line
@@ -154,20 +140,21 @@ Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options) {
     {
         // The index is only needed when some piece has points between its ends.
         std::unique_ptr<NodeIndex> index;
-        for (const RoutePiece& piece : pieces)
-            if (piece.kind == PieceKind::kStitch && piece.points.size() > 2) {
+        for (std::size_t k = 0; k < pieces.size(); ++k)
+            if (pieces.Kind(k) == PieceKind::kStitch && pieces.Count(k) > 2) {
                 index = std::make_unique<NodeIndex>(nodes.position);
                 break;
             }
         // Without it the node positions are not looked at again (every end sits on its node).
-        if (!index) nodes.position = std::vector<Point>();
+        if (!index) nodes.position = std::vector<PlanePoint>();
         for (std::size_t k = 0; k < pieces.size(); ++k) {
-            auto& pts = pieces[k].points;
-            const bool stitch = pieces[k].kind == PieceKind::kStitch;
+            PlanePoint* piece = pts.data() + pieces.Begin(k);
+            const std::size_t count = pieces.Count(k);
+            const bool stitch = pieces.Kind(k) == PieceKind::kStitch;
             std::size_t first = 0;
             int from = nodes.node[2 * k];
             auto add = [&](std::size_t last, int to) {
-                const double length = stitch ? StretchLength(pts, first, last) : 0.0;
+                const double length = stitch ? StretchLength(piece, first, last) : 0.0;
                 // A stretch that snapping to a node shrank to nothing is not an edge.
                 if (stitch && from == to && length == 0) {
                     first = last;
@@ -187,14 +174,14 @@ Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options) {
                 from = to;
             };
             if (index && stitch) {
-                for (std::size_t i = 1; i + 1 < pts.size(); ++i) {
-                    const int node = index->Find(pts[i], tolerance);
+                for (std::size_t i = 1; i + 1 < count; ++i) {
+                    const int node = index->Find(piece[i], tolerance);
                     if (node < 0) continue;
-                    pts[i].x = nodes.position[node].x, pts[i].y = nodes.position[node].y;
+                    piece[i] = nodes.position[node];
                     add(i, node);
                 }
             }
-            add(pts.size() - 1, nodes.node[2 * k + 1]);
+            add(count - 1, nodes.node[2 * k + 1]);
         }
     }
 
@@ -217,31 +204,32 @@ Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options) {
         std::size_t room = 1;
         for (const WalkStep& step : trail) {
             const Stretch& s = stretches[step.edge];
-            room += pieces[s.piece].kind != PieceKind::kStitch ? 2 : s.last - s.first;
+            room += pieces.Kind(s.piece) != PieceKind::kStitch ? 2 : s.last - s.first;
         }
         std::vector<Point> run;
         run.reserve(room);
         for (const WalkStep& step : trail) {
             const Stretch& s = stretches[step.edge];
-            const RoutePiece& piece = pieces[s.piece];
-            if (piece.kind != PieceKind::kStitch) {
-                const Point& a = piece.points[step.forward ? s.first : s.last];
-                const Point& b = piece.points[step.forward ? s.last : s.first];
-                if (run.empty()) run.push_back(a);
-                run.push_back(piece.kind == PieceKind::kDot ? kDotMarker : kDashMarker);
-                run.push_back(b);
+            const PlanePoint* piece = pts.data() + pieces.Begin(s.piece);
+            const PieceKind kind = pieces.Kind(s.piece);
+            if (kind != PieceKind::kStitch) {
+                const PlanePoint& a = piece[step.forward ? s.first : s.last];
+                const PlanePoint& b = piece[step.forward ? s.last : s.first];
+                if (run.empty()) run.push_back({a.x, a.y, 0});
+                run.push_back(kind == PieceKind::kDot ? kDotMarker : kDashMarker);
+                run.push_back({b.x, b.y, 0});
                 continue;
             }
-            // Points that snapping made equal to their neighbour are stitched once.
-            auto take = [&](const Point& p) {
-                if (run.empty() || run.back().x != p.x || run.back().y != p.y ||
-                    run.back().z != p.z)
-                    run.push_back(p);
+            // Points that snapping made equal to their neighbour are stitched once. A run
+            // never ends at a marker, so the last point is a drawing point (z = 0).
+            auto take = [&](const PlanePoint& p) {
+                if (run.empty() || run.back().x != p.x || run.back().y != p.y)
+                    run.push_back({p.x, p.y, 0});
             };
             if (step.forward) {
-                for (std::size_t i = s.first; i <= s.last; ++i) take(piece.points[i]);
+                for (std::size_t i = s.first; i <= s.last; ++i) take(piece[i]);
             } else {
-                for (std::size_t i = s.last + 1; i-- > s.first;) take(piece.points[i]);
+                for (std::size_t i = s.last + 1; i-- > s.first;) take(piece[i]);
             }
         }
         runs.push_back(std::move(run));
@@ -249,7 +237,7 @@ Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options) {
     }
     walks.trails = std::vector<std::vector<WalkStep>>();
     stretches = std::vector<Stretch>();
-    pieces = std::vector<RoutePiece>();
+    pieces.Release();
 
     const std::vector<RunPlacement> placements = OrderRuns(runs, corner, options.improve, deadline);
     route.stats.runs = placements.size();
@@ -289,4 +277,20 @@ Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options) {
         run.shrink_to_fit();
     }
     return route;
+}
+
+PieceTable TableOf(const std::vector<RoutePiece>& pieces) {
+    std::size_t points = 0;
+    for (const RoutePiece& piece : pieces) points += piece.points.size();
+    PieceTable table;
+    table.Reserve(pieces.size(), points);
+    for (const RoutePiece& piece : pieces) {
+        for (const Point& p : piece.points) table.Add({p.x, p.y});
+        table.EndPiece(piece.kind);
+    }
+    return table;
+}
+
+Route RoutePieces(const std::vector<RoutePiece>& pieces, const RouteOptions& options) {
+    return RoutePieceTable(TableOf(pieces), options);
 }

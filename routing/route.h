@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "base/point.h"
-
-enum class PieceKind { kStitch, kDot, kDash };
+#include "routing/piece_table.h"
 
 // One piece of the drawing: at least two points in final drawing coordinates (z = 0). Pieces
 // that touch share their end points exactly (or within RouteOptions::jointolerance).
@@ -51,4 +50,11 @@ struct Route {
     RouteStats stats;
 };
 
-Route RoutePieces(std::vector<RoutePiece> pieces, const RouteOptions& options);
+// The pieces are taken by value and let go of as soon as the routing has its own tables of
+// them. Only x and y of the points count.
+Route RoutePieceTable(PieceTable pieces, const RouteOptions& options);
+// The same for pieces each with its own points.
+Route RoutePieces(const std::vector<RoutePiece>& pieces, const RouteOptions& options);
+
+// The pieces in one table, in the same order.
+PieceTable TableOf(const std::vector<RoutePiece>& pieces);

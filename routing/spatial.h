@@ -21,7 +21,9 @@ namespace spatial {
 
 // Plain square root of the sum of squares: std::hypot guards against overflow that drawing
 // coordinates never reach, and costs several times as much in the ordering's inner loops.
-inline double Distance(const Point& a, const Point& b) {
+// Any point type with x and y (drawing points, plane points) will do.
+template <typename P>
+inline double Distance(const P& a, const P& b) {
     const double dx = a.x - b.x, dy = a.y - b.y;
     return std::sqrt(dx * dx + dy * dy);
 }
@@ -42,8 +44,8 @@ public:
     std::size_t size() const { return cloud_->points.size(); }
 
     // The up to k points nearest to p that `accept` takes, nearest first.
-    template <typename Accept>
-    void Nearest(const Point& p, std::size_t k, Accept accept, std::vector<Found>& out) const {
+    template <typename P, typename Accept>
+    void Nearest(const P& p, std::size_t k, Accept accept, std::vector<Found>& out) const {
         out.clear();
         if (k == 0 || size() == 0) return;
         Nearest_<Accept> result{k, accept, out};
@@ -53,8 +55,8 @@ public:
 
     // The point nearest to p that `accept` takes: its squared distance and position, or
     // position size() when there is none.
-    template <typename Accept>
-    Found Nearest(const Point& p, Accept accept) const {
+    template <typename P, typename Accept>
+    Found Nearest(const P& p, Accept accept) const {
         Nearest1_<Accept> result{accept, {std::numeric_limits<double>::infinity(), size()}};
         if (size() == 0) return result.best;
         const double q[2] = {p.x, p.y};
@@ -63,10 +65,13 @@ public:
     }
 
     // Every point within `radius` of p (the radius included; 0: points equal to p).
-    void Within(const Point& p, double radius, std::vector<std::size_t>& out) const {
+    template <typename P>
+    void Within(const P& p, double radius, std::vector<std::size_t>& out) const {
         out.clear();
         if (size() == 0) return;
-        Within_ result{radius * radius, out};
+        const double radius2 = radius * radius;
+        Within_ result{radius2, std::nextafter(radius2, std::numeric_limits<double>::infinity()),
+                       out};
         const double q[2] = {p.x, p.y};
         tree_->findNeighbors(result, q, nanoflann::SearchParams());
     }
@@ -118,12 +123,11 @@ private:
 
     struct Within_ {
         double radius2;
+        // The tree hands over points strictly nearer than this: radius2 one step up, so that
+        // the radius itself is included. Worked out once, as the tree asks at every node.
+        double beyond;
         std::vector<std::size_t>& out;
-        // The tree hands over points strictly nearer than this; one step up includes the
-        // radius itself.
-        double worstDist() const {
-            return std::nextafter(radius2, std::numeric_limits<double>::infinity());
-        }
+        double worstDist() const { return beyond; }
         bool full() const { return true; }
         std::size_t size() const { return out.size(); }
         bool addPoint(double d, std::size_t i) {

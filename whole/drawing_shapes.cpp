@@ -12,15 +12,17 @@ constexpr double kDegree = M_PI / 180.0;
 
 Point ToPoint(const Vec3& v) { return {v.x, v.y, v.z}; }
 
-// Appends p unless it repeats the last point exactly.
-void PushDistinct(std::vector<Point>& points, const Point& p) {
-    if (points.empty() || points.back().x != p.x || points.back().y != p.y ||
-        points.back().z != p.z) {
-        points.push_back(p);
-    }
-}
-
 }  // namespace
+
+std::vector<RoutePiece> ShapeCollector::straight() const {
+    std::vector<RoutePiece> pieces(straight_.size());
+    for (std::size_t k = 0; k < straight_.size(); ++k) {
+        pieces[k].kind = straight_.Kind(k);
+        for (std::size_t i = straight_.Begin(k); i < straight_.End(k); ++i)
+            pieces[k].points.push_back({straight_.points()[i].x, straight_.points()[i].y, 0.0});
+    }
+    return pieces;
+}
 
 PieceKind PieceKindOf(const Entity& entity) {
     if (entity.kind != EntityKind::kLine && entity.kind != EntityKind::kArc) {
@@ -57,11 +59,13 @@ bool ShapeCollector::Place(const Entity& e, const Affine& toworld, int depth, Dr
     switch (e.kind) {
         case EntityKind::kLine: {
             // A line is given in world coordinates; its extrusion only gives it thickness.
-            RoutePiece piece{{toworld.Apply(ToPoint(e.p0)), toworld.Apply(ToPoint(e.p1))}, kind};
+            const Point a = toworld.Apply(ToPoint(e.p0)), b = toworld.Apply(ToPoint(e.p1));
             ++placed_;
-            Extend(piece.points[0]);
-            Extend(piece.points[1]);
-            straight_.push_back(std::move(piece));
+            Extend(a);
+            Extend(b);
+            straight_.Add({a.x, a.y});
+            straight_.Add({b.x, b.y});
+            straight_.EndPiece(kind);
             return true;
         }
         case EntityKind::kArc:
@@ -206,15 +210,16 @@ void ShapeCollector::PlacePolyline(const Entity& e, const Affine& toworld, Piece
     for (std::size_t i = 0; flat && i < edges; ++i) bulges = bulges || e.vertices[i].bulge != 0.0;
     ++placed_;
     if (!bulges) {
-        RoutePiece piece;
-        piece.kind = kind;
-        piece.points.reserve(edges + 1);
+        // A point that repeats the one before exactly (z too) is left out.
+        Point last;
         for (std::size_t i = 0; i <= edges; ++i) {
             const Point p = toworld.Apply(position(i % count));
-            PushDistinct(piece.points, p);
+            if (i == 0 || p.x != last.x || p.y != last.y || p.z != last.z)
+                straight_.Add({p.x, p.y});
+            last = p;
             Extend(p);
         }
-        straight_.push_back(std::move(piece));
+        straight_.EndPiece(kind);
         return;
     }
     Shape shape;

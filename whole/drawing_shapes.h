@@ -34,8 +34,10 @@ public:
     // False with error set on a block cycle, too deep nesting or too many placements.
     bool Add(const Entity& entity, DrawingError& error);
 
-    // Straight shapes, already as pieces (a LINE, a polyline without bulges).
-    std::vector<RoutePiece>& straight() { return straight_; }
+    // Straight shapes, already as pieces in the plane (a LINE, a polyline without bulges).
+    PieceTable& pieces() { return straight_; }
+    // The same, each piece with points of its own (a copy, to look at; z = 0).
+    std::vector<RoutePiece> straight() const;
     // Shapes with curves, waiting for flattening.
     std::vector<Shape>& curved() { return curved_; }
     // Entities left out, by type name ("TEXT", "HATCH", ...).
@@ -58,7 +60,7 @@ private:
 
     const DrawingContext& context_;
     ShapeLimits limits_;
-    std::vector<RoutePiece> straight_;
+    PieceTable straight_;
     std::vector<Shape> curved_;
     std::map<std::string, std::size_t> skipped_;
     std::vector<const Block*> open_;  // blocks being expanded, outermost first

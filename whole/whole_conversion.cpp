@@ -22,27 +22,26 @@ int Fail(WholeResult& result, FailureCode code, const std::string& message, long
 
 // Flattens each curved shape into one piece; false when the points would pass the cap.
 bool FlattenShapes(std::vector<Shape>& shapes, double tolerance, std::size_t& budget,
-                   std::vector<RoutePiece>& pieces) {
+                   PieceTable& pieces) {
     std::vector<Point> points;
     for (Shape& shape : shapes) {
-        RoutePiece piece;
-        piece.kind = shape.kind;
+        Point last;  // the piece's last point so far, z included
         for (const Curve& curve : shape.curves) {
             points.clear();
             if (!Flatten(curve, tolerance, budget, points)) return false;
             // Consecutive curves share their end points exactly: the joint is kept once.
             std::size_t first = 0;
-            if (!piece.points.empty() && !points.empty()) {
-                const Point& last = piece.points.back();
-                if (last.x == points[0].x && last.y == points[0].y && last.z == points[0].z) {
-                    first = 1;
-                }
+            if (pieces.Open() > 0 && !points.empty() && last.x == points[0].x &&
+                last.y == points[0].y && last.z == points[0].z) {
+                first = 1;
             }
-            piece.points.insert(piece.points.end(), points.begin() + first, points.end());
+            for (std::size_t i = first; i < points.size(); ++i)
+                pieces.Add({points[i].x, points[i].y});
+            if (!points.empty()) last = points.back();
             budget -= std::min(budget, points.size() - first);
         }
         shape.curves = std::vector<Curve>();
-        pieces.push_back(std::move(piece));
+        pieces.EndPiece(shape.kind);
     }
     shapes = std::vector<Shape>();
     return true;
@@ -50,12 +49,10 @@ bool FlattenShapes(std::vector<Shape>& shapes, double tolerance, std::size_t& bu
 
 // The box around every point. The default conversion's running extremes start at +-100000
 // and so misjudge a drawing that lies beyond them; this box starts empty.
-Extent BoxOf(const std::vector<RoutePiece>& pieces) {
+Extent BoxOf(const PieceTable& pieces) {
     constexpr double inf = std::numeric_limits<double>::infinity();
     Extent box{inf, -inf, inf, -inf};
-    for (const RoutePiece& piece : pieces) {
-        for (const Point& p : piece.points) box.Add(p.x, p.y);
-    }
+    for (const PlanePoint& p : pieces.points()) box.Add(p.x, p.y);
     return box;
 }
 
@@ -104,7 +101,7 @@ int ConvertWholeDrawing(std::FILE* file, const WholeOptions& options, WholeResul
     result.paperspace = context.paperspace;
     if (read != 0) return Fail(result, FailureCode::kEntity, error.message, error.line);
 
-    std::vector<RoutePiece> pieces = std::move(collector.straight());
+    PieceTable pieces = std::move(collector.pieces());
     std::vector<Shape>& curved = collector.curved();
     if (pieces.empty() && curved.empty())
         return Fail(result, FailureCode::kNoPath, NothingToStitch(result, ""));
@@ -120,7 +117,7 @@ int ConvertWholeDrawing(std::FILE* file, const WholeOptions& options, WholeResul
     result.tolerance = tolerance;
 
     std::size_t budget = options.maxpoints;
-    for (const RoutePiece& piece : pieces) budget -= std::min(budget, piece.points.size());
+    budget -= std::min(budget, pieces.points().size());
     if (budget == 0 || !FlattenShapes(curved, tolerance, budget, pieces)) {
         return Fail(result, FailureCode::kEntity,
                     "the drawing needs more than " + std::to_string(options.maxpoints) +
@@ -138,35 +135,26 @@ int ConvertWholeDrawing(std::FILE* file, const WholeOptions& options, WholeResul
     const bool scaled = SizeRuleFactor(box, factor);
     if (scaled && !std::isfinite(factor))
         return Fail(result, FailureCode::kNotFinite, "the drawing is too small to be scaled");
-    for (RoutePiece& piece : pieces) {
-        for (Point& p : piece.points) {
-            p.x -= box.minx;
-            p.y -= box.miny;
-            if (scaled) {
-                p.x = p.x * factor;
-                p.y = p.y * factor;
-            }
-            p.z = 0.0;
+    for (PlanePoint& p : pieces.points()) {
+        p.x -= box.minx;
+        p.y -= box.miny;
+        if (scaled) {
+            p.x = p.x * factor;
+            p.y = p.y * factor;
         }
     }
     const Extent placed = BoxOf(pieces);
     double dx = 0, dy = 0;
     CentringShift(placed, dx, dy);
-    for (RoutePiece& piece : pieces) {
-        std::vector<Point>& points = piece.points;
-        for (Point& p : points) {
-            p.x = p.x + dx;
-            p.y = p.y + dy;
-        }
-        // Steps that vanished in the placement (or were never there) are not stitches.
-        points.erase(
-            std::unique(points.begin(), points.end(),
-                        [](const Point& a, const Point& b) { return a.x == b.x && a.y == b.y; }),
-            points.end());
+    for (PlanePoint& p : pieces.points()) {
+        p.x = p.x + dx;
+        p.y = p.y + dy;
     }
-    pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
-                                [](const RoutePiece& piece) { return piece.points.size() < 2; }),
-                 pieces.end());
+    // Steps that vanished in the placement (or were never there) are not stitches.
+    pieces.Rewrite([](PieceKind, PlanePoint* first, PlanePoint* last) {
+        last = std::unique(first, last, SamePlace);
+        return last - first < 2 ? first : last;
+    });
     if (pieces.empty())
         return Fail(result, FailureCode::kNoPath,
                     NothingToStitch(result, "every curve has zero length"));
@@ -177,7 +165,7 @@ int ConvertWholeDrawing(std::FILE* file, const WholeOptions& options, WholeResul
     route.jointolerance = placedsize * options.relativejoin;
     route.retrace = options.retrace;
     route.timebudgetseconds = options.timebudgetseconds;
-    Route routed = RoutePieces(std::move(pieces), route);
+    Route routed = RoutePieceTable(std::move(pieces), route);
     result.path = std::move(routed.path);
     result.stats = routed.stats;
     if (result.path.size() < 2)

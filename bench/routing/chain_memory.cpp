@@ -10,7 +10,6 @@
 #include <random>
 
 #include "routing/route.h"
-#include "routing/route_shapes.h"
 
 namespace {
 
@@ -24,16 +23,25 @@ long PeakKilobytes() {
 
 int main(int argc, char** argv) {
     const long count = argc > 1 ? std::atol(argv[1]) : 1000000;
-    std::vector<RoutePiece> pieces;
-    pieces.reserve(static_cast<std::size_t>(count));
+    // The lines in shuffled order, each given either way round, into the table the
+    // whole-drawing conversion hands to the router.
+    std::vector<long> order(static_cast<std::size_t>(count));
+    for (long k = 0; k < count; ++k) order[static_cast<std::size_t>(k)] = k;
     std::mt19937 random(1);
-    for (long k = 0; k < count; ++k) {
-        const double x0 = k, y0 = (k % 2) * 3.0, x1 = k + 1, y1 = ((k + 1) % 2) * 3.0;
-        pieces.push_back(random() % 2 ? Line(x0, y0, x1, y1) : Line(x1, y1, x0, y0));
+    std::shuffle(order.begin(), order.end(), random);
+    PieceTable pieces;
+    pieces.Reserve(order.size(), 2 * order.size());
+    for (const long k : order) {
+        const PlanePoint a{static_cast<double>(k), (k % 2) * 3.0};
+        const PlanePoint b{static_cast<double>(k + 1), ((k + 1) % 2) * 3.0};
+        const bool turned = random() % 2;
+        pieces.Add(turned ? b : a);
+        pieces.Add(turned ? a : b);
+        pieces.EndPiece(PieceKind::kStitch);
     }
-    std::shuffle(pieces.begin(), pieces.end(), random);
+    order = std::vector<long>();
     std::printf("seed 1, %ld pieces, peak after building them: %ld kB\n", count, PeakKilobytes());
-    const Route route = RoutePieces(std::move(pieces), RouteOptions());
+    const Route route = RoutePieceTable(std::move(pieces), RouteOptions());
     std::printf("runs %zu, path points %zu, stitched %.1f, peak after routing: %ld kB\n",
                 route.stats.runs, route.path.size(), route.stats.stitchedlength, PeakKilobytes());
     return route.stats.runs == 1 ? 0 : 1;

@@ -41,12 +41,13 @@ std::vector<RoutePiece> UnitGrid() { return Grid(static_cast<int>(std::sqrt(kPie
 
 template <std::vector<RoutePiece> (*Make)()>
 void BM_Route(benchmark::State& state) {
-    const std::vector<RoutePiece> pieces = Make();
+    // In the table the whole-drawing conversion hands over; each round routes a copy.
+    const PieceTable pieces = TableOf(Make());
     RouteOptions options;
     options.improve = state.range(0) != 0;
     Route route;
     for (auto _ : state) {
-        route = RoutePieces(pieces, options);
+        route = RoutePieceTable(pieces, options);
         benchmark::DoNotOptimize(route.path.data());
     }
     state.counters["pieces"] = static_cast<double>(pieces.size());

@@ -111,6 +111,25 @@ TEST(Shapes, ClosedPolylinesKeepTheirLastEdge) {
     EXPECT_NEAR(last.endparam - last.startparam, M_PI, 1e-15);
 }
 
+TEST(Shapes, PolylinePointsRepeatedExactlyAreLeftOut) {
+    // A 3D polyline: the repeated first vertex goes, the one above it (z = 1) stays, although
+    // it lies at the same place in the plane. The point cap counts what stays.
+    auto vertex = [](const char* x, const char* y, const char* z) {
+        return Text({{0, "VERTEX"}, {8, "0"}, {10, x}, {20, y}, {30, z}});
+    };
+    const Placed placed =
+        Place(Drawing(Text({{0, "POLYLINE"}, {8, "0"}, {70, "8"}}) + vertex("0", "0", "0") +
+                      vertex("0", "0", "0") + vertex("0", "0", "1") + vertex("1", "0", "1") +
+                      vertex("1", "0", "1") + Text({{0, "SEQEND"}})));
+    ASSERT_EQ(placed.status, 0) << placed.error.Describe();
+    ASSERT_EQ(placed.straight.size(), 1u);
+    const std::vector<Point>& points = placed.straight[0].points;
+    ASSERT_EQ(points.size(), 3u);
+    ExpectPoint(points[0], 0, 0);
+    ExpectPoint(points[1], 0, 0);
+    ExpectPoint(points[2], 1, 0);
+}
+
 TEST(Shapes, MirroredArcAndCircle) {
     const Placed placed = Place(
         Drawing(Text({{0, "ARC"},

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "drawing/drawing_text.h"
+#include "support/generate.h"
 
 using namespace drawingtest;
 
@@ -196,6 +199,49 @@ TEST(WholeConversion, SkippedKindsAreReportedWithAPath) {
     EXPECT_EQ(DescribeSkipped(result.skipped), "2 MTEXT, 1 DIMENSION");
     EXPECT_EQ(result.entities, 1u);
     EXPECT_EQ(DescribeSkipped({}), "");
+}
+
+// FNV-1a over the bytes of every coordinate of the path, in order.
+std::uint64_t PathDigest(const std::vector<Point>& path) {
+    std::uint64_t digest = 14695981039346656037ull;
+    for (const Point& p : path)
+        for (const double v : {p.x, p.y, p.z}) {
+            unsigned char bytes[sizeof v];
+            std::memcpy(bytes, &v, sizeof v);
+            for (const unsigned char b : bytes) digest = (digest ^ b) * 1099511628211ull;
+        }
+    return digest;
+}
+
+TEST(WholeConversion, GeneratedDrawingsKeepTheirRoutes) {
+    // The routes of the benchmarks' drawings, point for point, as the router gave them when
+    // it moved to one flat table of pieces (and as pvconv-cli convert --whole writes them).
+    // A change here means the routes changed: compare the corpus in whole mode before and
+    // after, and record the new digests only when that change is meant. The arcs are left
+    // out: their points come from cos and sin, whose last bit may differ between C libraries.
+    // The time budget is ample, so that only the fixed amount of work ends the improvement.
+    struct Case {
+        Workload workload;
+        std::size_t points, runs;
+        std::uint64_t digest;
+    };
+    const Case cases[] = {
+        {Workload::kChain, 3001, 1, 11212919577933999423ull},
+        {Workload::kScattered, 8999, 3000, 3236369487374213975ull},
+        {Workload::kDashedPath, 3301, 1, 7445701905892003099ull},
+        {Workload::kGaps, 3599, 300, 15257466970005067907ull},
+    };
+    WholeOptions options;
+    options.timebudgetseconds = 600;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WorkloadName(c.workload));
+        const std::string text = MakeWorkload(c.workload, 3000, 1);
+        const WholeResult result = Convert(text, options);
+        ASSERT_TRUE(result.ok()) << result.failure.message;
+        EXPECT_EQ(result.path.size(), c.points);
+        EXPECT_EQ(result.stats.runs, c.runs);
+        EXPECT_EQ(PathDigest(result.path), c.digest) << std::hex << PathDigest(result.path);
+    }
 }
 
 }  // namespace
