@@ -22,7 +22,7 @@ int DxfLib::OnArc() {
     long requiredparts = 5;
 
     while (!AtEnd()) {
-        const std::string code = ReadLine();
+        const std::string_view code = ReadLineView();
         if (LineIs(code, "0")) {
             TraceLine("Found the end of the arc");
             if (requiredparts > 0) {
@@ -32,7 +32,7 @@ int DxfLib::OnArc() {
             break;
         }
         if (LineIs(code, "5") || LineIs(code, "8")) {
-            ReadLine();  // handle, layer: not used
+            ReadLineView();  // handle, layer: not used
         } else if (LineIs(code, "6")) {
             linetypename = ReadLine();
         } else if (LineIs(code, "10")) {
