@@ -158,6 +158,8 @@ private:
     // builds, their places in plines being placeholders; EndScan() puts them back.
     bool scanning_ = false;
     LineChainer chainer_;
+    // Where OnArc gathers the points of an arc.
+    Polyline arcscratch_;
     // Routines left unset are the reader's own.
     PathBuilder builder_{};
 };
