@@ -70,7 +70,8 @@ std::string_view DxfLib::ReadLineView() {
     for (;;) {
         const char* start = block_.data() + blockbegin_;
         const std::size_t available = blockend_ - blockbegin_;
-        const void* newline = std::memchr(start, '\n', std::min(available, kLongest));
+        const void* newline =
+            available > 0 ? std::memchr(start, '\n', std::min(available, kLongest)) : nullptr;
         if (newline) {
             piece = static_cast<std::size_t>(static_cast<const char*>(newline) - start) + 1;
             break;
