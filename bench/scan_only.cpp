@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot open %s\n", argv[1]);
         return 1;
     }
-    while (!std::feof(reader.dxffile) && !std::ferror(reader.dxffile)) reader.ReadLine();
+    while (!reader.AtEnd()) reader.ReadLine();
     std::fclose(reader.dxffile);
     reader.dxffile = nullptr;
     std::printf("%ld lines\n", reader.line_number);

@@ -22,7 +22,7 @@ int DxfLib::OnArc() {
     long requiredparts = 5;
 
     while (!AtEnd()) {
-        const std::string code = ReadLine();
+        const std::string_view code = ReadLineView();
         if (LineIs(code, "0")) {
             TraceLine("Found the end of the arc");
             if (requiredparts > 0) {
@@ -32,7 +32,7 @@ int DxfLib::OnArc() {
             break;
         }
         if (LineIs(code, "5") || LineIs(code, "8")) {
-            ReadLine();  // handle, layer: not used
+            ReadLineView();  // handle, layer: not used
         } else if (LineIs(code, "6")) {
             linetypename = ReadLine();
         } else if (LineIs(code, "10")) {
@@ -75,8 +75,10 @@ int DxfLib::OnArc() {
         return 0;
     }
 
-    Polyline arc;
-    arc.ps.reserve(76);  // at most 72 steps between the two ends
+    // The points gather in the reader's scratch list and go into plines in a list of their
+    // own size: a drawing of many arcs keeps only the room its points need.
+    Polyline& arc = arcscratch_;
+    arc.ps.clear();
     arc.Push(first);
     if (s > e) e += kTwoPi;
     const double sweep = e - s;
@@ -100,7 +102,7 @@ int DxfLib::OnArc() {
     }
     arc.Push(last);
     FlushLines();
-    plines.push_back(std::move(arc));
+    plines.push_back(Polyline{std::vector<Point>(arc.ps.begin(), arc.ps.end())});
     return 0;
 }
 

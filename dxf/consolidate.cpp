@@ -79,13 +79,15 @@ void DxfLib::PostProcess() {
         }
     }
 
-    for (size_t k = 0; k < plines.size(); ++k) {
+    // The paths' ends and markers only go to the trace; with nobody listening, the walk over
+    // every point is left out.
+    for (size_t k = 0; trace && k < plines.size(); ++k) {
         const Point& front = plines[k].ps.front();
         const Point& back = plines[k].ps.back();
         Trace("plines[%d] front[%f,%f,%f], back[%f,%f,%f] size: %d\n", static_cast<int>(k), front.x,
               front.y, front.z, back.x, back.y, back.z, static_cast<int>(plines[k].ps.size()));
     }
-    for (size_t l = 0; l < plines.size(); ++l) {
+    for (size_t l = 0; trace && l < plines.size(); ++l) {
         Trace("plines[%d].size() %d\n", static_cast<int>(l), static_cast<int>(plines[l].ps.size()));
         for (size_t m = 0; m < plines[l].ps.size(); ++m) {
             if (IsMarker(plines[l].ps[m])) {
@@ -114,21 +116,25 @@ void DxfLib::PostProcess() {
     RemoveShortPolylines(plines);
     if (plines.empty()) return;
 
-    // Oversized or tiny first paths are brought to width + height = 20.
+    // Oversized or tiny first paths are brought to width + height = 20. The first path's
+    // extent after scaling is taken as its points are scaled.
+    Extent extent = ExtentOf(plines[0]);
     double factor = 1.0;
-    if (SizeRuleFactor(ExtentOf(plines[0]), factor)) {
-        for (Polyline& polyline : plines) {
-            for (Point& p : polyline.ps) {
+    if (SizeRuleFactor(extent, factor)) {
+        extent = Extent();
+        for (size_t k = 0; k < plines.size(); ++k) {
+            for (Point& p : plines[k].ps) {
                 if (IsMarker(p)) continue;
                 p.x = p.x * factor;
                 p.y = p.y * factor;
+                if (k == 0) extent.Add(p.x, p.y);
             }
         }
     }
 
     // Centre the first path's bounding box on the origin; the others move with it.
     double dx = 0.0, dy = 0.0;
-    CentringShift(ExtentOf(plines[0]), dx, dy);
+    CentringShift(extent, dx, dy);
     for (Polyline& polyline : plines) {
         for (Point& p : polyline.ps) {
             if (IsMarker(p)) continue;

@@ -1,6 +1,7 @@
 #include "dxf/consolidator.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -389,13 +390,18 @@ std::vector<Point> Consolidator::Points(std::uint32_t id) {
     }
     std::vector<Point> out;
     out.reserve(line.count);
-    ForEachPoint(id, [&](const Point& point) {
-        out.push_back(point);
-        return true;
-    });
-    // Each original list belongs to one piece only: free them as soon as they are copied.
-    ForEachPiece(id, [&](const Piece& piece, std::uint8_t) {
-        std::vector<Point>().swap(sources_[piece.source]);
+    // Each original list belongs to one piece only: it is freed as soon as it is copied.
+    ForEachPiece(id, [&](const Piece& piece, std::uint8_t in) {
+        std::vector<Point>& points = sources_[piece.source];
+        const auto first = points.begin() + piece.begin;
+        const auto last = points.begin() + piece.end;
+        if (in == 0) {
+            out.insert(out.end(), first, last);
+        } else {
+            out.insert(out.end(), std::make_reverse_iterator(last),
+                       std::make_reverse_iterator(first));
+        }
+        std::vector<Point>().swap(points);
         return true;
     });
     return out;

@@ -28,44 +28,110 @@ void DxfLib::TraceLine(const std::string& text) {
     if (trace) trace(text + "\n");
 }
 
-bool DxfLib::AtEnd() const { return read_failed_ || std::feof(dxffile) || std::ferror(dxffile); }
+namespace {
 
-std::string DxfLib::ReadLine() {
-    char buffer[1024];
-    if (!std::fgets(buffer, sizeof buffer, dxffile)) {
-        // Nothing read: the end of the data or a read error. Either ends every loop of the
-        // reader, even on streams that set neither flag.
-        if (std::ferror(dxffile) && read_error_ == 0) read_error_ = errno != 0 ? errno : EIO;
-        read_failed_ = true;
-        return std::string();
+constexpr std::size_t kBlockSize = std::size_t{1} << 16;
+
+}  // namespace
+
+bool DxfLib::AtEnd() const { return read_failed_ || dataended_; }
+
+void DxfLib::ResetBlock() {
+    blockbegin_ = blockend_ = 0;
+    blockfile_ = dxffile;
+    sourcedone_ = false;
+    sourceerror_ = 0;
+    dataended_ = false;
+}
+
+void DxfLib::FillBlock() {
+    if (block_.empty()) block_.resize(kBlockSize);
+    if (blockbegin_ > 0) {
+        std::memmove(block_.data(), block_.data() + blockbegin_, blockend_ - blockbegin_);
+        blockend_ -= blockbegin_;
+        blockbegin_ = 0;
     }
-    size_t length = std::strlen(buffer);
-    if (at_line_start_) ++line_number;
-    at_line_start_ = length > 0 && buffer[length - 1] == '\n';
+    const std::size_t got =
+        std::fread(block_.data() + blockend_, 1, block_.size() - blockend_, dxffile);
+    blockend_ += got;
+    if (std::ferror(dxffile)) {
+        // The bytes read before the error still make lines; the error counts where they end.
+        sourcedone_ = true;
+        sourceerror_ = errno != 0 ? errno : EIO;
+    } else if (got == 0 || std::feof(dxffile)) {
+        sourcedone_ = true;
+    }
+}
 
-    if (length > 0 && buffer[length - 1] == '\n') --length;
-    if (length > 0 && buffer[length - 1] == '\r') --length;
+std::string_view DxfLib::ReadLineView() {
+    if (blockfile_ != dxffile) ResetBlock();
+    constexpr std::size_t kLongest = sizeof line_ - 1;
+    std::size_t piece = 0;
+    for (;;) {
+        const char* start = block_.data() + blockbegin_;
+        const std::size_t available = blockend_ - blockbegin_;
+        const void* newline =
+            available > 0 ? std::memchr(start, '\n', std::min(available, kLongest)) : nullptr;
+        if (newline) {
+            piece = static_cast<std::size_t>(static_cast<const char*>(newline) - start) + 1;
+            break;
+        }
+        if (available >= kLongest) {
+            piece = kLongest;  // a longer line goes on in the next piece
+            break;
+        }
+        if (!sourcedone_) {
+            FillBlock();
+            continue;
+        }
+        if (available == 0 || sourceerror_ != 0) {
+            // Nothing more to read, or a read error inside this line, which loses the line:
+            // the end of every loop of the reader.
+            if (sourceerror_ != 0 && read_error_ == 0) read_error_ = sourceerror_;
+            blockbegin_ = blockend_;
+            read_failed_ = true;
+            line_[0] = '\0';
+            return std::string_view(line_, 0);
+        }
+        piece = available;  // the last line, without a line end
+        dataended_ = true;
+        break;
+    }
+    std::memcpy(line_, block_.data() + blockbegin_, piece);
+    blockbegin_ += piece;
+    // The line's text stops at a NUL byte, line end included.
+    const void* nul = std::memchr(line_, '\0', piece);
+    std::size_t length =
+        nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - line_) : piece;
+    if (at_line_start_) ++line_number;
+    at_line_start_ = length > 0 && line_[length - 1] == '\n';
+
+    if (length > 0 && line_[length - 1] == '\n') --length;
+    if (length > 0 && line_[length - 1] == '\r') --length;
     const auto is_space = [](char c) {
         return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
     };
     size_t begin = 0;
-    while (begin < length && is_space(buffer[begin])) ++begin;
-    while (length > begin && is_space(buffer[length - 1])) --length;
-    return std::string(buffer + begin, length - begin);
+    while (begin < length && is_space(line_[begin])) ++begin;
+    while (length > begin && is_space(line_[length - 1])) --length;
+    line_[length] = '\0';
+    return std::string_view(line_ + begin, length - begin);
 }
 
-std::string DxfLib::ReadUntil(const char* code) {
+std::string DxfLib::ReadLine() { return std::string(ReadLineView()); }
+
+std::string_view DxfLib::ReadUntil(const char* code) {
     const std::size_t length = std::strlen(code);
-    std::string line;
+    std::string_view line;
     do {
-        line = ReadLine();
+        line = ReadLineView();
     } while (!LineIs(line, code, length) && !AtEnd());
     return line;
 }
 
-double DxfLib::ReadValue() { return ParseDouble(ReadLine().c_str()); }
+double DxfLib::ReadValue() { return ParseDouble(ReadLineView().data()); }
 
-int DxfLib::ReadCount() { return ParseInt(ReadLine().c_str()); }
+int DxfLib::ReadCount() { return ParseInt(ReadLineView().data()); }
 
 Failure DxfLib::Fail(FailureCode code, const char* message) {
     TraceLine(message);
@@ -81,6 +147,7 @@ Failure DxfLib::Fail(FailureCode code, const char* message) {
 void DxfLib::CloseFile() {
     if (dxffile) std::fclose(dxffile);
     dxffile = nullptr;
+    ResetBlock();
 }
 
 int DxfLib::EntityFault(const char* message) {
@@ -107,6 +174,7 @@ Failure DxfLib::Parse(const std::string& path) {
 }
 
 void DxfLib::StartReading() {
+    ResetBlock();
     read_failed_ = false;
     read_error_ = 0;
     at_line_start_ = true;
@@ -135,12 +203,12 @@ Failure DxfLib::NoEntities() {
                 "DxfLib::Parse() Unable to find the ENTITIES line, not a Dxf file");
 }
 
-void DxfLib::AddComment(const std::string& line) {
+void DxfLib::AddComment(std::string_view line) {
     std::string text;
     if (line.size() == 8) {
         text = " ";
     } else if (line.size() > 9) {
-        text = line.substr(9, line.size() - 10);
+        text = std::string(line.substr(9, line.size() - 10));
     }
     Trace("COMMENT: %s\n", text.c_str());
     comments += text;
@@ -149,7 +217,7 @@ void DxfLib::AddComment(const std::string& line) {
 
 namespace {
 
-bool IsCommentLine(const std::string& line) {
+bool IsCommentLine(std::string_view line) {
     if (line.size() < 8) return false;
     static const char kPrefix[] = "\"no info";
     for (size_t i = 0; i < 8; ++i) {
@@ -195,10 +263,10 @@ Failure DxfLib::ParseOpenStream() {
     fatal_ = false;
     entity_fault_ = nullptr;
 
-    std::string line;
+    std::string_view line;
     do {
         if (AtEnd()) return NoEntities();
-        line = ReadLine();
+        line = ReadLineView();
     } while (!LineIs(line, "ENTITIES"));
     if (AtEnd()) return NoEntities();
 
@@ -206,7 +274,7 @@ Failure DxfLib::ParseOpenStream() {
     // not paired here, the handlers read what they need.
     BeginScan();
     do {
-        line = ReadLine();
+        line = ReadLineView();
         int result = 0;
         if (LineIs(line, "LINE")) {
             result = OnLine();
@@ -264,7 +332,7 @@ int DxfLib::OnLine() {
             startx = 0.0;
             break;
         }
-        const std::string code = ReadLine();
+        const std::string_view code = ReadLineView();
         if (LineIs(code, "6")) {
             linetypename = ReadLine();
         } else if (LineIs(code, "10")) {
@@ -291,7 +359,7 @@ int DxfLib::OnLWPolyLine() {
     static const char kCutShort[] =
         "DxfLib::OnLWPolyLine() Unexpectidly came to the end of a poly line";
     TraceLine("Dxf::OnLWPolyLine()");
-    const std::string code = ReadUntil("90");
+    const std::string_view code = ReadUntil("90");
     if (!LineIs(code, "90") || AtEnd()) {
         lasterror = kNoCount;
         return EntityFault(kNoCount);
@@ -321,7 +389,7 @@ int DxfLib::OnPolyLine() {
     Point current{0.0, 0.0, 0.0};
     ReadUntil("VERTEX");
     for (;;) {
-        const std::string code = ReadLine();
+        const std::string_view code = ReadLineView();
         if (LineIs(code, "SEQEND") || AtEnd()) break;
         if (LineIs(code, "10")) {
             current.x = ReadValue();

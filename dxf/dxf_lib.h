@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/failure.h"
@@ -57,9 +58,16 @@ public:
     // The same on a drawing held in memory, read through the same C stream semantics.
     Failure ParseMemory(const void* data, std::size_t size);
 
-    // Next line of dxffile: at most 1023 bytes, line end and surrounding white space
-    // removed; empty at the end of the file. A read error counts as the end of the file.
+    // Next line of dxffile: at most 1023 bytes (a longer line comes in pieces of 1023), up to
+    // its first NUL byte, line end and surrounding white space removed; empty at the end of
+    // the file. A read error counts as the end of the file.
     std::string ReadLine();
+    // The same line as a view of the reader's own line buffer, where a NUL byte follows it;
+    // valid until the next read.
+    std::string_view ReadLineView();
+    // True once a read found nothing more to read (the end of the data or a read error), or
+    // read a last line that the data ended without a line end.
+    bool AtEnd() const;
 
     // Entity handlers, called with dxffile just past the entity's keyword line.
     int OnLine();
@@ -107,15 +115,35 @@ private:
     Failure Fail(FailureCode code, const char* message);
     void CloseFile();
     void PostProcess();
-    bool AtEnd() const;
-    std::string ReadUntil(const char* code);
+    // Reads lines until one is code or the reading ends; returns the last line read (a view
+    // as ReadLineView gives).
+    std::string_view ReadUntil(const char* code);
     double ReadValue();
     int ReadCount();
-    void AddComment(const std::string& line);
+    void AddComment(std::string_view line);
+    // Reads the next block of dxffile behind the bytes not yet handed out.
+    void FillBlock();
+    // Forgets the bytes read ahead (a new stream, or the stream closed).
+    void ResetBlock();
 
     void StartReading();
     void BeginScan();
     void EndScan();
+
+    // dxffile is read a block at a time: block_[blockbegin_, blockend_) are the bytes read
+    // but not yet handed out as lines. Once the stream has ended (or failed: sourceerror_
+    // holds the error number), a line that needs more bytes than are left ends the data
+    // there, just where a line by line reading of the stream would have met the end.
+    std::vector<char> block_;
+    std::size_t blockbegin_ = 0;
+    std::size_t blockend_ = 0;
+    std::FILE* blockfile_ = nullptr;  // the stream block_ was read from
+    bool sourcedone_ = false;
+    int sourceerror_ = 0;
+    // The last line read ended the data without a line end.
+    bool dataended_ = false;
+    // The current line: at most 1023 bytes and a NUL.
+    char line_[1024] = {};
 
     bool read_failed_ = false;
     // The error number of a read that failed; 0 when every read succeeded or ended the data.
@@ -130,6 +158,8 @@ private:
     // builds, their places in plines being placeholders; EndScan() puts them back.
     bool scanning_ = false;
     LineChainer chainer_;
+    // Where OnArc gathers the points of an arc.
+    Polyline arcscratch_;
     // Routines left unset are the reader's own.
     PathBuilder builder_{};
 };

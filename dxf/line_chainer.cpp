@@ -1,10 +1,39 @@
 #include "dxf/line_chainer.h"
 
+#include <utility>
+
 #include "dxf/segment_append.h"
 
 namespace {
 
 constexpr std::uint32_t kNoLine = 0xFFFFFFFFu;
+
+// A chain seen through the interface AttachSegment works on, its ends taken from a copy kept
+// up to date here instead of from the chain's points: on a large drawing those sit far
+// apart in memory, and looking at them is most of the cost of attaching a segment.
+class KnownEndsChain {
+public:
+    KnownEndsChain(PointChain& chain, const LineEnds& ends) : chain_(chain), ends_(ends) {}
+
+    bool Empty() const { return chain_.Empty(); }
+    const Point& Front() const { return ends_.front; }
+    const Point& Back() const { return ends_.back; }
+    void Reverse() {
+        chain_.Reverse();
+        std::swap(ends_.front, ends_.back);
+    }
+    // PointChain::Push.
+    void Push(const Point& p) {
+        if (PointsEqual(ends_.back, p)) return;
+        chain_.PushBackRaw(p);
+        ends_.back = p;
+    }
+    const LineEnds& ends() const { return ends_; }
+
+private:
+    PointChain& chain_;
+    LineEnds ends_;
+};
 
 }  // namespace
 
@@ -100,9 +129,11 @@ void LineChainer::Place(std::vector<Polyline>& plines, const Point& start, const
     }
 
     // One end usually stays an end: only the entries of ends that changed are updated.
+    // line.ends are the chain's first and last point (kept so after every change).
     const Point oldends[2] = {line.ends.front, line.ends.back};
-    AttachSegment(line.chain, start, end, nullptr);
-    line.ends = LineEnds{line.chain.Front(), line.chain.Back()};
+    KnownEndsChain known(line.chain, line.ends);
+    AttachSegment(known, start, end, nullptr);
+    line.ends = known.ends();
     const Point newends[2] = {line.ends.front, line.ends.back};
     bool oldgone[2] = {true, true};
     bool newcame[2] = {true, true};

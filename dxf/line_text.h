@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include <string_view>
 
-inline bool LineIs(const std::string& line, const char* text, std::size_t length) {
+inline bool LineIs(std::string_view line, const char* text, std::size_t length) {
     if (line.size() != length) return false;
     for (std::size_t i = 0; i < length; ++i) {
         if (line[i] != text[i]) return false;
@@ -14,6 +14,6 @@ inline bool LineIs(const std::string& line, const char* text, std::size_t length
 }
 
 template <std::size_t N>
-inline bool LineIs(const std::string& line, const char (&text)[N]) {
+inline bool LineIs(std::string_view line, const char (&text)[N]) {
     return LineIs(line, text, N - 1);
 }

@@ -1,24 +1,75 @@
 #include "whole/default_hint.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "drawing/drawing_reader.h"
 #include "pattern/input_file.h"
 #include "whole/whole_conversion.h"
 
-std::map<std::string, std::size_t> LeftOutByDefault(const std::string& path) {
+namespace {
+
+// Every entity type name CountLeftOut counts holds one of these ("MINSERT" holds "INSERT",
+// "LWPOLYLINE" "POLYLINE"). The drawing reader takes type names byte for byte (only spaces
+// and tabs around them trimmed), so bytes without any of them hold nothing to count. Each
+// name is looked for at its 'P' or, failing that, its 'R': letters that the line work of
+// most drawings (LINE, ARC, numbers) rarely holds, so few places need a closer look.
+constexpr std::string_view kCountedNames[] = {"SPLINE", "CIRCLE", "ELLIPSE", "INSERT", "POLYLINE"};
+constexpr std::size_t kLongestName = 8;
+constexpr std::size_t kBlockSize = 1 << 20;
+
+std::size_t AnchorOf(std::string_view name) {
+    const std::size_t p = name.find('P');
+    return p != std::string_view::npos ? p : name.find('R');
+}
+
+// True when one of the names lies wholly within data[0, size).
+bool HoldsCountedName(const char* data, std::size_t size) {
+    for (const char anchor : {'P', 'R'}) {
+        const char* end = data + size;
+        for (const char* at = data;
+             (at = static_cast<const char*>(
+                  std::memchr(at, anchor, static_cast<std::size_t>(end - at)))) != nullptr;
+             ++at) {
+            const std::size_t offset = static_cast<std::size_t>(at - data);
+            for (const std::string_view name : kCountedNames) {
+                const std::size_t a = AnchorOf(name);
+                if (name[a] != anchor || a > offset || offset - a + name.size() > size) continue;
+                if (std::memcmp(at - a, name.data(), name.size()) == 0) return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool MayHoldLeftOut(std::FILE* file) {
+    // Blocks overlap by the longest name less one byte, so a name across two blocks is
+    // wholly in the second.
+    std::vector<char> buffer(kBlockSize);
+    std::size_t kept = 0;
+    for (;;) {
+        const std::size_t got = std::fread(buffer.data() + kept, 1, buffer.size() - kept, file);
+        if (got == 0) return std::ferror(file) != 0;
+        const std::size_t size = kept + got;
+        if (HoldsCountedName(buffer.data(), size)) return true;
+        kept = std::min(size, kLongestName - 1);
+        std::memmove(buffer.data(), buffer.data() + size - kept, kept);
+    }
+}
+
+std::map<std::string, std::size_t> CountLeftOut(std::FILE* file) {
     std::map<std::string, std::size_t> counts;
-    // A second reading is only for regular files: a pipe was drained by the conversion, and
-    // opening it again would wait for a writer that never comes.
-    if (KindOfInput(path) != InputKind::kRegular) return counts;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return counts;
     DrawingContext context;
     DrawingError error;
     ReadDrawing(
         file, DrawingLimits(), context,
         [&counts, &context](Entity& e, DrawingError&) {
             if (context.LayerHidden(e.layer)) return true;
+            // Any kind counted here needs its type name among kCountedNames.
             switch (e.kind) {
                 case EntityKind::kSpline:
                 case EntityKind::kCircle:
@@ -46,8 +97,24 @@ std::map<std::string, std::size_t> LeftOutByDefault(const std::string& path) {
             return true;
         },
         error);
-    std::fclose(file);
     if (error.failed()) counts.clear();
+    return counts;
+}
+
+std::map<std::string, std::size_t> LeftOutByDefault(const std::string& path) {
+    std::map<std::string, std::size_t> counts;
+    // A second reading is only for regular files: a pipe was drained by the conversion, and
+    // opening it again would wait for a writer that never comes.
+    if (KindOfInput(path) != InputKind::kRegular) return counts;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return counts;
+    // Most drawings the default mode takes hold nothing it leaves out: a look at the bytes
+    // tells at a fraction of the cost of reading the drawing.
+    if (MayHoldLeftOut(file)) {
+        std::rewind(file);
+        counts = CountLeftOut(file);
+    }
+    std::fclose(file);
     return counts;
 }
 

@@ -5,13 +5,23 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <map>
 #include <string>
 
 // Counts by what is left out ("SPLINE", "CIRCLE", "ELLIPSE", "INSERT", "closing edge",
 // "bulged polyline"), for the visible model-space entities of the drawing at path. Empty when
-// nothing is left out, the drawing cannot be read, or path is not a regular file.
+// nothing is left out, the drawing cannot be read, or path is not a regular file. A drawing
+// whose bytes name none of the entity types concerned is not read as a drawing at all.
 std::map<std::string, std::size_t> LeftOutByDefault(const std::string& path);
+
+// The same counts from a full reading of the open drawing, from where the stream stands.
+std::map<std::string, std::size_t> CountLeftOut(std::FILE* file);
+
+// False when the bytes from where file stands to its end cannot hold an entity that
+// CountLeftOut counts (no type name of one of them occurs anywhere); true when they may, or
+// when the stream could not be read to its end.
+bool MayHoldLeftOut(std::FILE* file);
 
 // "3 SPLINE, 1 INSERT and 2 more paths" for the counts and the paths of the default result
 // beyond the first; empty when both are empty.

@@ -1,0 +1,189 @@
+// What the default conversion leaves out: the counts from the drawing reader, and the look at
+// the bytes that spares the reading when a drawing cannot hold anything to count.
+#include "whole/default_hint.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "drawing/drawing_text.h"
+#include "drawing/group_reader.h"
+#include "support/corpus_files.h"
+#include "support/temp_dir.h"
+
+using namespace drawingtest;
+
+namespace {
+
+using Counts = std::map<std::string, std::size_t>;
+
+std::string Vertex(double x, double y, const std::string& bulge = "") {
+    Pairs pairs{{10, Num(x)}, {20, Num(y)}};
+    if (!bulge.empty()) pairs.push_back({42, bulge});
+    return Text(pairs);
+}
+
+std::string LwPolyline(int flags, const std::vector<std::string>& vertices) {
+    std::string text = Text({{0, "LWPOLYLINE"},
+                             {8, "0"},
+                             {90, std::to_string(vertices.size())},
+                             {70, std::to_string(flags)}});
+    for (const std::string& v : vertices) text += v;
+    return text;
+}
+
+std::string HiddenLayer(const std::string& name) {
+    return Text({{0, "LAYER"}, {2, name}, {62, "-7"}, {70, "0"}});
+}
+
+Counts CountsOfFile(const std::string& path) { return LeftOutByDefault(path); }
+
+Counts FullCountOfFile(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return {};
+    const Counts counts = CountLeftOut(file);
+    std::fclose(file);
+    return counts;
+}
+
+bool MayHold(const std::string& bytes) {
+    std::FILE* file = OpenMemoryStream(bytes.data(), bytes.size());
+    EXPECT_NE(file, nullptr);
+    if (!file) return true;
+    const bool may = MayHoldLeftOut(file);
+    std::fclose(file);
+    return may;
+}
+
+struct HintCase {
+    const char* what;
+    std::string drawing;
+    Counts expected;
+};
+
+TEST(DefaultHint, CountsWhatTheDefaultModeLeavesOut) {
+    const std::string line = LineText(0, 0, 1, 0);
+    const std::string spline = Text({{0, "SPLINE"}, {8, "0"}, {70, "0"}, {71, "3"}});
+    const std::string circle = Text({{0, "CIRCLE"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "2"}});
+    const std::string ellipse =
+        Text({{0, "ELLIPSE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "2"}, {21, "0"}, {40, "0.5"}});
+    const std::string insert = Text({{0, "INSERT"}, {8, "0"}, {2, "B"}, {10, "0"}, {20, "0"}});
+    const std::string minsert = Text({{0, "MINSERT"}, {8, "0"}, {2, "B"}, {10, "0"}, {20, "0"}});
+    const std::string closed = LwPolyline(1, {Vertex(0, 0), Vertex(1, 0), Vertex(1, 1)});
+    const std::string bulged = LwPolyline(0, {Vertex(0, 0, "0.5"), Vertex(1, 0)});
+    const std::string oldpolyline = Text({{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "1"}}) +
+                                    Text({{0, "VERTEX"}, {8, "0"}, {10, "0"}, {20, "0"}}) +
+                                    Text({{0, "VERTEX"}, {8, "0"}, {10, "1"}, {20, "0"}}) +
+                                    Text({{0, "VERTEX"}, {8, "0"}, {10, "1"}, {20, "1"}}) +
+                                    Text({{0, "SEQEND"}, {8, "0"}});
+    const std::vector<HintCase> cases = {
+        {"lines only", Drawing(line + line), {}},
+        {"a spline", Drawing(line + spline), {{"SPLINE", 1}}},
+        {"circles", Drawing(circle + line + circle), {{"CIRCLE", 2}}},
+        {"an ellipse", Drawing(ellipse), {{"ELLIPSE", 1}}},
+        {"block references", Drawing(insert + minsert), {{"INSERT", 1}, {"MINSERT", 1}}},
+        {"a closed light polyline", Drawing(closed), {{"closing edge", 1}}},
+        {"a bulged light polyline", Drawing(bulged), {{"bulged polyline", 1}}},
+        {"a closed polyline with vertices", Drawing(oldpolyline), {{"closing edge", 1}}},
+        {"an open polyline without bulges",
+         Drawing(LwPolyline(0, {Vertex(0, 0), Vertex(1, 0), Vertex(1, 1)})),
+         {}},
+        // Type names are taken as written: other letter cases are other (unknown) types.
+        {"names in lower case",
+         Drawing(Text({{0, "spline"}, {8, "0"}}) + Text({{0, "Circle"}, {8, "0"}, {40, "1"}})),
+         {}},
+        {"a name padded with spaces",
+         Drawing(Text({{0, "  SPLINE\t"}, {8, "0"}})),
+         {{"SPLINE", 1}}},
+        {"a name that is only a value", Drawing(LineText(0, 0, 1, 0, "SPLINE")), {}},
+        {"on a hidden layer",
+         Drawing(Text({{0, "CIRCLE"}, {8, "Off"}, {40, "1"}}), "", HiddenLayer("off")),
+         {}},
+        {"a spline inside a block only", Drawing(line, BlockText("B", 0, 0, spline), ""), {}},
+        {"a drawing that fails to read", "0\nSECTION\n2\nENTITIES\n0\nSPLINE\nx\n", {}},
+        {"CRLF line ends",
+         [&] {
+             std::string text = Drawing(spline + circle);
+             std::string crlf;
+             for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+             return crlf;
+         }(),
+         {{"CIRCLE", 1}, {"SPLINE", 1}}},
+    };
+    const TempDir dir;
+    for (const HintCase& c : cases) {
+        const std::string path = dir / "drawing.dxf";
+        WriteFileBytes(path, c.drawing);
+        EXPECT_EQ(CountsOfFile(path), c.expected) << c.what;
+        EXPECT_EQ(FullCountOfFile(path), c.expected) << c.what;
+    }
+}
+
+TEST(DefaultHint, NothingForWhatIsNoRegularFile) {
+    const TempDir dir;
+    EXPECT_EQ(CountsOfFile(dir.path()), Counts());
+    EXPECT_EQ(CountsOfFile(dir / "missing.dxf"), Counts());
+}
+
+TEST(DefaultHint, TheLookAtTheBytesFindsEveryCountedName) {
+    struct Case {
+        const char* bytes;
+        bool may;
+    };
+    const std::vector<Case> cases = {
+        {"", false},
+        {"LINE\nARC\nLWPOLYLIN\nSPLIN\nCIRCL\nELLIPS\nINSER\nPOLYLIN\n", false},
+        {"spline circle ellipse insert polyline", false},
+        {"SPLINE", true},
+        {"CIRCLE", true},
+        {"ELLIPSE", true},
+        {"INSERT", true},
+        {"MINSERT", true},
+        {"POLYLINE", true},
+        {"LWPOLYLINE", true},
+        // Part of a longer word or value still counts: the look is for bytes, not lines.
+        {"xSPLINEx", true},
+        {"PPPRRRCIRCLE", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MayHold(c.bytes), c.may) << c.bytes;
+}
+
+TEST(DefaultHint, TheLookAtTheBytesFindsNamesAcrossItsBlocks) {
+    // The bytes are looked at a megabyte at a time: names lying across the seam between two
+    // blocks, at the very end and right after it.
+    const std::size_t block = std::size_t{1} << 20;
+    for (const std::string name : {"SPLINE", "ELLIPSE", "POLYLINE", "INSERT"}) {
+        for (std::size_t at = block - name.size() - 1; at <= block + 1; ++at) {
+            std::string bytes(block + 16, 'x');
+            bytes.replace(at, name.size(), name);
+            EXPECT_TRUE(MayHold(bytes)) << name << " at " << at;
+        }
+        std::string twoblocks(2 * block + 3, 'x');
+        twoblocks.replace(twoblocks.size() - name.size(), name.size(), name);
+        EXPECT_TRUE(MayHold(twoblocks)) << name << " at the end";
+        // A name cut in two by something else in between is no name.
+        std::string cut(block + 16, 'x');
+        cut.replace(block - 3, name.size() + 1, name.substr(0, 3) + "\n" + name.substr(3));
+        EXPECT_FALSE(MayHold(cut)) << name << " cut";
+    }
+}
+
+TEST(DefaultHint, SkippingTheReadingNeverChangesTheCounts) {
+    std::vector<std::string> files = DxfFilesBelow(PVCONV_CORPUS);
+    const std::vector<std::string> fixtures = DxfFilesBelow(PVCONV_TEST_DATA);
+    files.insert(files.end(), fixtures.begin(), fixtures.end());
+    if (files.empty()) GTEST_SKIP() << "no drawings";
+    std::size_t withcounts = 0;
+    for (const std::string& path : files) {
+        const Counts full = FullCountOfFile(path);
+        EXPECT_EQ(CountsOfFile(path), full) << path;
+        if (!full.empty()) ++withcounts;
+    }
+    // The comparison means something only if some drawings have counts.
+    EXPECT_GT(withcounts, 0u);
+}
+
+}  // namespace
