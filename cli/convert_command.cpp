@@ -333,8 +333,11 @@ bool ConvertInParallel(const std::vector<Job>& jobs, unsigned workers,
     std::condition_variable ready;
     std::size_t next_group = 0;
     // A worker that runs far ahead of the reporting would pile up results: it waits while
-    // more than this many finished drawings are waiting to be reported.
-    const std::size_t ahead = 4 * static_cast<std::size_t>(workers);
+    // more than this many finished drawings are waiting to be reported. A result is a few
+    // lines of text, so the window is wide enough for the other workers to go on with small
+    // drawings while one converts a large one; a kept trace can be long, so with --trace
+    // the window is narrow.
+    const std::size_t ahead = (options.trace ? 4 : 64) * static_cast<std::size_t>(workers);
     std::size_t reported = 0;
     std::condition_variable room;
 
