@@ -2,9 +2,70 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 
 #include "routing/union_find.h"
+
+namespace {
+
+// Calls meet(k, j) once for every pair k < j of points that lie within `tolerance` of each
+// other: squared distance at most tolerance squared, as the tree's radius search counts it.
+// A hash grid of cells a little wider than the tolerance finds them, so that a pair meets
+// only in one cell or two neighbouring ones, without building a tree. False, having called
+// nothing, when the points span too many cells to number them exactly.
+template <typename Meet>
+bool PairsWithin(const std::vector<PlanePoint>& where, double tolerance, Meet meet) {
+    const std::size_t n = where.size();
+    double lox = INFINITY, loy = INFINITY, hix = -INFINITY, hiy = -INFINITY;
+    for (const PlanePoint& p : where) {
+        lox = std::min(lox, p.x), loy = std::min(loy, p.y);
+        hix = std::max(hix, p.x), hiy = std::max(hiy, p.y);
+    }
+    // Wider than the tolerance by more than the rounding of the cell numbers below, which
+    // keeps two points within the tolerance at most one cell apart.
+    const double cell = tolerance * 1.001;
+    if (!(std::max(hix - lox, hiy - loy) / cell < 1e12)) return false;
+    using Cell = std::pair<std::int64_t, std::int64_t>;
+    auto cell_of = [&](const PlanePoint& p) {
+        return Cell{static_cast<std::int64_t>(std::floor((p.x - lox) / cell)),
+                    static_cast<std::int64_t>(std::floor((p.y - loy) / cell))};
+    };
+    // Open addressing: a slot holds the last point put into its cell, -1 when empty; each
+    // point links to the one put into the same cell before it.
+    std::size_t slots = 1;
+    while (slots < 2 * n) slots *= 2;
+    std::vector<int> head(slots, -1), next(n, -1);
+    auto slot_of = [&](const Cell& c) {
+        std::uint64_t h = static_cast<std::uint64_t>(c.first) * 0x9E3779B97F4A7C15ull ^
+                          static_cast<std::uint64_t>(c.second) * 0xC2B2AE3D27D4EB4Full;
+        h ^= h >> 29;
+        for (std::size_t s = h & (slots - 1);; s = (s + 1) & (slots - 1))
+            if (head[s] < 0 || cell_of(where[head[s]]) == c) return s;
+    };
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t s = slot_of(cell_of(where[k]));
+        next[k] = head[s];
+        head[s] = static_cast<int>(k);
+    }
+    const double radius2 = tolerance * tolerance;
+    for (std::size_t k = 0; k < n; ++k) {
+        const PlanePoint& p = where[k];
+        const Cell c = cell_of(p);
+        for (std::int64_t dx = -1; dx <= 1; ++dx) {
+            for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                for (int j = head[slot_of({c.first + dx, c.second + dy})]; j >= 0; j = next[j]) {
+                    if (static_cast<std::size_t>(j) <= k) continue;
+                    const double ex = p.x - where[j].x, ey = p.y - where[j].y;
+                    if (ex * ex + ey * ey <= radius2) meet(k, static_cast<std::size_t>(j));
+                }
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 NodeGrouping GroupEnds(const PieceTable& pieces, double tolerance) {
     NodeGrouping result;
@@ -50,17 +111,25 @@ NodeGrouping GroupEnds(const PieceTable& pieces, double tolerance) {
     keys = std::vector<Key>();
 
     if (tolerance > 0 && distinct.size() > 1) {
-        std::vector<std::array<double, 2>> where;
+        // The smaller index becomes the root, so a node sits at its first point whatever
+        // order the pairs come in.
+        auto meet = [&](std::size_t k, std::size_t j) {
+            const int a = FindRoot(parent, distinct[k]), b = FindRoot(parent, distinct[j]);
+            if (a != b) parent[std::max(a, b)] = std::min(a, b);
+        };
+        std::vector<PlanePoint> where;
         where.reserve(distinct.size());
-        for (int i : distinct) where.push_back({at(i).x, at(i).y});
-        const spatial::Index index(std::move(where));
-        std::vector<std::size_t> hits;
-        for (int i : distinct) {
-            index.Within(at(i), tolerance, hits);
-            for (std::size_t hit : hits) {
-                // The smaller index becomes the root, so a node sits at its first point.
-                const int a = FindRoot(parent, i), b = FindRoot(parent, distinct[hit]);
-                if (a != b) parent[std::max(a, b)] = std::min(a, b);
+        for (int i : distinct) where.push_back(at(i));
+        if (!PairsWithin(where, tolerance, meet)) {
+            std::vector<std::array<double, 2>> coordinates;
+            coordinates.reserve(where.size());
+            for (const PlanePoint& p : where) coordinates.push_back({p.x, p.y});
+            where = std::vector<PlanePoint>();
+            const spatial::Index index(std::move(coordinates));
+            std::vector<std::size_t> hits;
+            for (std::size_t k = 0; k < distinct.size(); ++k) {
+                index.Within(at(distinct[k]), tolerance, hits);
+                for (std::size_t hit : hits) meet(k, hit);
             }
         }
     }

@@ -1,0 +1,84 @@
+// Grouping the ends of pieces into nodes, checked against every pair compared directly.
+#include "routing/nodes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "routing/union_find.h"
+
+namespace {
+
+// Nodes numbered as GroupEnds numbers them (in the order of their first point), found by
+// comparing every pair of ends.
+std::vector<int> NodesOfEveryPair(const PieceTable& pieces, double tolerance) {
+    const std::size_t n = 2 * pieces.size();
+    auto at = [&](std::size_t i) { return i % 2 ? pieces.Back(i / 2) : pieces.Front(i / 2); };
+    std::vector<int> parent(n);
+    for (std::size_t i = 0; i < n; ++i) parent[i] = static_cast<int>(i);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = i + 1; j < n; ++j) {
+            const double dx = at(i).x - at(j).x, dy = at(i).y - at(j).y;
+            if (dx * dx + dy * dy > tolerance * tolerance) continue;
+            const int a = FindRoot(parent, static_cast<int>(i));
+            const int b = FindRoot(parent, static_cast<int>(j));
+            if (a != b) parent[std::max(a, b)] = std::min(a, b);
+        }
+    }
+    std::vector<int> node(n, -1), number(n, -1);
+    int count = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int root = FindRoot(parent, static_cast<int>(i));
+        if (number[root] < 0) number[root] = count++;
+        node[i] = number[root];
+    }
+    return node;
+}
+
+TEST(GroupEnds, JoinsExactlyThePairsWithinTheTolerance) {
+    struct Case {
+        const char* name;
+        double origin;   // where the drawing lies
+        double spacing;  // of the lattice the ends are drawn from, in tolerances
+        double tolerance;
+    };
+    // Lattices at, just under and just over the tolerance put many pairs on the edge of it,
+    // and on the edges of any grid of cells the search may use.
+    const Case cases[] = {
+        {"at the tolerance", 0, 1.0, 0.25},
+        {"just under", 0, 0.999, 0.1},
+        {"just over", 0, 1.001, 0.1},
+        {"half", 3.5, 0.5, 0.01},
+        {"far from the origin", 1e6, 1.0, 1e-3},
+        {"negative side", -123456.75, 0.7, 0.5},
+        // Too many cells to number: the search falls back to a tree.
+        {"huge span", 0, 1e15, 1e-3},
+    };
+    const unsigned seed = 20261213;
+    std::printf("GroupEnds pairs: seed %u\n", seed);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int> cell(0, 12);
+        std::uniform_int_distribution<int> jitter(-1, 1);
+        auto draw = [&] {
+            // A lattice point, sometimes moved by a step of the last digit either way.
+            const double x = c.origin + cell(random) * c.spacing * c.tolerance;
+            const double y = c.origin + cell(random) * c.spacing * c.tolerance;
+            const int j = jitter(random);
+            return PlanePoint{j == 0 ? x : std::nextafter(x, j * INFINITY), y};
+        };
+        PieceTable pieces;
+        for (int k = 0; k < 300; ++k) {
+            pieces.Add(draw());
+            pieces.Add(draw());
+            pieces.EndPiece(PieceKind::kStitch);
+        }
+        const NodeGrouping grouping = GroupEnds(pieces, c.tolerance);
+        EXPECT_EQ(grouping.node, NodesOfEveryPair(pieces, c.tolerance));
+    }
+}
+
+}  // namespace
