@@ -1,6 +1,5 @@
 // pvconv-cli convert: DXF drawings to pattern files, converted and saved exactly as the
 // wizard converts a batch and accepts each result under its proposed name.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -394,8 +393,7 @@ int RunConvert(const ConvertOptions& options, const CliIo& io) {
     std::vector<Job> jobs;
     bool all_written = true;
     for (const std::string& input : options.inputs) {
-        struct stat info;
-        if (stat(input.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        if (KindOfInput(input) == InputKind::kDirectory) {
             if (!ListDrawings(WithoutTrailingSlashes(input), jobs, io.err)) all_written = false;
         } else {
             jobs.push_back({input, DirName(input), BaseName(input)});

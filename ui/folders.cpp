@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "pattern/input_file.h"
 #include "ui/find_window.h"
 #include "ui/window_ids.h"
 #include "ui/wx_text.h"
@@ -23,10 +24,7 @@ std::string XdgFolder(const char* variable, const char* fallback) {
     return std::string(home && *home ? home : "/tmp") + "/" + fallback + "/pvconv";
 }
 
-bool IsFolder(const std::string& path) {
-    struct stat info {};
-    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
+bool IsFolder(const std::string& path) { return KindOfInput(path) == InputKind::kDirectory; }
 
 const char* KeyOf(FolderKind kind) {
     switch (kind) {
