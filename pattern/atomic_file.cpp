@@ -1,5 +1,6 @@
 #include "pattern/atomic_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +31,17 @@ mode_t ModeFor(const std::string& target) {
         return current;
     }();
     return 0666 & ~mask;
+}
+
+// Makes the entry a rename put into dir last through a crash or a power cut, so that a file
+// reported as saved is on the disk and not only in the cache. The file's content is already
+// synced. A file system that cannot sync a folder (some refuse with EINVAL) keeps its entries
+// its own way: a failure here is no reason to call the written file unwritten.
+void SyncDirectory(const std::string& dir) {
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
 }
 
 }  // namespace
@@ -67,6 +79,7 @@ bool AtomicFile::Commit() {
     stream_ = nullptr;
     if (ok && std::rename(temporary_.c_str(), target_.c_str()) == 0) {
         temporary_.clear();
+        SyncDirectory(DirectoryOf(target_));
         return true;
     }
     Discard();

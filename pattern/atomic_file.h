@@ -1,6 +1,7 @@
 // Writing a file so that readers only ever see the old or the complete new content: the data
 // goes to a temporary file in the target's directory, which replaces the target by rename
-// only after every write, the flush, the sync and the close succeeded.
+// only after every write, the flush, the sync and the close succeeded; the directory is synced
+// after the rename.
 #pragma once
 
 #include <sys/types.h>

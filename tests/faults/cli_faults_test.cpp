@@ -231,6 +231,28 @@ TEST(CliFaults, DrawingRemovedBetweenListingAndConversion) {
     EXPECT_EQ(std::vector<std::string>{"a.pvp"}, EntriesOf(w.out));
 }
 
+// A file reported as saved lasts through a power cut: its content is synced before it takes
+// its name, and the folder holding the name after that, before the command reports it.
+TEST(CliFaults, ASavedFileIsSyncedAndSoIsItsFolderEntry) {
+    SKIP_WITHOUT_CLI();
+    const std::vector<std::pair<std::string, std::vector<std::string>>> commands = {
+        {"convert", {"convert", "-o", "{out}", "{in}/square.dxf"}},
+        {"protect", {"protect", "-o", "{out}", "--password-stdin", "{in}/square.pvp"}},
+        {"render", {"render", "{in}/square.dxf", "-o", "{out}/square.png"}},
+    };
+    for (const auto& [what, pattern] : commands) {
+        SCOPED_TRACE(what);
+        FaultWorkspace w;
+        ASSERT_EQ(0, mkdir(w.out.c_str(), 0755));
+        std::vector<std::string> args;
+        for (const std::string& arg : pattern) args.push_back(Expand(arg, w));
+        const std::string log = w.root / "syncs";
+        const CliResult run = RunCli(args, {}, "abc\n", 60, LogSyncsAndRenames(log));
+        ASSERT_EQ(0, run.status) << Explain(run);
+        EXPECT_EQ("sync file\nrename\nsync folder\n", ReadFileBytes(log));
+    }
+}
+
 // Named pipes nobody writes to, devices and folders, named like drawings or pattern files, are
 // refused by every command before they are opened: nothing waits or reads for ever, the
 // other inputs are handled, and the reason is named.
