@@ -2,6 +2,8 @@
 // writes them.
 #include <climits>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "cli/cli_support.h"
 #include "cli/commands.h"
@@ -17,10 +19,11 @@ namespace {
 // order of the patterns.
 std::vector<DistinctName> CopyNames(const ProtectOptions& options) {
     std::vector<std::string> wanted;
-    std::vector<FileIdentity> inputs;
-    for (const std::string& pattern : options.patterns) {
-        wanted.push_back(BaseName(pattern));
-        inputs.push_back(IdentityOf(pattern));
+    std::map<std::pair<dev_t, ino_t>, std::size_t> inputs;  // the first pattern of each file
+    for (std::size_t i = 0; i < options.patterns.size(); ++i) {
+        wanted.push_back(BaseName(options.patterns[i]));
+        const FileIdentity input = IdentityOf(options.patterns[i]);
+        if (input.known) inputs.emplace(std::make_pair(input.device, input.inode), i);
     }
     const auto numbered = [](const std::string& name, unsigned number) {
         // The number goes before the extension; a leading dot does not start one.
@@ -32,13 +35,9 @@ std::vector<DistinctName> CopyNames(const ProtectOptions& options) {
     };
     const auto taken = [&](std::size_t, const std::string& name) {
         const FileIdentity target = IdentityOf(JoinPath(options.out_dir, name));
-        for (std::size_t k = 0; target.known && k < inputs.size(); ++k) {
-            if (inputs[k].known && inputs[k].device == target.device &&
-                inputs[k].inode == target.inode) {
-                return k;
-            }
-        }
-        return DistinctName::kNoIndex;
+        if (!target.known) return DistinctName::kNoIndex;
+        const auto input = inputs.find(std::make_pair(target.device, target.inode));
+        return input == inputs.end() ? DistinctName::kNoIndex : input->second;
     };
     return DistinctNames(wanted, numbered, taken);
 }
