@@ -171,11 +171,11 @@ TEST_F(PasswordTest, ProtectAllWritesExactCopiesAndNamesTheFileThatFailed) {
     ASSERT_EQ(listed.size(), 3u);
     std::map<std::string, FileState> before;
     for (const std::string& name : listed) before[name] = StateOf(patterns + "/" + name);
-    app->conversions.resize(2);  // waiting for confirmation: discarded by the button
+    app->conversions.resize(2);  // waiting for confirmation: discarded after a Yes
 
     SeenDialog box;
-    wxTEST_DIALOG(ClickButton(ID_PASSWORDPROTECTALL), ExpectPassword(kPassword, wxID_OK),
-                  ExpectMessage(wxID_OK, &box));
+    wxTEST_DIALOG(ClickButton(ID_PASSWORDPROTECTALL), ExpectMessage(wxID_YES),
+                  ExpectPassword(kPassword, wxID_OK), ExpectMessage(wxID_OK, &box));
 
     const std::string out = *outputanswer;
     EXPECT_EQ(app->password, kPassword);
