@@ -122,6 +122,15 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
     Point corner{INFINITY, INFINITY, 0};
     std::vector<PlanePoint>& pts = pieces.points();
     for (std::size_t k = 0; k < pieces.size(); ++k) {
+        // A straight piece whose two ends joined into one node through the ends of others
+        // between them would shrink to nothing: it keeps its own ends, as a run of its own.
+        if (pieces.Kind(k) == PieceKind::kStitch && pieces.Count(k) == 2 &&
+            nodes.node[2 * k] == nodes.node[2 * k + 1]) {
+            nodes.node[2 * k] = static_cast<int>(nodes.position.size());
+            nodes.position.push_back(pieces.Front(k));
+            nodes.node[2 * k + 1] = static_cast<int>(nodes.position.size());
+            nodes.position.push_back(pieces.Back(k));
+        }
         pts[pieces.Begin(k)] = nodes.position[nodes.node[2 * k]];
         pts[pieces.End(k) - 1] = nodes.position[nodes.node[2 * k + 1]];
     }
@@ -147,6 +156,7 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
             }
         // Without it the node positions are not looked at again (every end sits on its node).
         if (!index) nodes.position = std::vector<PlanePoint>();
+        std::vector<PlanePoint> unsnapped;  // the points of the piece before cutting
         for (std::size_t k = 0; k < pieces.size(); ++k) {
             PlanePoint* piece = pts.data() + pieces.Begin(k);
             const std::size_t count = pieces.Count(k);
@@ -173,12 +183,24 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
                 first = last;
                 from = to;
             };
-            if (index && stitch) {
+            if (index && stitch && count > 2) {
+                const std::size_t before = edges.size();
+                bool cut = false;
                 for (std::size_t i = 1; i + 1 < count; ++i) {
                     const int node = index->Find(piece[i], tolerance);
                     if (node < 0) continue;
+                    if (!cut) unsnapped.assign(piece, piece + count);
+                    cut = true;
                     piece[i] = nodes.position[node];
                     add(i, node);
+                }
+                // A small curve near a node (a tiny circle) could lose every stretch to
+                // the node: then it is not cut at all.
+                if (cut && edges.size() == before && from == nodes.node[2 * k + 1] &&
+                    StretchLength(piece, first, count - 1) == 0) {
+                    std::copy(unsnapped.begin(), unsnapped.end(), piece);
+                    first = 0;
+                    from = nodes.node[2 * k];
                 }
             }
             add(count - 1, nodes.node[2 * k + 1]);

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "drawing/drawing_text.h"
@@ -119,6 +121,64 @@ TEST(WholeConversion, CurvesArriveWithinTheTolerance) {
     // The default tolerance follows the drawing's size.
     const WholeResult d = Convert(circle);
     EXPECT_NEAR(d.tolerance, 20 * 1e-4, 1e-15);
+}
+
+// Drawings whose pieces are shorter than the joining tolerance, which follows the drawing's
+// width + height: every LINE of them must lie on the path, stitched from end to end.
+TEST(WholeConversion, PiecesShorterThanTheToleranceAreAllStitched) {
+    struct Segment {
+        double x0, y0, x1, y1;
+    };
+    // 2000 unit lines end to end, in a strip made 200000 long by one long line beside it.
+    std::vector<Segment> strip, tall, far;
+    for (int i = 0; i < 2000; ++i) strip.push_back({1.0 * i, 0, i + 1.0, 0});
+    strip.push_back({0, 1, 200000, 1});
+    for (const Segment& s : strip) tall.push_back({s.y0, s.x0, s.y1, s.x1});
+    // Unit lines a million apart, in a grid.
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 20; ++j) far.push_back({i * 1e6, j * 1e6, i * 1e6 + 1, j * 1e6});
+    const struct {
+        const char* name;
+        const std::vector<Segment>& lines;
+        std::size_t runs;
+    } cases[] = {{"long strip", strip, 2}, {"tall strip", tall, 2}, {"far apart", far, 400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        double lox = INFINITY, loy = INFINITY, hix = -INFINITY, hiy = -INFINITY;
+        for (const Segment& s : c.lines) {
+            text += LineText(s.x0, s.y0, s.x1, s.y1);
+            lox = std::min({lox, s.x0, s.x1}), hix = std::max({hix, s.x0, s.x1});
+            loy = std::min({loy, s.y0, s.y1}), hiy = std::max({hiy, s.y0, s.y1});
+        }
+        const WholeResult result = Convert(Drawing(text));
+        ASSERT_TRUE(result.ok()) << result.failure.message;
+        EXPECT_EQ(result.stats.runs, c.runs);
+        // Where a drawing point lands: scaled from the lower left corner and centred, in
+        // units of an eighth of the placed unit line, where every end is a whole number.
+        const double unit = result.scale / 8;
+        using Key = std::pair<long long, long long>;
+        auto key = [&](double x, double y) {
+            return Key{
+                std::llround(((x - lox) * result.scale - (hix - lox) * result.scale / 2) / unit),
+                std::llround(((y - loy) * result.scale - (hiy - loy) * result.scale / 2) / unit)};
+        };
+        auto placed = [&](const Point& p) {
+            return Key{std::llround(p.x / unit), std::llround(p.y / unit)};
+        };
+        std::set<std::pair<Key, Key>> stitched;
+        for (std::size_t i = 1; i < result.path.size(); ++i) {
+            if (IsMarker(result.path[i - 1]) || IsMarker(result.path[i])) continue;
+            const Key a = placed(result.path[i - 1]), b = placed(result.path[i]);
+            stitched.insert({std::min(a, b), std::max(a, b)});
+        }
+        std::size_t missing = 0;
+        for (const Segment& s : c.lines) {
+            const Key a = key(s.x0, s.y0), b = key(s.x1, s.y1);
+            missing += stitched.count({std::min(a, b), std::max(a, b)}) ? 0 : 1;
+        }
+        EXPECT_EQ(missing, 0u) << "of " << c.lines.size() << " lines";
+    }
 }
 
 TEST(WholeConversion, RetracingIsAnOption) {
