@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -13,8 +12,6 @@
 #include "routing/spatial.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // A stretch of one piece between two nodes: the edge of the network.
 // Kept small (there is one per edge, a million on a large drawing): the pieces are counted
@@ -104,11 +101,6 @@ void AddTouchingEnds(PieceTable& pieces, const std::vector<PlanePoint>& nodes, d
 }  // namespace
 
 Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
-    const double budget =
-        std::isfinite(options.timebudgetseconds) ? std::max(0.0, options.timebudgetseconds) : 0.0;
-    const Clock::time_point deadline =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                           std::chrono::duration<double>(std::min(budget, 1e6)));
     const double tolerance =
         std::isfinite(options.jointolerance) ? std::max(0.0, options.jointolerance) : 0.0;
 
@@ -212,7 +204,7 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
     nodes = NodeGrouping();
     // Every edge is walked once, some a second time.
     for (const NetworkEdge& e : edges) route.stats.stitchedlength += e.length;
-    NetworkWalks walks = WalkNetworks(nodecount, std::move(edges), options.retrace, deadline);
+    NetworkWalks walks = WalkNetworks(nodecount, std::move(edges), options.retrace, options.effort);
     route.stats.networks = walks.networks;
     route.stats.retracedlength = walks.retracedlength;
     route.stats.stitchedlength += walks.retracedlength;
@@ -261,7 +253,8 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
     stretches = std::vector<Stretch>();
     pieces.Release();
 
-    const std::vector<RunPlacement> placements = OrderRuns(runs, corner, options.improve, deadline);
+    const std::vector<RunPlacement> placements =
+        OrderRuns(runs, corner, options.improve, options.effort);
     route.stats.runs = placements.size();
     route.stats.jumps = placements.empty() ? 0 : placements.size() - 1;
     route.stats.jumplength = JumpLength(runs, placements);

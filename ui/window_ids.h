@@ -52,4 +52,6 @@ enum WindowId : int {
     ID_RETRACE = 1046,
     // Ends a running batch on the status page.
     ID_STOPBATCH = 1047,
+    // The password page's note on what a protected copy protects.
+    ID_PASSWORDNOTE = 1048,
 };

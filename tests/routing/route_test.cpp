@@ -205,11 +205,11 @@ TEST(RouteNetworks, WithoutRetracingNothingIsStitchedTwice) {
     ExpectWalks(cases, options);
 }
 
-TEST(RouteNetworks, WithoutTimeEveryEdgeIsStillStitched) {
-    // No time for pairing odd nodes or improving the order: the grid falls back to the
-    // fewest runs without stitching twice (eight odd rim nodes: four runs), complete.
+TEST(RouteNetworks, WithoutWorkForPairingEveryEdgeIsStillStitched) {
+    // No work allowed for pairing odd nodes or improving the order: the grid falls back to
+    // the fewest runs without stitching twice (eight odd rim nodes: four runs), complete.
     RouteOptions options;
-    options.timebudgetseconds = 0;
+    options.effort = 0;
     const auto pieces = Grid(3);
     const Route route = RoutePieces(pieces, options);
     ExpectSound(pieces, route);
@@ -423,16 +423,13 @@ TEST(RouteOrder, ImprovementShortensScatteredRuns) {
     RouteOptions greedy;
     greedy.improve = false;
     const Route first = RoutePieces(pieces, greedy);
-    // Time enough on any build (sanitizers are slow): only the work bound ends the search.
-    RouteOptions ample;
-    ample.timebudgetseconds = 600;
-    const Route better = RoutePieces(pieces, ample);
+    const Route better = RoutePieces(pieces, RouteOptions{});
     ExpectSound(pieces, better);
     EXPECT_EQ(2000u, better.stats.runs);
     EXPECT_LT(better.stats.jumplength, 0.9 * first.stats.jumplength) << "seed " << seed;
     // The improvement is bounded by work, not by the clock: the same drawing always gets the
     // same route.
-    const Route again = RoutePieces(pieces, ample);
+    const Route again = RoutePieces(pieces, RouteOptions{});
     ASSERT_EQ(better.path.size(), again.path.size());
     for (std::size_t i = 0; i < again.path.size(); ++i)
         ASSERT_TRUE(Same(better.path[i], again.path[i])) << "point " << i << ", seed " << seed;

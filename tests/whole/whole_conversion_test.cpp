@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "drawing/drawing_text.h"
 #include "support/generate.h"
@@ -279,7 +282,6 @@ TEST(WholeConversion, GeneratedDrawingsKeepTheirRoutes) {
     // A change here means the routes changed: compare the corpus in whole mode before and
     // after, and record the new digests only when that change is meant. The arcs are left
     // out: their points come from cos and sin, whose last bit may differ between C libraries.
-    // The time budget is ample, so that only the fixed amount of work ends the improvement.
     struct Case {
         Workload workload;
         std::size_t points, runs;
@@ -291,8 +293,7 @@ TEST(WholeConversion, GeneratedDrawingsKeepTheirRoutes) {
         {Workload::kDashedPath, 3301, 1, 7445701905892003099ull},
         {Workload::kGaps, 3599, 300, 15257466970005067907ull},
     };
-    WholeOptions options;
-    options.timebudgetseconds = 600;
+    const WholeOptions options;
     for (const Case& c : cases) {
         SCOPED_TRACE(WorkloadName(c.workload));
         const std::string text = MakeWorkload(c.workload, 3000, 1);
@@ -302,6 +303,52 @@ TEST(WholeConversion, GeneratedDrawingsKeepTheirRoutes) {
         EXPECT_EQ(result.stats.runs, c.runs);
         EXPECT_EQ(PathDigest(result.path), c.digest) << std::hex << PathDigest(result.path);
     }
+}
+
+// Keeps every core busy with threads that spin until the object goes.
+class BusyMachine {
+public:
+    BusyMachine() {
+        const unsigned count = 3 * std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned k = 0; k < count; ++k)
+            spinners_.emplace_back([this] {
+                while (!stop_.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~BusyMachine() {
+        stop_ = true;
+        for (std::thread& t : spinners_) t.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> spinners_;
+};
+
+TEST(WholeConversion, BusyMachineGivesTheSameRoute) {
+    // 50,000 scattered segments take the routing the better part of a second; with three
+    // threads a core spinning beside it, the conversion gets a small share of the machine
+    // and takes several times as long. Its route is the same: the routing counts its work
+    // and never looks at the clock.
+    const std::string text = MakeWorkload(Workload::kScattered, 50000, 1);
+    const WholeResult idle = Convert(text);
+    ASSERT_TRUE(idle.ok()) << idle.failure.message;
+    WholeOptions greedy;
+    greedy.effort = 0;
+    const WholeResult unimproved = Convert(text, greedy);
+    ASSERT_TRUE(unimproved.ok()) << unimproved.failure.message;
+    ASSERT_LT(idle.stats.jumplength, unimproved.stats.jumplength)
+        << "the improvement does nothing here: the case no longer tests what it should";
+
+    WholeResult busy;
+    {
+        const BusyMachine machine;
+        busy = Convert(text);
+    }
+    ASSERT_TRUE(busy.ok()) << busy.failure.message;
+    EXPECT_EQ(busy.path.size(), idle.path.size());
+    EXPECT_EQ(PathDigest(busy.path), PathDigest(idle.path));
 }
 
 }  // namespace
