@@ -111,7 +111,7 @@ cairo_status_t WriteToSink(void* closure, const unsigned char* data, unsigned in
     auto* sink = static_cast<PictureSink*>(closure);
     if (sink->error != 0) return CAIRO_STATUS_WRITE_ERROR;
     if (!sink->file.Write(data, length)) {
-        sink->error = errno != 0 ? errno : EIO;
+        sink->error = sink->file.error() != 0 ? sink->file.error() : EIO;
         return CAIRO_STATUS_WRITE_ERROR;
     }
     return CAIRO_STATUS_SUCCESS;
@@ -185,9 +185,8 @@ void DrawPicture(cairo_t* cr, const std::vector<Polyline>& plines, const Picture
 int WritePicture(const std::vector<Polyline>& plines, const PictureOptions& options,
                  PictureFormat format, const std::string& path, std::string& error) {
     PictureSink sink(path);
-    errno = 0;
     if (!sink.file.Open()) {
-        error = std::strerror(errno != 0 ? errno : EIO);
+        error = std::strerror(sink.file.error() != 0 ? sink.file.error() : EIO);
         return -1;
     }
     SurfacePtr surface = MakeSurface(format, options, sink);
@@ -209,9 +208,8 @@ int WritePicture(const std::vector<Polyline>& plines, const PictureOptions& opti
         error = cairo_status_to_string(status);
         return -1;
     }
-    errno = 0;
     if (!sink.file.Commit()) {
-        error = std::strerror(errno != 0 ? errno : EIO);
+        error = std::strerror(sink.file.error() != 0 ? sink.file.error() : EIO);
         return -1;
     }
     return 0;
