@@ -96,6 +96,7 @@ int ConvertWholeDrawing(std::FILE* file, const WholeOptions& options, WholeResul
     result.entities = collector.placed();
     result.hidden = collector.hidden();
     result.paperspace = context.paperspace;
+    result.eofline = context.eofline;
     if (read != 0) return Fail(result, FailureCode::kEntity, error.message, error.line);
 
     PieceTable pieces = std::move(collector.pieces());
