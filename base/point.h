@@ -17,11 +17,22 @@ struct Point {
     }
 };
 
-// Marker points stand between the two ends of a DOT or DASH piece inside a path.
-// Every later stage recognises them only by x > kMarkerLimit, so a drawing point that far
-// out counts as a marker too.
-constexpr double kMarkerLimit = 9999.0;
+// Marker points stand between the two ends of a DOT or DASH piece inside a path. Only the
+// reader puts them there, as exact copies of kDotMarker and kDashMarker: a path in memory
+// knows them by that, so a drawing point (z = 0) is never taken for one, however far out it
+// lies.
 constexpr Point kDotMarker{12000.0, 12000.0, 12000.0};
 constexpr Point kDashMarker{11000.0, 11000.0, 11000.0};
 
-inline bool IsMarker(const Point& p) { return p.x > kMarkerLimit; }
+// True when p is an exact copy of marker (every coordinate equal).
+inline bool IsCopyOf(const Point& p, const Point& marker) {
+    return p.x == marker.x && p.y == marker.y && p.z == marker.z;
+}
+
+inline bool IsMarker(const Point& p) { return IsCopyOf(p, kDotMarker) || IsCopyOf(p, kDashMarker); }
+
+// A pattern file keeps only x and y, and its readers know a marker by its x: every position
+// a pattern holds is centred and sized to at most 100 units, far inside kMarkerLimit.
+constexpr double kMarkerLimit = 9999.0;
+
+inline bool IsStoredMarker(double x) { return x > kMarkerLimit; }

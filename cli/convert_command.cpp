@@ -83,8 +83,12 @@ void PrintHuman(const FileReport& report, std::FILE* out) {
             if (report.result.outcome == ConversionOutcome::kSuccess) {
                 what = "Successful Conversion, " + std::to_string(report.points) + " points";
             } else {
-                what = "converted with possible issues, " + std::to_string(report.paths) +
-                       " paths, the longest has " + std::to_string(report.points) + " points";
+                what = "converted with possible issues, ";
+                what += report.paths > 1
+                            ? std::to_string(report.paths) + " paths, the longest has " +
+                                  std::to_string(report.points) + " points"
+                            : std::to_string(report.points) + " points";
+                if (!report.result.issue.empty()) what += ", " + report.result.issue;
             }
             if (report.output.empty()) {
                 std::fprintf(out, "%s: %s, not saved: %s\n", file, what.c_str(),
@@ -118,6 +122,7 @@ void PrintJson(const FileReport& report, std::FILE* out) {
     line["file"] = report.file;
     line["result"] = report.result.parseresult();
     line["outcome"] = OutcomeName(report.result.outcome);
+    if (!report.result.issue.empty()) line["issue"] = report.result.issue;
     line["paths"] = report.paths;
     line["points"] = report.points;
     line["output"] =

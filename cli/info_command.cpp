@@ -21,7 +21,7 @@ Summary Summarize(const PatternContents& contents) {
     Summary summary;
     for (const PatternPoint& p : contents.points) {
         // Jump and tie-off markers, not positions.
-        if (IsMarker(Point{p.x, p.y, 0.0})) {
+        if (IsStoredMarker(p.x)) {
             ++summary.markers;
             continue;
         }

@@ -1,10 +1,24 @@
 #include "cli/render.h"
 
+#include <cmath>
+
 #include "cli/cli_support.h"
 #include "dxf/dxf_lib.h"
 #include "pattern/file_names.h"
 #include "pattern/pattern_header.h"
 #include "pattern/pattern_reader.h"
+
+namespace {
+
+// A stored point as the preview takes it: a stored marker becomes the marker it stands for
+// (within 1 of the DOT marker's x a DOT marker, any other a DASH marker, a jump), a position
+// a drawing point.
+Point PointOfPattern(const PatternPoint& p) {
+    if (!IsStoredMarker(p.x)) return {p.x, p.y, 0.0};
+    return std::fabs(p.x - kDotMarker.x) < 1.0 ? kDotMarker : kDashMarker;
+}
+
+}  // namespace
 
 int LoadRenderInput(const std::string& input, std::vector<Polyline>& plines, std::string& error) {
     plines.clear();
@@ -23,7 +37,7 @@ int LoadRenderInput(const std::string& input, std::vector<Polyline>& plines, std
             return -1;
         }
         Polyline path;
-        for (const PatternPoint& p : contents.points) path.ps.push_back({p.x, p.y, 0.0});
+        for (const PatternPoint& p : contents.points) path.ps.push_back(PointOfPattern(p));
         if (path.ps.empty()) {
             error = "the pattern holds no points";
             return -1;

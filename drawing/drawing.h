@@ -114,6 +114,9 @@ struct DrawingContext {
     std::unordered_map<std::string, Block> blocks;
     // Entities of paper space (group 67 = 1) in the entities section, left out.
     std::size_t paperspace = 0;
+    // Set once the reading met the drawing's EOF pair (code 0, "EOF"); a drawing read to the
+    // end of its data without one may have been cut short.
+    bool eofline = false;
 
     bool LayerHidden(const std::string& layer) const;
     const Block* FindBlock(const std::string& name) const;

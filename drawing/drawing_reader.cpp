@@ -102,6 +102,7 @@ bool DrawingParser::Read(GroupPair& pair) {
         atend_ = true;
         return false;
     }
+    if (pair.code == 0 && Trimmed(pair.value) == "EOF") context_.eofline = true;
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <fast_float/fast_float.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -85,6 +86,12 @@ bool GroupReader::Fill() {
     const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
     if (got == 0) {
         eof_ = true;
+        // A read error is no end of the drawing: the reading fails where the bytes ran out.
+        if (std::ferror(file_) && !error_.failed()) {
+            const int error = errno != 0 ? errno : EIO;
+            error_.message = "cannot read the drawing: " + std::string(std::strerror(error));
+            error_.line = line_ + 1;
+        }
         return false;
     }
     end_ += got;
@@ -120,7 +127,7 @@ bool GroupReader::ReadLine(std::string& line) {
         }
         if (!Fill()) {
             first_ = false;
-            if (begin_ == end_) return false;
+            if (begin_ == end_ || error_.failed()) return false;
             // The last line of a file without a final line end.
             line.assign(buffer_.data() + begin_, buffer_.data() + end_);
             begin_ = end_;
@@ -134,7 +141,7 @@ int GroupReader::Next(GroupPair& pair) {
     if (error_.failed()) return -1;
     // Blank lines between pairs (after the last pair, mostly) are not pairs.
     do {
-        if (!ReadLine(codeline_)) return 0;
+        if (!ReadLine(codeline_)) return error_.failed() ? -1 : 0;
     } while (Trimmed(codeline_).empty());
     pair.line = line_;
     if (!ParseGroupCode(codeline_, pair.code)) {
@@ -143,6 +150,7 @@ int GroupReader::Next(GroupPair& pair) {
         return -1;
     }
     if (!ReadLine(pair.value)) {
+        if (error_.failed()) return -1;
         error_.message = "the file ends after group code " + std::to_string(pair.code);
         error_.line = pair.line;
         return -1;

@@ -30,7 +30,8 @@ public:
     explicit GroupReader(std::FILE* file);
 
     // 1: the next pair is in pair; 0: the input ended cleanly before a code line; -1: a code
-    // line that is not a number, or a code without its value line (error() says which).
+    // line that is not a number, a code without its value line, or a read error (error()
+    // says which).
     int Next(GroupPair& pair);
 
     const DrawingError& error() const { return error_; }

@@ -116,20 +116,18 @@ void DxfLib::PostProcess() {
     RemoveShortPolylines(plines);
     if (plines.empty()) return;
 
-    // Oversized or tiny first paths are brought to width + height = 20. The first path's
-    // extent after scaling is taken as its points are scaled.
+    // Oversized or tiny first paths are brought to width + height = 20, then measured again.
     Extent extent = ExtentOf(plines[0]);
     double factor = 1.0;
     if (SizeRuleFactor(extent, factor)) {
-        extent = Extent();
-        for (size_t k = 0; k < plines.size(); ++k) {
-            for (Point& p : plines[k].ps) {
+        for (Polyline& polyline : plines) {
+            for (Point& p : polyline.ps) {
                 if (IsMarker(p)) continue;
                 p.x = p.x * factor;
                 p.y = p.y * factor;
-                if (k == 0) extent.Add(p.x, p.y);
             }
         }
+        extent = ExtentOf(plines[0]);
     }
 
     // Centre the first path's bounding box on the origin; the others move with it.

@@ -115,6 +115,9 @@ std::string_view DxfLib::ReadLineView() {
     while (begin < length && is_space(line_[begin])) ++begin;
     while (length > begin && is_space(line_[length - 1])) --length;
     line_[length] = '\0';
+    // Wherever it is read (a handler may read past it looking for its groups), the EOF line
+    // shows that the drawing was not cut short before it.
+    if (length - begin == 3 && std::memcmp(line_ + begin, "EOF", 3) == 0) eofline = true;
     return std::string_view(line_ + begin, length - begin);
 }
 
@@ -159,6 +162,7 @@ int DxfLib::EntityFault(const char* message) {
 Failure DxfLib::Parse(const std::string& path) {
     plines.clear();
     comments.clear();
+    eofline = false;
     errno = 0;
     dxffile = std::fopen(path.c_str(), "r");
     if (!dxffile) {
@@ -182,11 +186,12 @@ void DxfLib::StartReading() {
 }
 
 Failure DxfLib::ParseMemory(const void* data, std::size_t size) {
-    plines.clear();
-    comments.clear();
     // fmemopen only reads through the pointer in "r" mode.
-    dxffile = fmemopen(const_cast<void*>(data), size, "r");
-    if (!dxffile) {
+    std::FILE* stream = fmemopen(const_cast<void*>(data), size, "r");
+    if (!stream) {
+        plines.clear();
+        comments.clear();
+        eofline = false;
         Failure failure =
             MakeFailure(FailureCode::kCannotOpen, "DxfLib::Parse(<memory>) Unable to open file");
         TraceLine(failure.message);
@@ -194,6 +199,14 @@ Failure DxfLib::ParseMemory(const void* data, std::size_t size) {
         line_number = 0;
         return failure;
     }
+    return ParseStream(stream);
+}
+
+Failure DxfLib::ParseStream(std::FILE* stream) {
+    plines.clear();
+    comments.clear();
+    eofline = false;
+    dxffile = stream;
     return ParseOpenStream();
 }
 
@@ -305,6 +318,12 @@ Failure DxfLib::ParseOpenStream() {
     } while (!AtEnd());
     EndScan();
     CloseFile();
+    // A read error ended the scan as the end of the file would: what was read is not the
+    // drawing.
+    if (read_error_ != 0) {
+        return Fail(FailureCode::kCannotRead,
+                    "DxfLib::Parse() Unable to read the file to its end, aborting.");
+    }
 
     if (plines.empty() && !combinelastlines.empty()) {
         plines = std::move(combinelastlines);

@@ -57,10 +57,13 @@ public:
     Failure Parse(const std::string& path);
     // The same on a drawing held in memory, read through the same C stream semantics.
     Failure ParseMemory(const void* data, std::size_t size);
+    // The same on an open stream, which Parse closes.
+    Failure ParseStream(std::FILE* stream);
 
     // Next line of dxffile: at most 1023 bytes (a longer line comes in pieces of 1023), up to
     // its first NUL byte, line end and surrounding white space removed; empty at the end of
-    // the file. A read error counts as the end of the file.
+    // the file. A read error ends the reading as the end of the file does, and fails the
+    // parse.
     std::string ReadLine();
     // The same line as a view of the reader's own line buffer, where a NUL byte follows it;
     // valid until the next read.
@@ -87,6 +90,9 @@ public:
     std::string lasterror;
     std::string patternname = "Unknown";
     std::string comments;
+    // Set when Parse read the drawing's EOF line (in the scan, or past it in a handler); a
+    // drawing read to the end of its data without one may have been cut short.
+    bool eofline = false;
 
     // Where trace messages go; an empty sink drops them without formatting them.
     TraceSink trace;

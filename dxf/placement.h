@@ -3,9 +3,13 @@
 // box is centred on the origin. Both conversion modes place their paths by these rules.
 #pragma once
 
-// Running extremes of a path's points; they start at +-100000, so an empty path keeps them.
+#include <limits>
+
+// Running extremes of a path's points. They start empty (at +-infinity), so that a path
+// lies inside its extent wherever it lies.
 struct Extent {
-    double minx = 100000.0, maxx = -100000.0, miny = 100000.0, maxy = -100000.0;
+    static constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    double minx = kInfinity, maxx = -kInfinity, miny = kInfinity, maxy = -kInfinity;
 
     void Add(double x, double y) {
         if (x < minx) minx = x;

@@ -20,10 +20,18 @@ ConversionResult ConvertDxfFile(const std::string& dir, const std::string& filen
             result.outcome = ConversionOutcome::kSuccess;
         }
     } else {
-        if (record.trace) record.trace("possible issues\n");
         result.outcome = ConversionOutcome::kIssues;
     }
+    NoteCutShort(record.eofline, result);
+    if (result.outcome == ConversionOutcome::kIssues && record.trace)
+        record.trace("possible issues\n");
     return result;
+}
+
+void NoteCutShort(bool eofline, ConversionResult& result) {
+    if (eofline || !OutcomeKeepsRecord(result.outcome)) return;
+    result.outcome = ConversionOutcome::kIssues;
+    result.issue = kCutShortIssue;
 }
 
 const char* OutcomeStatusText(ConversionOutcome outcome) {

@@ -9,13 +9,11 @@ constexpr double kInitialMinimum = 100000.0;
 constexpr double kInitialMaximum = -100000.0;
 constexpr double kMarginFactor = -0.05;
 constexpr double kFillFactor = 0.9;
-constexpr double kMarkerMatch = 1.0;
 constexpr double kSimulationStep = 0.25;
 constexpr int kSimulationMaxAdvance = 4;  // beyond the first point: at most 5 per tick
 
-// Truncation toward zero into the pixel range a device context takes. Points far outside
-// the bounding box (drawing points beyond the marker limit) and degenerate scales would
-// otherwise overflow the conversion.
+// Truncation toward zero into the pixel range a device context takes. Degenerate scales
+// would otherwise overflow the conversion.
 int ToPixel(double v) {
     constexpr double kLimit = 1 << 30;
     if (std::isnan(v)) return 0;
@@ -37,7 +35,7 @@ PreviewFit FitPreview(const std::vector<Polyline>& plines, int width, int height
     double maxx = kInitialMaximum, maxy = kInitialMaximum;
     for (const Polyline& polyline : plines) {
         for (const Point& p : polyline.ps) {
-            if (p.x > kMarkerLimit) continue;
+            if (IsMarker(p)) continue;
             if (p.x < minx) minx = p.x;
             if (p.x > maxx) maxx = p.x;
             if (p.y < miny) miny = p.y;
@@ -78,10 +76,10 @@ std::vector<PreviewLine> PreviewLines(const std::vector<Polyline>& plines, int w
             }
             PreviewPen linepen = pen;
             bool bridge = false;
-            if (std::fabs(ps[i].x - kDashMarker.x) < kMarkerMatch) {
+            if (IsCopyOf(ps[i], kDashMarker)) {
                 linepen = PreviewPen::kCyan;
                 bridge = true;
-            } else if (std::fabs(ps[i].x - kDotMarker.x) < kMarkerMatch) {
+            } else if (IsCopyOf(ps[i], kDotMarker)) {
                 linepen = PreviewPen::kGreen;
                 bridge = true;
             }

@@ -37,13 +37,6 @@ constexpr std::size_t kLongestMove = 3;  // runs moved at once by an Or-opt move
 // proportion to its span, and on drawings of many runs the long ones would use up the time.
 constexpr std::size_t kLongestSpan = 25000;
 
-// The markers a run holds are exact copies of the marker points; a drawing point (z = 0)
-// never equals one, however far out it lies.
-bool IsPlacedMarker(const Point& p) {
-    auto same = [&](const Point& m) { return p.x == m.x && p.y == m.y && p.z == m.z; };
-    return same(kDashMarker) || same(kDotMarker);
-}
-
 bool Closed(const std::vector<Point>& run) {
     const Point &a = run.front(), &b = run.back();
     return run.size() >= 2 && a.x == b.x && a.y == b.y;
@@ -74,7 +67,7 @@ public:
             }
             const std::size_t before = candidates_.size();
             for (std::size_t i = 0; i + 1 < run.size(); ++i)
-                if (!IsPlacedMarker(run[i])) candidates_.push_back({static_cast<int>(r), i});
+                if (!IsMarker(run[i])) candidates_.push_back({static_cast<int>(r), i});
             // A run is never all markers (it starts at a drawing point); keep it placeable anyway.
             if (candidates_.size() == before) candidates_.push_back({static_cast<int>(r), 0});
         }
@@ -162,7 +155,7 @@ public:
             } else {
                 const std::size_t step = std::max<std::size_t>(1, run.size() / kLoopSamples);
                 for (std::size_t i = 0; i + 1 < run.size(); i += step)
-                    if (!IsPlacedMarker(run[i])) look(run[i]);
+                    if (!IsMarker(run[i])) look(run[i]);
             }
             std::sort(near.begin(), near.end());
             auto& list = neighbours_[r];
@@ -292,8 +285,7 @@ private:
         double lo = INFINITY, hi = -INFINITY;
         for (const auto& run : runs_)
             for (const Point& p : run)
-                if (!IsPlacedMarker(p))
-                    lo = std::min({lo, p.x, p.y}), hi = std::max({hi, p.x, p.y});
+                if (!IsMarker(p)) lo = std::min({lo, p.x, p.y}), hi = std::max({hi, p.x, p.y});
         return hi > lo ? hi - lo : 1.0;
     }
 
@@ -391,7 +383,7 @@ private:
             std::size_t best = entry_[r];
             double bestcost = cost(best);
             for (std::size_t k = 0; k + 1 < run.size(); ++k) {
-                if (IsPlacedMarker(run[k])) continue;
+                if (IsMarker(run[k])) continue;
                 const double c = cost(k);
                 if (c < bestcost - tiny_) best = k, bestcost = c;
             }

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "base/c_locale.h"
 #include "curves/flatten.h"
@@ -47,11 +46,9 @@ bool FlattenShapes(std::vector<Shape>& shapes, double tolerance, std::size_t& bu
     return true;
 }
 
-// The box around every point. The default conversion's running extremes start at +-100000
-// and so misjudge a drawing that lies beyond them; this box starts empty.
+// The box around every point.
 Extent BoxOf(const PieceTable& pieces) {
-    constexpr double inf = std::numeric_limits<double>::infinity();
-    Extent box{inf, -inf, inf, -inf};
+    Extent box;
     for (const PlanePoint& p : pieces.points()) box.Add(p.x, p.y);
     return box;
 }
@@ -99,6 +96,7 @@ int ConvertWholeDrawing(std::FILE* file, const WholeOptions& options, WholeResul
     result.entities = collector.placed();
     result.hidden = collector.hidden();
     result.paperspace = context.paperspace;
+    result.eofline = context.eofline;
     if (read != 0) return Fail(result, FailureCode::kEntity, error.message, error.line);
 
     PieceTable pieces = std::move(collector.pieces());

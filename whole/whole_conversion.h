@@ -47,6 +47,7 @@ struct WholeResult {
     std::size_t paperspace = 0;                  // entities of paper space
     double tolerance = 0.0;                      // the chordal tolerance used (drawing units)
     double scale = 1.0;                          // factor of the size rule (1: none)
+    bool eofline = false;  // the drawing's EOF line was read (false: it may be cut short)
 
     bool ok() const { return failure.ok(); }
 };

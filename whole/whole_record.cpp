@@ -17,5 +17,6 @@ ConversionResult ConvertWholeDxfFile(const std::string& dir, const std::string& 
     record.plines.emplace_back();
     record.plines[0].ps = std::move(whole.path);
     result.outcome = ConversionOutcome::kSuccess;
+    NoteCutShort(whole.eofline, result);
     return result;
 }

@@ -10,7 +10,8 @@
 #include "whole/whole_conversion.h"
 
 // Sets record.patternname from the file name and converts dir + separator + filename as a
-// whole drawing: on success record.plines holds the one path (outcome kSuccess); otherwise
+// whole drawing: on success record.plines holds the one path (outcome kSuccess, or kIssues
+// when the drawing ends before its EOF line); otherwise
 // the outcome is kFailed with whole.failure as the result's failure. whole receives the
 // figures of the conversion either way; its path moves into the record.
 ConversionResult ConvertWholeDxfFile(const std::string& dir, const std::string& filename,

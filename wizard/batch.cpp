@@ -184,6 +184,8 @@ void VOVApp::ConvertNextFile() {
             ++tally.converted;
             break;
         case ConversionOutcome::kIssues:
+            // Why, when several paths are not the reason.
+            if (!result.issue.empty()) status->AppendText(ToWx(result.issue + ". "));
             ++tally.issues;
             break;
     }

@@ -108,6 +108,40 @@ TEST(ConvertCommandOutput, HumanLinesSayWhatHappenedToEachFile) {
         run.out);
 }
 
+// A drawing that ends inside its ENTITIES section converts with what was read, but never as
+// a success: in both modes the line and the JSON say that it may be cut short.
+TEST(ConvertCommandOutput, DrawingWithoutItsEofLineMayBeCutShort) {
+    const char* issue = "the drawing ends before its EOF line: it may be cut short";
+    const std::string drawing = CliDataPath("square_cut_short.dxf");
+    for (const char* mode : {"", "--whole"}) {
+        const TempDir dir;
+        std::vector<std::string> args{"convert", "-o", dir.path(), drawing};
+        if (*mode) args.push_back(mode);
+        const CliRun run = RunCliBinary(args);
+        EXPECT_EQ(0, run.status) << mode << run.err;
+        const std::string saved = ", saved as '" + (dir / "square_cut_short.pvp") + "'";
+        EXPECT_EQ(0u, run.out.find(drawing + ": converted with possible issues, 5 points, " +
+                                   issue + saved + "\n"))
+            << mode << run.out;
+
+        args.push_back("--json");
+        const CliRun json = RunCliBinary(args);
+        const std::vector<std::string> lines = json.OutLines();
+        ASSERT_EQ(1u, lines.size()) << json.out;
+        const nlohmann::json line = ParseJsonLine(lines[0]);
+        EXPECT_EQ("issues", line.value("outcome", "")) << mode;
+        EXPECT_EQ(issue, line.value("issue", "")) << mode;
+        EXPECT_EQ(0, line.value("result", 99)) << mode;
+    }
+    // The whole drawing says no more than it did.
+    const TempDir dir;
+    const CliRun run =
+        RunCliBinary({"convert", "--json", "-o", dir.path(), CliDataPath("square.dxf")});
+    const std::vector<std::string> lines = run.OutLines();
+    ASSERT_EQ(1u, lines.size()) << run.out;
+    EXPECT_FALSE(ParseJsonLine(lines[0]).contains("issue")) << lines[0];
+}
+
 TEST(ConvertCommandOutput, WithoutOutputDirectoryWritesIntoTheWorkingDirectory) {
     const TempDir dir;
     const CliRun run =

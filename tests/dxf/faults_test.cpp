@@ -166,26 +166,23 @@ TEST(NonFinite, NoConversionKeepsANumberThatIsNotFinite) {
     const struct {
         const char* name;
         std::string entities;
-        bool trimmed;  // taken for markers (x > 9999) and trimmed off: no pattern, but no failure
     } cases[] = {
-        {"nan x", LineEntity("nan", "0", "0", "0") + path, false},
-        {"NAN y", path + LineEntity("10", "10", "5", "NAN"), false},
-        {"inf x at the start of the path", LineEntity("inf", "0", "0", "0") + path, false},
-        {"-inf x", LineEntity("-inf", "0", "0", "0") + path, false},
-        {"1e999 y", LineEntity("0", "1e999", "0", "0") + path, false},
-        {"-1e999 y", path + LineEntity("10", "10", "5", "-1e999"), false},
+        {"nan x", LineEntity("nan", "0", "0", "0") + path},
+        {"NAN y", path + LineEntity("10", "10", "5", "NAN")},
+        {"inf x at the start of the path", LineEntity("inf", "0", "0", "0") + path},
+        {"-inf x", LineEntity("-inf", "0", "0", "0") + path},
+        {"1e999 y", LineEntity("0", "1e999", "0", "0") + path},
+        {"-1e999 y", path + LineEntity("10", "10", "5", "-1e999")},
         {"infinity in an LWPOLYLINE",
-         "0\nLWPOLYLINE\n90\n3\n10\n0\n20\n0\n10\n5\n20\ninfinity\n10\n5\n20\n5\n", false},
+         "0\nLWPOLYLINE\n90\n3\n10\n0\n20\n0\n10\n5\n20\ninfinity\n10\n5\n20\n5\n"},
         {"nan in a POLYLINE",
          "0\nPOLYLINE\n0\nVERTEX\n10\n0\n20\n0\n0\nVERTEX\n10\nnan\n20\n5\n"
-         "0\nVERTEX\n10\n5\n20\n5\n0\nSEQEND\n",
-         false},
-        {"arc centre nan", dxftest::ArcEntity("nan", "0", "10", "0", "90"), false},
-        {"arc start angle inf", dxftest::ArcEntity("0", "0", "10", "inf", "90"), false},
-        // Both end points have x = inf, which counts as a marker: the front trimming takes
-        // them away and nothing is left.
-        {"arc radius 1e999", dxftest::ArcEntity("0", "0", "1e999", "0", "90"), true},
-        {"inf x as the second point", LineEntity("0", "0", "1e999", "0"), true},
+         "0\nVERTEX\n10\n5\n20\n5\n0\nSEQEND\n"},
+        {"arc centre nan", dxftest::ArcEntity("nan", "0", "10", "0", "90")},
+        {"arc start angle inf", dxftest::ArcEntity("0", "0", "10", "inf", "90")},
+        // An infinite x is no marker, however far out it lies.
+        {"arc radius 1e999", dxftest::ArcEntity("0", "0", "1e999", "0", "90")},
+        {"inf x as the second point", LineEntity("0", "0", "1e999", "0")},
     };
     for (const auto& c : cases) {
         const Conversion run = ParseText(Drawing(c.entities));
@@ -196,13 +193,8 @@ TEST(NonFinite, NoConversionKeepsANumberThatIsNotFinite) {
                     << c.name;
             }
         }
-        if (c.trimmed) {
-            EXPECT_EQ(run.result, 0) << c.name;
-            EXPECT_TRUE(run.plines.empty()) << c.name;
-        } else {
-            EXPECT_EQ(run.result, -1) << c.name;
-            EXPECT_TRUE(Contains(run.trace, kNotFinite)) << c.name << "\n" << run.trace;
-        }
+        EXPECT_EQ(run.result, -1) << c.name;
+        EXPECT_TRUE(Contains(run.trace, kNotFinite)) << c.name << "\n" << run.trace;
     }
 }
 

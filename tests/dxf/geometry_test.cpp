@@ -75,12 +75,18 @@ TEST(PolylinePush, SkipsOnlyAPointEqualToTheLastOne) {
     EXPECT_TRUE(std::isnan(line.ps[4].x));
 }
 
-TEST(Markers, AreRecognisedByXAbove9999Only) {
+// In a path, markers are the reader's own copies; a drawing point (z = 0) is never one,
+// however far out it lies. Stored in a pattern file, a marker is any x above 9999.
+TEST(Markers, InAPathOnlyTheMarkerPointsThemselves) {
     EXPECT_TRUE(IsMarker(kDotMarker));
     EXPECT_TRUE(IsMarker(kDashMarker));
-    EXPECT_TRUE(IsMarker(P(9999.5, 0, 0)));
-    EXPECT_FALSE(IsMarker(P(9999, 0, 0)));
+    EXPECT_FALSE(IsMarker(P(9999.5, 0, 0)));
+    EXPECT_FALSE(IsMarker(P(12000, 12000, 0)));
+    EXPECT_FALSE(IsMarker(P(11000, 11000, 0)));
     EXPECT_FALSE(IsMarker(P(0, 12000, 12000)));
+    EXPECT_TRUE(IsStoredMarker(9999.5));
+    EXPECT_TRUE(IsStoredMarker(kDotMarker.x));
+    EXPECT_FALSE(IsStoredMarker(9999));
     EXPECT_TRUE(dxftest::SamePoints({kDotMarker, kDashMarker},
                                     {P(12000, 12000, 12000), P(11000, 11000, 11000)}));
 }

@@ -169,6 +169,25 @@ TEST_F(BatchTest, AFailingDrawingAloneEndsTheBatchWithNothingToConfirm) {
     EXPECT_TRUE(IsEnabled(ID_NEXT));
 }
 
+// A drawing that ends before its EOF line is kept for confirmation, but its line says that it
+// may be cut short and the closing count has it among the possible issues.
+TEST_F(BatchTest, ADrawingCutShortIsConvertedWithPossibleIssues) {
+    const std::string dir = MakeDir("cut");
+    const std::string square = ReadFileBytes(drawings + "/square.dxf");
+    const std::size_t endsec = square.rfind("ENDSEC");
+    ASSERT_NE(endsec, std::string::npos);
+    WriteFileBytes(dir + "/cut.dxf", square.substr(0, square.rfind('\n', endsec - 2) + 1));
+    SelectDirectory(ID_CONVERTDIRCONTROL, dir);
+    ClickButton(ID_CONVERTALL);
+    app->TimerStep();
+    EXPECT_EQ(TextOf(ID_CONVERTSTATUS),
+              "Processing: 'cut.dxf'... the drawing ends before its EOF line: it may be cut "
+              "short. Pattern converted with possible issues, verify on next screen.\nFinished 1 "
+              "file: 0 converted, 1 with possible issues, 0 failed, please hit 'Next'\n");
+    ASSERT_EQ(app->conversions.size(), 1u);
+    EXPECT_EQ(app->conversions[0].plines.size(), 1u);
+}
+
 TEST_F(BatchTest, ConvertSelectedTakesTheSelectedFilesInListOrder) {
     SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
     const std::vector<std::string> files = ListItems(ID_CONVERTFILELIST);

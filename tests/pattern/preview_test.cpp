@@ -52,8 +52,28 @@ TEST(PreviewLines, FurtherPolylinesAreRedAndAMarkerAtTheEndDrawsNothing) {
 }
 
 TEST(PreviewLines, OnlyMarkersGiveAnEmptyPicture) {
-    EXPECT_TRUE(PreviewLines({Line({{10000, 0, 0}, {20000, 5, 0}})}, 100, 100).empty());
+    EXPECT_TRUE(PreviewLines({Line({kDashMarker, kDotMarker})}, 100, 100).empty());
     EXPECT_TRUE(PreviewLines({}, 100, 100).empty());
+}
+
+// A further path far out is drawing, not markers: it widens the box and draws no bridge, even
+// where a point lies within 1 of a marker's x.
+TEST(PreviewLines, FarOutPointsOfFurtherPathsAreDrawnInRed) {
+    const auto lines = PreviewLines(
+        {Line({{0, 0, 0}, {10, 0, 0}}), Line({{10999.5, 0, 0}, {12000.5, 5, 0}, {20000, 0, 0}})},
+        200, 100);
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_EQ(PreviewPen::kBlack, lines[0].pen);
+    EXPECT_EQ(PreviewPen::kRed, lines[1].pen);
+    EXPECT_EQ(PreviewPen::kRed, lines[2].pen);
+    // The box runs from 0 to 20000: the whole picture holds all three lines.
+    for (const PreviewLine& line : lines) {
+        for (int x : {line.x1, line.x2}) {
+            EXPECT_GE(x, 0) << line;
+            EXPECT_LE(x, 200) << line;
+        }
+    }
+    EXPECT_LT(lines[0].x2 - lines[0].x1, 2) << "the first path is a dot beside the far one";
 }
 
 TEST(Simulation, AdvancePerTickDependsOnSpacing) {

@@ -65,7 +65,7 @@ private:
         for (std::size_t i = 0; i < count; ++i) {
             Point p{scale * static_cast<double>(random_.Below(5)),
                     scale * static_cast<double>(random_.Below(4)), 0.0};
-            // Now and then a point far enough out to count as a marker.
+            // Now and then a point far out, beyond the x where a pattern file keeps its markers.
             if (random_.Chance(0.03)) p.x = 10000.0 + static_cast<double>(random_.Below(3000));
             anchors_.push_back(p);
         }

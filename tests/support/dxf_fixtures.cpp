@@ -63,8 +63,10 @@ Conversion ParseFile(const std::string& path) {
 
 Conversion ParseFixture(const std::string& relative) { return ParseFile(FixturePath(relative)); }
 
-Conversion ParseText(const std::string& text) {
-    DxfLib dxf;
+Conversion ParseText(const std::string& text) { return ParseText(text, PathBuilder()); }
+
+Conversion ParseText(const std::string& text, const PathBuilder& builder) {
+    DxfLib dxf(builder);
     std::string trace;
     CaptureTrace(dxf, trace);
     Failure failure = dxf.ParseMemory(text.data(), text.size());

@@ -39,6 +39,8 @@ std::string ReadWholeFile(const std::string& path);
 Conversion ParseFile(const std::string& path);
 Conversion ParseFixture(const std::string& relative);
 Conversion ParseText(const std::string& text);
+// The same on a reader that builds its path with builder's routines.
+Conversion ParseText(const std::string& text, const PathBuilder& builder);
 
 // Calls one entity handler of a fresh reader on body, the lines that follow the entity's
 // keyword line.
