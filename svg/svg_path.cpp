@@ -287,6 +287,10 @@ bool ReadTransformList(const std::string& text, Affine& affine) {
         SkipSvgSeparators(text, pos, false);
         while (pos < text.size() && text[pos] != ')') {
             if (count == 6 || !ScanSvgNumber(text, pos, v[count])) return false;
+            // A style sheet's transform may give its units: degrees and pixels are the
+            // attribute's own.
+            if (text.compare(pos, 3, "deg") == 0) pos += 3;
+            if (text.compare(pos, 2, "px") == 0) pos += 2;
             ++count;
             SkipSvgSeparators(text, pos, true);
         }

@@ -210,6 +210,10 @@ struct Paint {
     bool stroke = false;
     bool strokewidth = true;  // false for a stroke width of 0
     bool visible = true;
+    // The element's own transform and its origin, as attributes or style give them (not
+    // inherited).
+    std::string transform;
+    std::string origin;
 };
 
 // The size of the nearest viewport, in user units, for percentages.
@@ -300,6 +304,24 @@ bool ReadViewBox(const std::string& text, double box[4]) {
     return box[2] > 0.0 && box[3] > 0.0;
 }
 
+// Calls visit for each child of parent, and for the content of each internal entity a child
+// refers to (an entity may hold elements); false as soon as visit says false.
+template <typename Visit>
+bool ForEachChild(xmlNodePtr parent, Visit visit) {
+    for (xmlNodePtr child = parent->children; child != nullptr; child = child->next) {
+        if (child->type == XML_ENTITY_REF_NODE) {
+            xmlNodePtr decl = child->children;
+            if (decl == nullptr || decl->type != XML_ENTITY_DECL) continue;
+            for (xmlNodePtr inner = decl->children; inner != nullptr; inner = inner->next) {
+                if (!visit(inner)) return false;
+            }
+            continue;
+        }
+        if (!visit(child)) return false;
+    }
+    return true;
+}
+
 class Reader {
 public:
     Reader(xmlDocPtr doc, const SvgLimits& limits, SvgDrawing& drawing)
@@ -333,6 +355,8 @@ private:
     void Index(xmlNodePtr node, int depth);
     // The style of node from its parent's: false when it is not displayed at all.
     bool StyleOf(xmlNodePtr node, const Paint& parent, Paint& paint) const;
+    // toworld after the element's own transform about its origin.
+    static Affine Placed(const Affine& toworld, const Paint& paint, const ViewportSize& viewport);
     bool Walk(xmlNodePtr node, const Affine& toworld, const Paint& parent,
               const ViewportSize& viewport, int depth);
     bool WalkChildren(xmlNodePtr node, const Affine& toworld, const Paint& paint,
@@ -383,27 +407,31 @@ bool Reader::Attr(xmlNodePtr node, const char* name, std::string& value) const {
 }
 
 void Reader::Index(xmlNodePtr node, int depth) {
-    for (xmlNodePtr child = node; child != nullptr; child = child->next) {
-        if (child->type != XML_ELEMENT_NODE) continue;
-        std::string id;
-        if (Attr(child, "id", id)) ids_.emplace(id, child);
-        if (IsSvg(child) && Name(child) == "style") {
-            xmlChar* text = xmlNodeGetContent(child);
-            if (text != nullptr) sheet_.Add(reinterpret_cast<const char*>(text));
-            xmlFree(text);
-            continue;
-        }
-        if (depth < limits_.maxdepth) Index(child->children, depth + 1);
+    if (node->type != XML_ELEMENT_NODE) return;
+    std::string id;
+    if (Attr(node, "id", id)) ids_.emplace(id, node);
+    if (IsSvg(node) && Name(node) == "style") {
+        xmlChar* text = xmlNodeGetContent(node);
+        if (text != nullptr) sheet_.Add(reinterpret_cast<const char*>(text));
+        xmlFree(text);
+        return;
     }
+    if (depth >= limits_.maxdepth) return;
+    ForEachChild(node, [this, depth](xmlNodePtr child) {
+        Index(child, depth + 1);
+        return true;
+    });
 }
 
 bool Reader::StyleOf(xmlNodePtr node, const Paint& parent, Paint& paint) const {
     paint = parent;
+    paint.transform.clear();
+    paint.origin.clear();
     // Presentation attributes, then the sheet's rules, then the style attribute: the last
     // word on each property wins.
     StyleDeclarations declared;
-    static const char* const kProperties[] = {"display", "visibility", "fill", "stroke",
-                                              "stroke-width"};
+    static const char* const kProperties[] = {
+        "display", "visibility", "fill", "stroke", "stroke-width", "transform", "transform-origin"};
     for (const char* property : kProperties) {
         std::string value;
         if (Attr(node, property, value)) declared.emplace_back(property, Trim(value));
@@ -429,6 +457,10 @@ bool Reader::StyleOf(xmlNodePtr node, const Paint& parent, Paint& paint) const {
             paint.fill = value != "none" && value != "transparent";
         } else if (name == "stroke") {
             paint.stroke = value != "none" && value != "transparent";
+        } else if (name == "transform") {
+            paint.transform = value;
+        } else if (name == "transform-origin") {
+            paint.origin = value;
         } else if (name == "stroke-width") {
             double width = 1.0;
             if (ReadLength(value, 0.0, width)) paint.strokewidth = width > 0.0;
@@ -437,12 +469,48 @@ bool Reader::StyleOf(xmlNodePtr node, const Paint& parent, Paint& paint) const {
     return displayed;
 }
 
+Affine Reader::Placed(const Affine& toworld, const Paint& paint, const ViewportSize& viewport) {
+    Affine own;
+    if (paint.transform.empty() || !ReadTransformList(paint.transform, own)) return toworld;
+    // The origin: keywords, lengths and percentages of the viewport, x first; one value
+    // leaves the other axis centred.
+    double origin[2] = {0.0, 0.0};
+    if (!paint.origin.empty()) {
+        double value[2] = {viewport.width * 0.5, viewport.height * 0.5};
+        std::size_t pos = 0;
+        int next = 0;
+        const std::string& text = paint.origin;
+        while (pos < text.size() && next < 2) {
+            while (pos < text.size() && IsSpace(text[pos])) ++pos;
+            const std::size_t start = pos;
+            while (pos < text.size() && !IsSpace(text[pos])) ++pos;
+            const std::string word = text.substr(start, pos - start);
+            if (word.empty()) break;
+            if (word == "left" || word == "right") {
+                value[0] = word == "left" ? 0.0 : viewport.width;
+            } else if (word == "top" || word == "bottom") {
+                value[1] = word == "top" ? 0.0 : viewport.height;
+                if (next == 0) next = 1;  // "top left": the x value may follow
+                continue;
+            } else if (word != "center") {
+                double length = 0.0;
+                if (!ReadLength(word, next == 0 ? viewport.width : viewport.height, length)) break;
+                value[next] = length;
+            }
+            ++next;
+        }
+        origin[0] = value[0];
+        origin[1] = value[1];
+    }
+    const Affine about = PlaneAffine(1, 0, 0, 1, origin[0], origin[1]);
+    const Affine back = PlaneAffine(1, 0, 0, 1, -origin[0], -origin[1]);
+    return toworld.After(about.After(own).After(back));
+}
+
 bool Reader::WalkChildren(xmlNodePtr node, const Affine& toworld, const Paint& paint,
                           const ViewportSize& viewport, int depth) {
-    for (xmlNodePtr child = node->children; child != nullptr; child = child->next) {
-        if (!Walk(child, toworld, paint, viewport, depth + 1)) return false;
-    }
-    return true;
+    return ForEachChild(
+        node, [&](xmlNodePtr child) { return Walk(child, toworld, paint, viewport, depth + 1); });
 }
 
 bool Reader::Walk(xmlNodePtr node, const Affine& toworld, const Paint& parent,
@@ -475,12 +543,7 @@ bool Reader::Walk(xmlNodePtr node, const Affine& toworld, const Paint& parent,
         Skip("hidden");
         return true;
     }
-    Affine here = toworld;
-    std::string transform;
-    if (Attr(node, "transform", transform)) {
-        Affine own;
-        if (ReadTransformList(transform, own)) here = toworld.After(own);
-    }
+    const Affine here = Placed(toworld, paint, viewport);
     chain_.push_back(node);
     bool ok = true;
     if (name == "g" || name == "a" || name == "switch") {
@@ -551,12 +614,7 @@ bool Reader::Use(xmlNodePtr node, const Affine& toworld, const Paint& paint,
     if (depth + 1 > limits_.maxdepth)
         return Fail("the drawing nests elements deeper than " + std::to_string(limits_.maxdepth) +
                     " levels");
-    Affine here = placed;
-    std::string transform;
-    if (Attr(target, "transform", transform)) {
-        Affine t;
-        if (ReadTransformList(transform, t)) here = placed.After(t);
-    }
+    const Affine here = Placed(placed, own, viewport);
     double width = Length(target, "width", viewport.width, viewport.width);
     double height = Length(target, "height", viewport.height, viewport.height);
     width = Length(node, "width", viewport.width, width);
@@ -673,13 +731,8 @@ bool Reader::Read(std::string& message) {
         Skip("hidden");
         return true;
     }
-    Affine here = toworld;
-    std::string transform;
-    if (Attr(root, "transform", transform)) {
-        Affine own;
-        if (ReadTransformList(transform, own)) here = toworld.After(own);
-    }
     ViewportSize viewport{width, height};
+    const Affine here = Placed(toworld, paint, viewport);
     bool ok = true;
     chain_.push_back(root);
     if (hasbox && width > 0.0 && height > 0.0) {

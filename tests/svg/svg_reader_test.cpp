@@ -421,4 +421,30 @@ TEST(SvgReader, ReadsDocumentsWhoseNamespacesComeFromEntities) {
     ExpectPoints(Straight(drawing)[0], {{0, 0}, {25.4, 0}});
 }
 
+TEST(SvgReader, DrawsElementsThatInternalEntitiesHold) {
+    const SvgDrawing drawing = Read(
+        "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY r \"<path d='M0 0 H96' stroke='red' "
+        "fill='none'/>\">]><svg xmlns='http://www.w3.org/2000/svg'><g>&r;</g>"
+        "<g transform='translate(0 96)'>&r;</g></svg>");
+    const auto straight = Straight(drawing);
+    ASSERT_EQ(straight.size(), 2u);
+    ExpectPoints(straight[0], {{0, 0}, {25.4, 0}});
+    ExpectPoints(straight[1], {{0, -25.4}, {25.4, -25.4}});
+}
+
+TEST(SvgReader, AppliesTransformsFromStyleAboutTheirOrigin) {
+    const SvgDrawing drawing = Read(Millimetres(
+        "<style>#a { transform: translate(10px, 0) rotate(90deg) }</style>"
+        "<path id='a' d='M0 0 H10' stroke='red' fill='none'/>"
+        "<path d='M0 0 H10' transform='rotate(90)' transform-origin='10 0' stroke='red' "
+        "fill='none'/>"
+        "<path d='M0 0 H10' transform='scale(2)' transform-origin='right bottom' stroke='red' "
+        "fill='none'/>"));
+    const auto straight = Straight(drawing);
+    ASSERT_EQ(straight.size(), 3u);
+    ExpectPoints(straight[0], {{10, 0}, {10, -10}});
+    ExpectPoints(straight[1], {{10, 10}, {10, 0}});
+    ExpectPoints(straight[2], {{-100, 100}, {-80, 100}});
+}
+
 }  // namespace
