@@ -2,6 +2,7 @@
 
 #include <fast_float/fast_float.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -234,7 +235,9 @@ PathDataError ReadPathData(const std::string& data, PathSink& sink) {
         // from a command letter or the end.
         std::size_t after = pos;
         SkipSvgSeparators(data, after, true);
-        const bool comma = data.find(',', pos) < after;
+        const bool comma = std::find(data.begin() + static_cast<std::ptrdiff_t>(pos),
+                                     data.begin() + static_cast<std::ptrdiff_t>(after),
+                                     ',') != data.begin() + static_cast<std::ptrdiff_t>(after);
         if (comma && (after >= data.size() || !(IsDigit(data[after]) || data[after] == '.' ||
                                                 data[after] == '-' || data[after] == '+')))
             return fail(pos, "a comma without a number after it");

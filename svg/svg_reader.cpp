@@ -18,6 +18,7 @@ namespace {
 
 constexpr char kSvgNamespace[] = "http://www.w3.org/2000/svg";
 constexpr double kPi = M_PI;
+constexpr char kEntity[] = "<!ENTITY";
 
 // Collects the subpaths of one element at a time: straight ones go to the piece table as
 // points, ones with curves become shapes. Coordinates arrive in the element's user units and
@@ -774,9 +775,13 @@ bool ReadSvgDrawing(const char* data, std::size_t size, const SvgLimits& limits,
         return false;
     }
     // No network, no external DTD and no entity substitution by the parser (internal
-    // entities are expanded, within the parser's own bounds, when an attribute is read); the
-    // parser's nesting and size limits stay on (no XML_PARSE_HUGE).
-    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    // entities are expanded, within the parser's own bounds, when an attribute is read). A
+    // document that declares entities keeps every one of the parser's limits; one that
+    // declares none cannot amplify itself, and may hold path data longer than the parser's
+    // default limit of 10 MB for one attribute (a drawing of a million segments does).
+    const bool entities = std::search(data, data + size, kEntity, kEntity + 8) != data + size;
+    const int options =
+        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | (entities ? 0 : XML_PARSE_HUGE);
     xmlDocPtr doc =
         xmlCtxtReadMemory(context, data, static_cast<int>(size), "drawing.svg", nullptr, options);
     if (doc == nullptr || !context->wellFormed) {

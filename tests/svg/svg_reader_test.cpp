@@ -413,6 +413,14 @@ TEST(SvgReader, BoundsSizeAndDepth) {
               "the drawing nests elements deeper than 5 levels");
 }
 
+TEST(SvgReader, ReadsPathDataLongerThanTenMegabytes) {
+    const std::string data = "M0 0" + std::string(11 << 20, ' ') + "H96";
+    const SvgDrawing drawing = Read("<svg xmlns='http://www.w3.org/2000/svg'><path d='" + data +
+                                    "' fill='none' stroke='red'/></svg>");
+    ASSERT_EQ(drawing.shapes.pieces.size(), 1u);
+    ExpectPoints(Straight(drawing)[0], {{0, 0}, {25.4, 0}});
+}
+
 TEST(SvgReader, ReadsDocumentsWhoseNamespacesComeFromEntities) {
     const SvgDrawing drawing = Read(
         "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY ns_svg 'http://www.w3.org/2000/svg'>"
