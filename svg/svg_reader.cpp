@@ -211,6 +211,7 @@ struct Paint {
     bool stroke = false;
     bool strokewidth = true;  // false for a stroke width of 0
     bool visible = true;
+    double fontsize = 16.0;  // in user units, for em and ex
     // The element's own transform and its origin, as attributes or style give them (not
     // inherited).
     std::string transform;
@@ -228,7 +229,7 @@ std::string Trim(const std::string& text) { return TrimSvgSpace(text); }
 
 // A length with its unit in user units (CSS pixels); percent of reference. False when it is
 // not a length.
-bool ReadLength(const std::string& text, double reference, double& out) {
+bool ReadLength(const std::string& text, double reference, double& out, double em = 16.0) {
     const std::string t = Trim(text);
     std::size_t pos = 0;
     double v = 0.0;
@@ -247,10 +248,12 @@ bool ReadLength(const std::string& text, double reference, double& out) {
         factor = 96.0 / 72.0;
     } else if (unit == "pc") {
         factor = 16.0;
+    } else if (unit == "Q") {
+        factor = 96.0 / 101.6;  // a quarter millimetre
     } else if (unit == "em") {
-        factor = 16.0;  // the initial font size
+        factor = em;
     } else if (unit == "ex") {
-        factor = 8.0;
+        factor = em * 0.5;
     } else if (unit == "%") {
         factor = reference / 100.0;
     } else {
@@ -350,7 +353,7 @@ private:
     double Length(xmlNodePtr node, const char* name, double reference, double fallback) const {
         std::string text;
         double value = fallback;
-        if (Attr(node, name, text) && !ReadLength(text, reference, value)) return fallback;
+        if (Attr(node, name, text) && !ReadLength(text, reference, value, em_)) return fallback;
         return value;
     }
     void Index(xmlNodePtr node, int depth);
@@ -386,6 +389,7 @@ private:
     std::vector<xmlNodePtr> chain_;  // the elements being walked, outermost first
     std::size_t placements_ = 0;
     std::string error_;
+    double em_ = 16.0;  // the font size of the element whose lengths are read
 };
 
 bool Reader::Attr(xmlNodePtr node, const char* name, std::string& value) const {
@@ -431,8 +435,9 @@ bool Reader::StyleOf(xmlNodePtr node, const Paint& parent, Paint& paint) const {
     // Presentation attributes, then the sheet's rules, then the style attribute: the last
     // word on each property wins.
     StyleDeclarations declared;
-    static const char* const kProperties[] = {
-        "display", "visibility", "fill", "stroke", "stroke-width", "transform", "transform-origin"};
+    static const char* const kProperties[] = {"display",          "visibility",   "fill",
+                                              "stroke",           "stroke-width", "transform",
+                                              "transform-origin", "font-size"};
     for (const char* property : kProperties) {
         std::string value;
         if (Attr(node, property, value)) declared.emplace_back(property, Trim(value));
@@ -458,6 +463,10 @@ bool Reader::StyleOf(xmlNodePtr node, const Paint& parent, Paint& paint) const {
             paint.fill = value != "none" && value != "transparent";
         } else if (name == "stroke") {
             paint.stroke = value != "none" && value != "transparent";
+        } else if (name == "font-size") {
+            double size = 0.0;
+            if (ReadLength(value, parent.fontsize, size, parent.fontsize) && size > 0.0)
+                paint.fontsize = size;
         } else if (name == "transform") {
             paint.transform = value;
         } else if (name == "transform-origin") {
@@ -545,6 +554,7 @@ bool Reader::Walk(xmlNodePtr node, const Affine& toworld, const Paint& parent,
         return true;
     }
     const Affine here = Placed(toworld, paint, viewport);
+    em_ = paint.fontsize;
     chain_.push_back(node);
     bool ok = true;
     if (name == "g" || name == "a" || name == "switch") {
@@ -657,8 +667,8 @@ void Reader::DrawShape(xmlNodePtr node, const std::string& name, const Affine& t
         }
         std::string text;
         double rx = -1.0, ry = -1.0;
-        if (Attr(node, "rx", text) && !ReadLength(text, w, rx)) rx = -1.0;
-        if (Attr(node, "ry", text) && !ReadLength(text, h, ry)) ry = -1.0;
+        if (Attr(node, "rx", text) && !ReadLength(text, w, rx, em_)) rx = -1.0;
+        if (Attr(node, "ry", text) && !ReadLength(text, h, ry, em_)) ry = -1.0;
         if (rx < 0.0) rx = ry;
         if (ry < 0.0) ry = rx;
         rx = std::min(std::max(rx, 0.0), width * 0.5);

@@ -304,6 +304,18 @@ TEST(SvgReader, KeepsTheRealSizeOfTheOutermostViewport) {
     ExpectPoints(Straight(plain)[0], {{0, 0}, {25.4, 0}, {0, 0}});
 }
 
+TEST(SvgReader, MeasuresFontRelativeLengthsWithTheInheritedFontSize) {
+    // em is the font size, ex half of it; a percentage font size is one of the parent's.
+    const SvgDrawing drawing = Read(Millimetres(
+        "<g font-size='20'><rect x='1em' y='0' width='2em' height='1ex'/>"
+        "<g style='font-size: 50%'><rect x='0' y='40' width='1em' height='101.6Q'/></g></g>"));
+    const auto straight = Straight(drawing);
+    ASSERT_EQ(straight.size(), 2u);
+    ExpectPoints(straight[0], {{20, 0}, {60, 0}, {60, -10}, {20, -10}, {20, 0}});
+    // 101.6 quarter millimetres are an inch of CSS: 96 user units.
+    ExpectPoints(straight[1], {{0, -40}, {10, -40}, {10, -136}, {0, -136}, {0, -40}});
+}
+
 TEST(SvgReader, LeavesOutWhatDoesNotShow) {
     const SvgDrawing drawing = Read(Millimetres(
         "<g visibility='hidden'><rect id='a' width='1' height='1'/>"
