@@ -10,7 +10,9 @@
 #include <wx/treectrl.h>
 
 #include <cstdio>
+#include <cstring>
 
+#include "pattern/atomic_file.h"
 #include "ui/find_window.h"
 #include "ui/folders.h"
 #include "ui/main_frame.h"
@@ -141,6 +143,7 @@ void VOVApp::ConnectHandlers() {
         ID_DECLINE);
     Bind(wxEVT_MENU, &VOVApp::OnRefreshFolders, this, ID_REFRESHFOLDERS);
     Bind(wxEVT_BUTTON, &VOVApp::OnPauseSimulation, this, ID_PAUSESIMULATION);
+    Bind(wxEVT_BUTTON, &VOVApp::OnStopBatch, this, ID_STOPBATCH);
     Bind(wxEVT_TEXT_ENTER, &VOVApp::OnNameEntered, this, ID_PATTERNNAME);
     Bind(wxEVT_TEXT, &VOVApp::OnNameTyped, this, ID_PATTERNNAME);
     mainnotebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
@@ -179,23 +182,44 @@ int VOVApp::ShowMessage(const std::string& text, const std::string& caption, lon
     return dialog.ShowModal();
 }
 
-// Both the conversion batch and password protection write into the folder chosen here.
+// Both the conversion batch and password protection write into the folder chosen here. A
+// folder that cannot take a new file is refused at once, with the system's reason, and the
+// question is asked again until the user picks a writable folder or cancels.
 bool VOVApp::ChooseOutputDirectory() {
-    std::string chosen;
-    if (outputdirectoryquestion) {
-        if (!outputdirectoryquestion(outputdir, chosen)) return false;
-    } else {
-        // The dialog opens on the folder used last, in this run or an earlier one.
-        wxDirDialog dialog(mainframe, "Choose Pattern Output Directory",
-                           ToWx(outputdir.empty() ? LastFolder(FolderKind::kOutput) : outputdir),
-                           wxDD_DEFAULT_STYLE, wxDefaultPosition, wxDefaultSize, "dirdialog");
-        if (dialog.ShowModal() != wxID_OK) return false;
-        chosen = FromWx(dialog.GetPath());
+    std::string chosen = outputdir;
+    for (;;) {
+        const std::string start = chosen;
+        if (outputdirectoryquestion) {
+            if (!outputdirectoryquestion(start, chosen)) return false;
+        } else {
+            // The dialog opens on the folder used last, in this run or an earlier one.
+            wxDirDialog dialog(mainframe, "Choose Pattern Output Directory",
+                               ToWx(start.empty() ? LastFolder(FolderKind::kOutput) : start),
+                               wxDD_DEFAULT_STYLE, wxDefaultPosition, wxDefaultSize, "dirdialog");
+            if (dialog.ShowModal() != wxID_OK) return false;
+            chosen = FromWx(dialog.GetPath());
+        }
+        const int error = FolderWriteError(chosen.empty() ? std::string(".") : chosen);
+        if (error == 0) break;
+        ShowMessage("Patterns cannot be written into '" + chosen + "': " + std::strerror(error) +
+                        ".\nPlease choose another folder.",
+                    "Output Folder", wxOK | wxICON_ERROR);
     }
     outputdir = chosen;
     RememberFolder(FolderKind::kOutput, outputdir);
     ShowOutputFolder(outputdir);
     return true;
+}
+
+// Patterns converted but not yet accepted or declined go only when the user agrees.
+bool VOVApp::MayDiscardPendingPatterns() {
+    if (conversions.empty()) return true;
+    const std::size_t count = conversions.size();
+    const std::string question =
+        count == 1 ? std::string("Discard 1 pattern not yet saved?")
+                   : "Discard " + std::to_string(count) + " patterns not yet saved?";
+    return ShowMessage(question, "Discard Patterns?", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) ==
+           wxID_YES;
 }
 
 void VOVApp::ConfirmExit() {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
 #include "dxf/dxf_lib.h"
 
 class ConvertPage1;
@@ -47,9 +48,13 @@ public:
     void OnAbout(wxCommandEvent& event);
     // Sends a directory tree's selection to the workflow of the notebook page in front.
     void OnDirControlSelChanged(wxTreeEvent& event);
-    // Asks for the output directory the conversion and protection pages write into; false
-    // when the user cancelled (nothing changes then).
+    // Asks for the output directory the conversion and protection pages write into, until
+    // the user picks one that can be written; false when the user cancelled (nothing changes
+    // then).
     bool ChooseOutputDirectory();
+    // Asks before patterns not yet accepted or declined are dropped; true when there are
+    // none or the user agreed.
+    bool MayDiscardPendingPatterns();
 
     // Wizard navigation (wizard/navigation.cpp).
     void ShowPage(int page);
@@ -63,6 +68,8 @@ public:
     void OnConvertAll(wxCommandEvent& event);
     void OnConvertSelected(wxCommandEvent& event);
     void OnStepTimer(wxTimerEvent& event);
+    // Ends a running batch after the drawing in hand; what was converted stays.
+    void OnStopBatch(wxCommandEvent& event);
     void TimerStep();
 
     // Path preview and simulation (wizard/preview_page.cpp).
@@ -146,6 +153,7 @@ private:
     void DiscardWizardWork();
     void StartBatch(bool selectedonly);
     void ConvertNextFile();
+    void FinishBatch(bool stopped);
     void StartProtection(bool selectedonly);
     void AppendToConvertStatus(const std::string& text);
     void OnPreviewPaint(wxPaintEvent& event);
@@ -154,6 +162,8 @@ private:
     void StartTally();
     void KeepEveryPageWhole();
     void AppendUnsavedToOverview();
+    // Writes the front entry of conversions to path under name.
+    Failure SaveFrontPattern(const std::string& path, const std::string& name);
     void OnRefreshFolders(wxCommandEvent& event);
     void RefreshFolders();
     void OnNameEntered(wxCommandEvent& event);

@@ -32,7 +32,8 @@ struct Failure {
     long line = 0;
     // The byte offset in a pattern file where the fault lies; -1 when not known.
     long long offset = -1;
-    // The system's error number of a failed open or read; 0 otherwise.
+    // The system's error number of a failed open, read or write (the code tells which); 0
+    // otherwise.
     int syserror = 0;
 
     bool ok() const { return code == FailureCode::kNone; }

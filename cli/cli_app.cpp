@@ -129,7 +129,9 @@ int RunCli(int argc, const char* const* argv, const CliIo& io) {
     convert->footer(
         "A drawing that converts into one path, or into several (possible issues: the longest "
         "is kept), is saved as OUTDIR/NAME.pvp, NAME being its file name without the last 4 "
-        "characters. One line per file on standard output.\n" +
+        "characters, trimmed and cut to 30 bytes. A drawing whose NAME an earlier one of the run "
+        "has is saved as NAME-2.pvp, NAME-3.pvp, ... instead, and its line says so: no file of a "
+        "run replaces another. One line per file on standard output.\n" +
         std::string(kExitFooter));
 
     ProtectOptions protectoptions;
@@ -149,7 +151,9 @@ int RunCli(int argc, const char* const* argv, const CliIo& io) {
         ->excludes(fromstdin);
     protect->add_option("PATTERN", protectoptions.patterns, "Pattern files (.pvp)")->required();
     protect->footer(
-        "The copies keep their file names. The password is read from standard input or from a "
+        "The copies keep their file names; a pattern whose file name an earlier one of the run "
+        "has, or whose copy would replace another pattern of the run, is saved as NAME-2.pvp, "
+        "... instead, and its line says so. The password is read from standard input or from a "
         "file, never from the command line, where other users could see it.\n" +
         std::string(kExitFooter));
 

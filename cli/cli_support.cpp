@@ -75,13 +75,9 @@ std::string LogCapture::Text() {
     return std::string(buffer_, size_);
 }
 
-void OutputRegistry::Written(const std::string& output, const std::string& input, std::FILE* err) {
-    const auto [entry, added] = sources_.emplace(output, input);
-    if (!added) {
-        ReportError(err, "warning: '%s' replaces the file written for '%s'", output.c_str(),
-                    entry->second.c_str());
-        entry->second = input;
-    }
+std::string RenamedNote(const std::string& renamedfrom, const std::string& takenby) {
+    if (renamedfrom.empty()) return std::string();
+    return " (renamed: '" + renamedfrom + "' is the name of '" + takenby + "' in this run)";
 }
 
 void PrintJsonLine(std::FILE* out, const nlohmann::ordered_json& object) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdio>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -50,15 +49,9 @@ private:
     std::size_t size_ = 0;
 };
 
-// Remembers which input each output path was written for, so that a later input that
-// maps to the same output is pointed out instead of replacing the earlier file silently.
-class OutputRegistry {
-public:
-    void Written(const std::string& output, const std::string& input, std::FILE* err);
-
-private:
-    std::map<std::string, std::string> sources_;
-};
+// " (renamed: '<renamedfrom>' is the name of '<takenby>' in this run)" for a file saved under a
+// numbered name; empty when renamedfrom is.
+std::string RenamedNote(const std::string& renamedfrom, const std::string& takenby);
 
 // One JSON object on one line. Invalid UTF-8 (file names and names are bytes) is replaced,
 // never a reason to fail.

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -56,6 +55,9 @@ struct FileReport {
     std::size_t points = 0;
     std::string output;       // path written; empty when none
     std::string write_error;  // why the pattern could not be written
+    // When an earlier input of the run has the drawing's name: the name it would have had and
+    // that input; the pattern is then saved under a numbered name.
+    std::string renamedfrom, takenby;
     // The whole-drawing mode: its figures. In the default mode, what --whole would add.
     bool whole = false;
     WholeResult figures;
@@ -89,8 +91,9 @@ void PrintHuman(const FileReport& report, std::FILE* out) {
                 std::fprintf(out, "%s: %s, not saved: %s\n", file, what.c_str(),
                              report.write_error.c_str());
             } else {
-                std::fprintf(out, "%s: %s, saved as '%s'\n", file, what.c_str(),
-                             report.output.c_str());
+                std::fprintf(out, "%s: %s, saved as '%s'%s\n", file, what.c_str(),
+                             report.output.c_str(),
+                             RenamedNote(report.renamedfrom, report.takenby).c_str());
             }
             break;
         }
@@ -121,6 +124,10 @@ void PrintJson(const FileReport& report, std::FILE* out) {
     line["output"] =
         report.output.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(report.output);
     if (!report.write_error.empty()) line["error"] = report.write_error;
+    if (!report.output.empty() && !report.renamedfrom.empty()) {
+        line["renamedfrom"] = report.renamedfrom;
+        line["takenby"] = report.takenby;
+    }
     if (report.result.outcome == ConversionOutcome::kFailed) {
         line["reason"] = report.result.failure.message;
         line["line"] = report.result.failure.line;
@@ -172,9 +179,14 @@ private:
     bool shown_ = false;
 };
 
-// One drawing to convert: reported as file, read as dir + separator + name.
+// One drawing to convert: reported as file, read as dir + separator + name, saved as
+// patternname (see NameJobs).
 struct Job {
+    Job(std::string file_, std::string dir_, std::string name_)
+        : file(std::move(file_)), dir(std::move(dir_)), name(std::move(name_)) {}
     std::string file, dir, name;
+    std::string patternname;
+    std::string renamedfrom, takenby;  // see FileReport
 };
 
 // What converting one drawing gives, held until it is its turn to be reported.
@@ -185,10 +197,27 @@ struct Converted {
     std::string refused;  // why the input was not even opened
 };
 
-// The output name of a drawing, known before it is converted: drawings that share it are
-// converted one after the other, so the last of them wins as it does one at a time.
-std::string OutputPathFor(const Job& job, const std::string& out_dir) {
-    return JoinPath(out_dir, NormalizePatternName(PatternNameFromFileName(job.name)) + ".pvp");
+// Gives each drawing the name its pattern is saved under, before any is converted: its own
+// name (the file name without its extension, trimmed and cut), unless an earlier drawing of
+// the run has that name; then a numbered one. No pattern of the run replaces another, and the
+// names do not depend on which drawings convert or on the order the workers finish in.
+void NameJobs(std::vector<Job>& jobs) {
+    std::vector<std::string> wanted;
+    wanted.reserve(jobs.size());
+    for (const Job& job : jobs) {
+        wanted.push_back(NormalizePatternName(PatternNameFromFileName(job.name)));
+    }
+    const std::vector<DistinctName> names =
+        DistinctNames(wanted, [](const std::string& name, unsigned number) {
+            return NumberedName(name, number, kPatternNameBytes);
+        });
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        jobs[i].patternname = names[i].name;
+        if (names[i].takenby != DistinctName::kNoIndex) {
+            jobs[i].renamedfrom = wanted[i];
+            jobs[i].takenby = jobs[names[i].takenby].file;
+        }
+    }
 }
 
 // Converts dir/name and writes its pattern file when the outcome keeps one. Touches no
@@ -234,12 +263,13 @@ Converted ConvertJob(const Job& job, const ConvertOptions& options, const TraceS
                             report.paths > 1 ? report.paths - 1 : 0);
     }
     if (OutcomeKeepsRecord(report.result.outcome)) {
-        const std::string patternname = NormalizePatternName(record.patternname);
-        const std::string path = JoinPath(options.out_dir, patternname + ".pvp");
+        const std::string path = JoinPath(options.out_dir, job.patternname + ".pvp");
         LogCapture log(options.trace);
-        const Failure failure = WritePatternFile(record, path, patternname, log.stream());
+        const Failure failure = WritePatternFile(record, path, job.patternname, log.stream());
         if (failure.ok()) {
             report.output = path;
+            report.renamedfrom = job.renamedfrom;
+            report.takenby = job.takenby;
         } else {
             report.write_error = failure.message;
             if (report.write_error.empty()) report.write_error = "cannot write '" + path + "'";
@@ -265,7 +295,6 @@ private:
     const ConvertOptions& options_;
     const CliIo& io_;
     Progress& progress_;
-    OutputRegistry written_;
 };
 
 // Adds every DXF and SVG entry of a directory, in byte order of their names. False when the
@@ -283,7 +312,7 @@ bool ListDrawings(const std::string& dir, std::vector<Job>& jobs, std::FILE* err
                 names.end());
     if (names.empty()) ReportError(err, "no DXF files in '%s'", dir.c_str());
     std::sort(names.begin(), names.end());
-    for (const std::string& name : names) jobs.push_back({JoinPath(dir, name), dir, name});
+    for (const std::string& name : names) jobs.emplace_back(JoinPath(dir, name), dir, name);
     return true;
 }
 
@@ -291,9 +320,7 @@ bool Reporter::Report(const Converted& converted) {
     const FileReport& report = converted.report;
     if (!converted.refused.empty()) ReportError(io_.err, "%s", converted.refused.c_str());
     std::fwrite(converted.trace.data(), 1, converted.trace.size(), io_.err);
-    if (!report.output.empty()) {
-        written_.Written(report.output, report.file, io_.err);
-    } else if (!report.write_error.empty()) {
+    if (report.output.empty() && !report.write_error.empty()) {
         ReportError(io_.err, "%s", report.write_error.c_str());
     }
     // With --trace the writer's log follows whatever the write reports.
@@ -316,24 +343,14 @@ void Reporter::Print(const FileReport& report) {
     }
 }
 
-// Converts the jobs on workers threads and reports them in order. Jobs that write the same
-// output file go to one worker in their order, so the file ends as one at a time leaves it.
+// Converts the jobs on workers threads and reports them in order. Every job writes a file of
+// its own (NameJobs), so the jobs can run in any order.
 bool ConvertInParallel(const std::vector<Job>& jobs, unsigned workers,
                        const ConvertOptions& options, Progress& progress, Reporter& reporter) {
-    std::vector<std::vector<std::size_t>> groups;
-    {
-        std::map<std::string, std::size_t> group_of;
-        for (std::size_t i = 0; i < jobs.size(); ++i) {
-            const auto [entry, added] =
-                group_of.emplace(OutputPathFor(jobs[i], options.out_dir), groups.size());
-            if (added) groups.emplace_back();
-            groups[entry->second].push_back(i);
-        }
-    }
     std::vector<std::optional<Converted>> done(jobs.size());
     std::mutex mutex;
     std::condition_variable ready;
-    std::size_t next_group = 0;
+    std::size_t next_job = 0;
     // A worker that runs far ahead of the reporting would pile up results: it waits while
     // more than this many finished drawings are waiting to be reported. A result is a few
     // lines of text, so the window is wide enough for the other workers to go on with small
@@ -345,23 +362,21 @@ bool ConvertInParallel(const std::vector<Job>& jobs, unsigned workers,
 
     auto work = [&] {
         for (;;) {
-            std::size_t group;
+            std::size_t index;
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                if (next_group == groups.size()) return;
-                group = next_group++;
-                room.wait(lock, [&] { return groups[group].front() < reported + ahead; });
+                if (next_job == jobs.size()) return;
+                index = next_job++;
+                room.wait(lock, [&] { return index < reported + ahead; });
             }
-            for (std::size_t index : groups[group]) {
-                std::string trace;
-                TraceSink sink;
-                if (options.trace) sink = [&trace](const std::string& text) { trace += text; };
-                Converted converted = ConvertJob(jobs[index], options, sink);
-                converted.trace = std::move(trace);
-                std::lock_guard<std::mutex> lock(mutex);
-                done[index] = std::move(converted);
-                ready.notify_all();
-            }
+            std::string trace;
+            TraceSink sink;
+            if (options.trace) sink = [&trace](const std::string& text) { trace += text; };
+            Converted converted = ConvertJob(jobs[index], options, sink);
+            converted.trace = std::move(trace);
+            std::lock_guard<std::mutex> lock(mutex);
+            done[index] = std::move(converted);
+            ready.notify_all();
         }
     };
     std::vector<std::thread> threads;
@@ -399,9 +414,11 @@ int RunConvert(const ConvertOptions& options, const CliIo& io) {
         if (KindOfInput(input) == InputKind::kDirectory) {
             if (!ListDrawings(WithoutTrailingSlashes(input), jobs, io.err)) all_written = false;
         } else {
-            jobs.push_back({input, DirName(input), BaseName(input)});
+            jobs.emplace_back(input, DirName(input), BaseName(input));
         }
     }
+
+    NameJobs(jobs);
 
     Progress progress(io.err, jobs.size(), options.json);
     Reporter reporter(options, io, progress);

@@ -57,6 +57,10 @@ double JsonFloat(float value) {
     return number;
 }
 
+// What a password chunk is: a 32-bit check value of the password that the machine compares
+// with the one typed; the file itself is not encrypted.
+constexpr char kPasswordCheckKind[] = "32-bit check, not encryption";
+
 std::string MagicText(int generation) {
     return generation == 0 ? "unknown" : "StitchV" + std::to_string(generation);
 }
@@ -88,7 +92,12 @@ void PrintHuman(const std::string& file, const PatternContents& contents, const 
             begin = end + 1;
         }
     }
-    std::fprintf(out, "  password chunks: %zu\n", contents.password_checks.size());
+    if (contents.password_checks.empty()) {
+        std::fprintf(out, "  password chunks: 0\n");
+    } else {
+        std::fprintf(out, "  password chunks: %zu (%s)\n", contents.password_checks.size(),
+                     kPasswordCheckKind);
+    }
     if (contents.well_formed) {
         std::fprintf(out, "  well formed: yes\n");
     } else {
@@ -115,6 +124,9 @@ void PrintJson(const std::string& file, const PatternContents& contents, const S
     }
     line["comments"] = contents.comments;
     line["passwordchunks"] = contents.password_checks.size();
+    line["passwordcheck"] = contents.password_checks.empty()
+                                ? nlohmann::ordered_json()
+                                : nlohmann::ordered_json(kPasswordCheckKind);
     line["wellformed"] = contents.well_formed;
     line["problem"] =
         contents.well_formed ? nlohmann::ordered_json() : nlohmann::ordered_json(contents.problem);

@@ -130,76 +130,177 @@ Point EvaluateNurbs(const NurbsCurve& c, double u) {
     return {x, y, z};
 }
 
-NurbsCurve InterpolatePoints(const std::vector<Point>& input, int degree) {
+namespace {
+
+// One equation of a linear system: coefficients by column, and its right-hand side.
+struct Equation {
+    std::vector<std::pair<int, double>> terms;
+    Point value;
+};
+
+// Solves the square system whose equation k has its main term at column k, taking equations
+// and columns in `order` (a permutation): in that order the matrix is a band, solved by
+// Gaussian elimination with partial pivoting within the band. False when it is singular.
+bool SolveBanded(const std::vector<Equation>& equations, const std::vector<int>& order,
+                 std::vector<Point>& solution) {
+    const int n = static_cast<int>(equations.size());
+    // Position of each column (and equation) in the band order.
+    std::vector<int> place(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k)
+        place[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])] = k;
+    auto equation = [&](int k) -> const Equation& {
+        return equations[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])];
+    };
+    int lower = 0, upper = 0;
+    for (int k = 0; k < n; ++k)
+        for (const auto& [col, value] : equation(k).terms) {
+            (void)value;
+            const int offset = place[static_cast<std::size_t>(col)] - k;
+            lower = std::max(lower, -offset);
+            upper = std::max(upper, offset);
+        }
+    // Row r keeps columns r - lower .. r + lower + upper: pivoting widens the upper band.
+    const int width = 2 * lower + upper + 1;
+    std::vector<double> band(static_cast<std::size_t>(n) * static_cast<std::size_t>(width), 0.0);
+    auto at = [&](int row, int col) -> double& {
+        return band[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+                    static_cast<std::size_t>(col - row + lower)];
+    };
+    std::vector<Point> rhs(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const Equation& e = equation(k);
+        for (const auto& [col, value] : e.terms)
+            at(k, place[static_cast<std::size_t>(col)]) += value;
+        rhs[static_cast<std::size_t>(k)] = e.value;
+    }
+    for (int k = 0; k < n; ++k) {
+        const int last = std::min(n - 1, k + lower);
+        int pivot = k;
+        for (int r = k + 1; r <= last; ++r)
+            if (std::fabs(at(r, k)) > std::fabs(at(pivot, k))) pivot = r;
+        if (!(std::fabs(at(pivot, k)) > 0.0)) return false;
+        const int end = std::min(n - 1, k + lower + upper);
+        if (pivot != k) {
+            for (int c = k; c <= end; ++c) std::swap(at(k, c), at(pivot, c));
+            std::swap(rhs[static_cast<std::size_t>(k)], rhs[static_cast<std::size_t>(pivot)]);
+        }
+        for (int r = k + 1; r <= last; ++r) {
+            const double factor = at(r, k) / at(k, k);
+            if (factor == 0.0) continue;
+            for (int c = k; c <= end; ++c) at(r, c) -= factor * at(k, c);
+            rhs[static_cast<std::size_t>(r)] = Sub(rhs[static_cast<std::size_t>(r)],
+                                                   Scale(rhs[static_cast<std::size_t>(k)], factor));
+        }
+    }
+    std::vector<Point> x(static_cast<std::size_t>(n));
+    for (int k = n - 1; k >= 0; --k) {
+        Point sum = rhs[static_cast<std::size_t>(k)];
+        for (int c = k + 1; c <= std::min(n - 1, k + lower + upper); ++c)
+            sum = Sub(sum, Scale(x[static_cast<std::size_t>(c)], at(k, c)));
+        x[static_cast<std::size_t>(k)] = Scale(sum, 1.0 / at(k, k));
+    }
+    solution.assign(static_cast<std::size_t>(n), Point{});
+    for (int c = 0; c < n; ++c)
+        solution[static_cast<std::size_t>(c)] =
+            x[static_cast<std::size_t>(place[static_cast<std::size_t>(c)])];
+    return true;
+}
+
+}  // namespace
+
+NurbsCurve InterpolateFitPoints(const std::vector<Point>& input, const FitEnds& ends) {
     // Repeated points give equal parameters and a singular system: each point once.
     std::vector<Point> points;
     for (const Point& p : input) {
         if (points.empty() || Length(Sub(p, points.back())) > 0.0) points.push_back(p);
     }
     NurbsCurve curve;
-    const int count = static_cast<int>(points.size());
-    if (count < 2) return curve;
-    const int p = std::max(1, std::min({degree, count - 1, kMaxDegree}));
-    // Chord-length parameters in [0, 1].
+    if (points.size() < 2) return curve;
+    const int n = static_cast<int>(points.size()) - 1;  // points Q0 .. Qn
+    const int m = n + 3;                                // control points P0 .. P(n+2)
+    // Chord-length parameters in [0, 1]; the cubic's inner knots are these parameters.
     std::vector<double> params(points.size(), 0.0);
     double total = 0.0;
     for (std::size_t i = 1; i < points.size(); ++i) {
         total += Length(Sub(points[i], points[i - 1]));
         params[i] = total;
     }
+    if (!std::isfinite(total)) return curve;
     for (double& t : params) t /= total;
     params.back() = 1.0;
-    // Knots by averaging the parameters (The NURBS Book, 9.8).
-    curve.degree = p;
-    curve.knots.assign(static_cast<std::size_t>(count + p + 1), 0.0);
-    for (int j = 1; j < count - p; ++j) {
-        double sum = 0.0;
-        for (int i = j; i < j + p; ++i) sum += params[static_cast<std::size_t>(i)];
-        curve.knots[static_cast<std::size_t>(j + p)] = sum / p;
-    }
-    for (int i = 0; i <= p; ++i) curve.knots[static_cast<std::size_t>(count + i)] = 1.0;
-    curve.controlpoints.assign(points.size(), Point{});
-    // The collocation matrix is banded: row k has its non-zeros in columns span-p .. span.
-    // Gaussian elimination without pivoting is stable for it (it is totally positive).
-    const int width = 2 * p + 1;
-    std::vector<double> band(static_cast<std::size_t>(count * width), 0.0);
-    auto at = [&](int row, int col) -> double& {
-        return band[static_cast<std::size_t>(row * width + (col - row + p))];
+    curve.degree = 3;
+    curve.knots.assign(4, 0.0);
+    for (int k = 1; k < n; ++k) curve.knots.push_back(params[static_cast<std::size_t>(k)]);
+    curve.knots.insert(curve.knots.end(), 4, 1.0);
+    const std::vector<double>& u = curve.knots;
+    const Point& first = points.front();
+    const Point& last = points.back();
+
+    // A tangent's direction, its length the whole chord length: in parameters that run over
+    // [0, 1] the curve then moves about as fast as along its chords.
+    auto derivative = [total](const Point& tangent, Point& out) {
+        const double length = Length(tangent);
+        if (!(length > 0.0) || !std::isfinite(length)) return false;
+        out = Scale(tangent, total / length);
+        return true;
     };
-    std::vector<Point> rhs = points;
+    Point startderivative, endderivative;
+    const bool hasstart = ends.hasstart && derivative(ends.start, startderivative);
+    const bool hasend = ends.hasend && derivative(ends.end, endderivative);
+    const bool periodic =
+        ends.closed && !hasstart && !hasend && n >= 3 && Length(Sub(first, last)) == 0.0;
+
+    // Equation k has its main term at control point k.
+    std::vector<Equation> equations(static_cast<std::size_t>(m));
+    std::vector<int> order(static_cast<std::size_t>(m));
+    for (int k = 0; k < m; ++k) order[static_cast<std::size_t>(k)] = k;
+    const double a0 = u[4], b0 = u[5];  // the first two knot spans
+    const double a1 = 1.0 - u[static_cast<std::size_t>(m - 1)],
+                 b1 = 1.0 - u[static_cast<std::size_t>(m - 2)];  // the last two, from the end
+    equations[0] = {{{0, 1.0}}, first};
+    equations[static_cast<std::size_t>(m - 1)] = {{{m - 1, 1.0}}, last};
+    Equation& start = equations[1];
+    Equation& end = equations[static_cast<std::size_t>(m - 2)];
+    if (periodic) {
+        // C'(0) = C'(1): 3 (P1 - P0) / a0 = 3 (Pm-1 - Pm-2) / a1.
+        start = {{{0, -1.0 / a0}, {1, 1.0 / a0}, {m - 2, 1.0 / a1}, {m - 1, -1.0 / a1}}, Point{}};
+        // C''(0) = C''(1), each 6 / a ((P2 - P1) / b - (P1 - P0) / a) at its end.
+        end = {{{0, 1.0 / (a0 * a0)},
+                {1, -1.0 / (a0 * b0) - 1.0 / (a0 * a0)},
+                {2, 1.0 / (a0 * b0)},
+                {m - 1, -1.0 / (a1 * a1)},
+                {m - 2, 1.0 / (a1 * a1) + 1.0 / (a1 * b1)},
+                {m - 3, -1.0 / (a1 * b1)}},
+               Point{}};
+        // The two equations that tie the ends together sit best next to both of them: in the
+        // order P0, Pm-1, P1, Pm-2, P2, ... every equation stays within a narrow band.
+        for (int k = 0; k < m; ++k)
+            order[static_cast<std::size_t>(k)] = k % 2 == 0 ? k / 2 : m - 1 - k / 2;
+    } else {
+        if (hasstart)
+            start = {{{1, 1.0}}, Add(first, Scale(startderivative, a0 / 3.0))};
+        else  // (P2 - P1) / b0 = (P1 - P0) / a0
+            start = {{{0, b0}, {1, -(a0 + b0)}, {2, a0}}, Point{}};
+        if (hasend)
+            end = {{{m - 2, 1.0}}, Sub(last, Scale(endderivative, a1 / 3.0))};
+        else
+            end = {{{m - 1, b1}, {m - 2, -(a1 + b1)}, {m - 3, a1}}, Point{}};
+    }
+    // FindSpan reads the number of control points.
+    curve.controlpoints.assign(static_cast<std::size_t>(m), Point{});
     double basis[kMaxDegree + 1];
-    for (int k = 0; k < count; ++k) {
-        const double u = params[static_cast<std::size_t>(k)];
-        const int span = FindSpan(curve, u);
-        BasisFunctions(curve, span, u, basis);
-        for (int j = 0; j <= p; ++j) {
-            const int col = span - p + j;
-            if (col - k >= -p && col - k <= p) at(k, col) = basis[j];
-        }
+    for (int k = 1; k < n; ++k) {
+        const double t = params[static_cast<std::size_t>(k)];
+        const int span = FindSpan(curve, t);
+        BasisFunctions(curve, span, t, basis);
+        Equation& e = equations[static_cast<std::size_t>(k + 1)];
+        for (int j = 0; j <= 3; ++j)
+            if (basis[j] != 0.0) e.terms.emplace_back(span - 3 + j, basis[j]);
+        e.value = points[static_cast<std::size_t>(k)];
     }
-    for (int k = 0; k < count; ++k) {
-        const double pivot = at(k, k);
-        if (pivot == 0.0) return NurbsCurve();
-        for (int row = k + 1; row <= std::min(count - 1, k + p); ++row) {
-            const double factor = at(row, k) / pivot;
-            if (factor == 0.0) continue;
-            for (int col = k; col <= std::min(count - 1, k + p); ++col) {
-                at(row, col) -= factor * at(k, col);
-            }
-            rhs[static_cast<std::size_t>(row)] =
-                Sub(rhs[static_cast<std::size_t>(row)],
-                    Scale(rhs[static_cast<std::size_t>(k)], factor));
-        }
-    }
-    for (int k = count - 1; k >= 0; --k) {
-        Point sum = rhs[static_cast<std::size_t>(k)];
-        for (int col = k + 1; col <= std::min(count - 1, k + p); ++col) {
-            sum = Sub(sum, Scale(curve.controlpoints[static_cast<std::size_t>(col)], at(k, col)));
-        }
-        curve.controlpoints[static_cast<std::size_t>(k)] = Scale(sum, 1.0 / at(k, k));
-    }
+    if (!SolveBanded(equations, order, curve.controlpoints)) return NurbsCurve();
     // The ends are the fit points themselves, not their solved copies.
-    curve.controlpoints.front() = points.front();
-    curve.controlpoints.back() = points.back();
+    curve.controlpoints.front() = first;
+    curve.controlpoints.back() = last;
     return curve;
 }

@@ -1,6 +1,6 @@
 // B-spline and NURBS evaluation (span search and basis functions after Piegl and Tiller, The
 // NURBS Book, A2.1 and A2.2), checks of a curve's data, and the interpolating curve through
-// fit points (global interpolation with chord-length parameters, A9.1).
+// fit points (global cubic interpolation with end conditions, 9.2.2 and 9.2.3).
 #pragma once
 
 #include <string>
@@ -24,6 +24,18 @@ Point EvaluateNurbs(const NurbsCurve& curve, double u);
 double DomainStart(const NurbsCurve& curve);
 double DomainEnd(const NurbsCurve& curve);
 
-// The clamped curve of the given degree (lowered to fit) through the points, passing through
-// the first and last exactly. Fewer than two distinct points give an empty curve.
-NurbsCurve InterpolatePoints(const std::vector<Point>& points, int degree);
+// How a curve through fit points ends. A tangent gives the direction at its end (its length
+// does not count); without one the curve ends without bending (no second derivative there),
+// and a closed curve without either tangent goes on smoothly through the point where it
+// starts and ends (first and second derivatives equal there).
+struct FitEnds {
+    bool hasstart = false, hasend = false;
+    Point start, end;
+    bool closed = false;
+};
+
+// The clamped cubic through the points as CAD programs build a spline from its fit points:
+// knots at the chord-length parameters of the points (scaled to [0, 1]), two more control
+// points than points, the ends as `ends` says, passing through the first and last exactly.
+// Repeated points count once; fewer than two distinct points give an empty curve.
+NurbsCurve InterpolateFitPoints(const std::vector<Point>& points, const FitEnds& ends);

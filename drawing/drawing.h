@@ -74,6 +74,11 @@ struct Entity {
     std::vector<double> weights;
     std::vector<Vec3> controlpoints;
     std::vector<Vec3> fitpoints;
+    // Directions of the curve at its first and last fit point, when the drawing gives them.
+    bool hasstarttangent = false;
+    bool hasendtangent = false;
+    Vec3 starttangent;
+    Vec3 endtangent;
 
     // INSERT, MINSERT.
     std::string block;

@@ -6,6 +6,9 @@
 
 namespace {
 
+// Coordinate `axis` (0: x, 1: y, 2: z) of a point.
+double& Axis(Vec3& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
+
 EntityKind KindOf(const std::string& type) {
     if (type == "LINE") return EntityKind::kLine;
     if (type == "LWPOLYLINE") return EntityKind::kLwPolyline;
@@ -351,7 +354,7 @@ bool DrawingParser::ApplyPair(Entity& e, const GroupPair& pair) {
                         e.kind == EntityKind::kInsert;
     if (points && code >= 10 && code <= 31 && code % 10 <= 1) {
         Vec3& p = code % 10 == 0 ? e.p0 : e.p1;
-        return Coordinate(pair, code / 10 == 1 ? p.x : code / 10 == 2 ? p.y : p.z);
+        return Coordinate(pair, Axis(p, code / 10 - 1));
     }
     switch (e.kind) {
         case EntityKind::kLine:
@@ -407,8 +410,7 @@ bool DrawingParser::ApplyPair(Entity& e, const GroupPair& pair) {
                     }
                 }
                 if (list.empty()) return true;
-                Vec3& p = list.back();
-                return Coordinate(pair, axis == 0 ? p.x : axis == 1 ? p.y : p.z);
+                return Coordinate(pair, Axis(list.back(), axis));
             };
             switch (code) {
                 case 10:
@@ -419,6 +421,16 @@ bool DrawingParser::ApplyPair(Entity& e, const GroupPair& pair) {
                 case 21:
                 case 31:
                     return point(e.fitpoints, code / 10 - 1);
+                case 12:
+                case 22:
+                case 32:
+                    e.hasstarttangent = true;
+                    return Coordinate(pair, Axis(e.starttangent, code / 10 - 1));
+                case 13:
+                case 23:
+                case 33:
+                    e.hasendtangent = true;
+                    return Coordinate(pair, Axis(e.endtangent, code / 10 - 1));
                 case 40:
                 case 41: {
                     std::vector<double>& values = code == 40 ? e.knots : e.weights;

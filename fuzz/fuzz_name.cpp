@@ -1,6 +1,7 @@
 // Any bytes as a pattern name typed into the name field: the normalised name has at most 30
 // bytes, no ASCII white space at either end, is the trimmed input itself when that is short
-// enough, never ends inside a valid UTF-8 character, and normalising it again changes nothing.
+// enough, never ends inside a valid UTF-8 character, and normalising it again changes nothing;
+// numbered, it still fits 30 bytes and keeps a start of itself that ends on a character.
 #include <cstdint>
 
 #include "fuzz/fuzz_support.h"
@@ -61,5 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!SplitsCharacter(input, begin + name.size()));
     if (end - begin <= 30) FUZZ_CHECK(name == input.substr(begin, end - begin));
     FUZZ_CHECK(NormalizePatternName(name) == name);
+    // Numbered, the name still fits, ends in its number and keeps a start of itself that
+    // ends on a character boundary.
+    for (const unsigned number : {2u, 10u, 4000000000u}) {
+        const std::string suffix = "-" + std::to_string(number);
+        const std::string numbered = NumberedName(name, number, 30);
+        FUZZ_CHECK(numbered.size() <= 30);
+        FUZZ_CHECK(numbered.size() >= suffix.size());
+        const std::size_t kept = numbered.size() - suffix.size();
+        FUZZ_CHECK(numbered.compare(kept, suffix.size(), suffix) == 0);
+        FUZZ_CHECK(name.compare(0, kept, numbered, 0, kept) == 0);
+        FUZZ_CHECK(!SplitsCharacter(name, kept));
+    }
     return 0;
 }

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Small bounds keep each run short; the bounds themselves are what is being tried.
     options.maxpoints = 200000;
     options.shapes.maxplacements = 20000;
-    options.timebudgetseconds = 0.01;
+    options.effort = 0.01;
     SvgLimits limits;
     limits.maxdepth = 64;
     WholeResult result;

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.limits.maxsplinepoints = 2000;
     options.limits.maxblockentities = 20000;
     options.limits.maxgridcells = 10000;
-    options.timebudgetseconds = 0.01;
+    options.effort = 0.01;
     WholeResult result;
     CheckWholeResult(ConvertWholeMemory(data, size, options, result), result);
     return 0;

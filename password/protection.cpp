@@ -98,6 +98,9 @@ void VOVApp::OnPasswordProtectSelected(wxCommandEvent& /*event*/) { StartProtect
 void VOVApp::StartProtection(bool selectedonly) {
     auto* list = Find<wxListBox>(ID_PASSWORDFILELIST);
     if (!list) return;
+    // Protecting ends the conversion wizard's work, but patterns still waiting for Accept or
+    // Decline go only when the user agrees.
+    if (!MayDiscardPendingPatterns()) return;
     filestoprotect.clear();
     conversions.clear();
     CollectFileList(*list, selectedonly, filestoprotect);

@@ -1,5 +1,6 @@
 #include "pattern/atomic_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,20 +33,41 @@ mode_t ModeFor(const std::string& target) {
     return 0666 & ~mask;
 }
 
+// Makes the entry a rename put into dir last through a crash or a power cut, so that a file
+// reported as saved is on the disk and not only in the cache. The file's content is already
+// synced. A file system that cannot sync a folder (some refuse with EINVAL) keeps its entries
+// its own way: a failure here is no reason to call the written file unwritten.
+void SyncDirectory(const std::string& dir) {
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {}
 
 AtomicFile::~AtomicFile() { Discard(); }
 
+// Keeps the reason of the first failure; a step that fails without one reports EIO.
+void AtomicFile::Fail() {
+    if (error_ == 0) error_ = errno != 0 ? errno : EIO;
+}
+
 bool AtomicFile::Open() {
     std::string name = DirectoryOf(target_) + "/.pvconv-XXXXXX";
+    errno = 0;
     const int fd = mkstemp(name.data());
-    if (fd < 0) return false;
+    if (fd < 0) {
+        Fail();
+        return false;
+    }
     temporary_ = name;
     fchmod(fd, ModeFor(target_));
     stream_ = fdopen(fd, "wb+");
     if (!stream_) {
+        Fail();
         close(fd);
         Discard();
         return false;
@@ -55,20 +77,33 @@ bool AtomicFile::Open() {
 
 bool AtomicFile::Write(const void* data, std::size_t size) {
     if (!stream_ || failed_) return false;
-    if (size > 0 && std::fwrite(data, 1, size, stream_) != size) failed_ = true;
+    errno = 0;
+    if (size > 0 && std::fwrite(data, 1, size, stream_) != size) {
+        failed_ = true;
+        Fail();
+    }
     return !failed_;
 }
 
 bool AtomicFile::Commit() {
     if (!stream_) return false;
+    errno = 0;
     bool ok = !failed_ && std::fflush(stream_) == 0 && !std::ferror(stream_) &&
               fsync(fileno(stream_)) == 0;
-    ok = std::fclose(stream_) == 0 && ok;
+    if (!ok) Fail();
+    errno = 0;
+    if (std::fclose(stream_) != 0) {
+        Fail();
+        ok = false;
+    }
     stream_ = nullptr;
+    errno = 0;
     if (ok && std::rename(temporary_.c_str(), target_.c_str()) == 0) {
         temporary_.clear();
+        SyncDirectory(DirectoryOf(target_));
         return true;
     }
+    if (ok) Fail();
     Discard();
     return false;
 }
@@ -82,6 +117,11 @@ void AtomicFile::Discard() {
         std::remove(temporary_.c_str());
         temporary_.clear();
     }
+}
+
+int FolderWriteError(const std::string& folder) {
+    AtomicFile probe(folder + "/.pvconv-probe");
+    return probe.Open() ? 0 : probe.error();
 }
 
 void AppendU32(std::string& bytes, unsigned long v) {

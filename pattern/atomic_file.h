@@ -1,6 +1,7 @@
 // Writing a file so that readers only ever see the old or the complete new content: the data
 // goes to a temporary file in the target's directory, which replaces the target by rename
-// only after every write, the flush, the sync and the close succeeded.
+// only after every write, the flush, the sync and the close succeeded; the directory is synced
+// after the rename.
 #pragma once
 
 #include <sys/types.h>
@@ -26,15 +27,24 @@ public:
     // Flushes, syncs, closes and renames over the target. False on any failure, after which
     // nothing of the new content is left behind and the target is unchanged.
     bool Commit();
+    // The system's error number of the first step that failed; 0 while none has.
+    int error() const { return error_; }
 
 private:
     void Discard();
+    void Fail();
 
     std::string target_;
     std::string temporary_;
     std::FILE* stream_ = nullptr;
     bool failed_ = false;
+    int error_ = 0;
 };
+
+// 0 when a new file can be written into folder (found by creating and removing a temporary
+// file there, so permissions, read-only mounts and paths that are no folder all count);
+// otherwise the system's error number.
+int FolderWriteError(const std::string& folder);
 
 // Appends v as 4 little-endian bytes.
 void AppendU32(std::string& bytes, unsigned long v);

@@ -2,9 +2,10 @@
 
 #include <dirent.h>
 
-namespace {
+#include <map>
+#include <set>
 
-constexpr std::size_t kMaxNameBytes = 30;
+namespace {
 
 bool IsAsciiSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -16,6 +17,10 @@ std::string Trim(const std::string& text) {
     while (begin < end && IsAsciiSpace(text[begin])) ++begin;
     while (end > begin && IsAsciiSpace(text[end - 1])) --end;
     return text.substr(begin, end - begin);
+}
+
+void TrimEnd(std::string& text) {
+    while (!text.empty() && IsAsciiSpace(text.back())) text.pop_back();
 }
 
 bool IsContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
@@ -48,8 +53,59 @@ std::size_t CharacterBoundary(const std::string& text, std::size_t limit) {
 
 std::string NormalizePatternName(const std::string& name) {
     std::string text = Trim(name);
-    if (text.size() > kMaxNameBytes) text.resize(CharacterBoundary(text, kMaxNameBytes));
+    if (text.size() > kPatternNameBytes) text.resize(CharacterBoundary(text, kPatternNameBytes));
     return Trim(text);
+}
+
+std::string NumberedName(const std::string& name, unsigned number, std::size_t maxbytes) {
+    const std::string suffix = "-" + std::to_string(number);
+    const std::size_t keep = maxbytes > suffix.size() ? maxbytes - suffix.size() : 0;
+    std::string stem = name;
+    if (stem.size() > keep) {
+        stem.resize(CharacterBoundary(stem, keep));
+        TrimEnd(stem);
+    }
+    return stem + suffix;
+}
+
+std::vector<DistinctName> DistinctNames(const std::vector<std::string>& wanted,
+                                        const NumberedNameFunction& numbered,
+                                        const TakenNameFunction& taken) {
+    constexpr std::size_t kNone = DistinctName::kNoIndex;
+    const auto owner = [&](std::size_t index, const std::string& name) {
+        const std::size_t found = taken ? taken(index, name) : kNone;
+        return found == index ? kNone : found;
+    };
+    // Each wanted name goes to the first output that wants it and to which it may belong.
+    std::map<std::string, std::size_t> holder;
+    std::vector<std::size_t> owners(wanted.size());
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        owners[i] = owner(i, wanted[i]);
+        const auto [entry, added] = holder.emplace(wanted[i], owners[i] == kNone ? i : kNone);
+        if (!added && entry->second == kNone && owners[i] == kNone) entry->second = i;
+    }
+    std::set<std::string> given;
+    std::vector<DistinctName> names(wanted.size());
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        DistinctName& result = names[i];
+        const std::size_t kept = holder.at(wanted[i]);
+        if (kept == i) {
+            result.name = wanted[i];
+            continue;
+        }
+        result.takenby = owners[i] != kNone ? owners[i] : kept;
+        // A numbered name is one that nothing of the run wants, so that no output loses its
+        // own name to another one's number.
+        for (unsigned number = 2;; ++number) {
+            std::string candidate = numbered(wanted[i], number);
+            if (holder.count(candidate) == 0 && owner(i, candidate) == kNone &&
+                given.insert(candidate).second) {
+                result.name = std::move(candidate);
+                break;
+            }
+        }
+    }
+    return names;
 }
 
 std::string PatternNameFromFileName(const std::string& filename) {

@@ -84,13 +84,18 @@ Failure WritePatternFile(const DxfLib& record, const std::string& path, const st
     if (encoded.failed()) return WriterFailure(encoded.code, encoded.message, path, log);
 
     AtomicFile file(path);
+    // Each failure of the file carries the system's reason for the one who reports it.
+    const auto filefailure = [&](FailureCode code, const std::string& what) {
+        Failure failure = WriterFailure(code, what, path, log);
+        failure.syserror = file.error();
+        return failure;
+    };
     if (!file.Open()) {
-        return WriterFailure(FailureCode::kCannotCreate, "Unable to open file for writing", path,
-                             log);
+        return filefailure(FailureCode::kCannotCreate, "Unable to open file for writing");
     }
     if (!file.Write(bytes.data(), kPatternMagicSize)) {
         Log(log, "VOVApp::WriteFile() Wrote the wrong size header\n");
-        return WriterFailure(FailureCode::kWriteFailed, kNothingWritten, path, log);
+        return filefailure(FailureCode::kWriteFailed, kNothingWritten);
     }
     // Nothing is formatted for a log nobody keeps.
     if (log) {
@@ -101,7 +106,7 @@ Failure WritePatternFile(const DxfLib& record, const std::string& path, const st
     }
     if (!file.Write(bytes.data() + kPatternMagicSize, bytes.size() - kPatternMagicSize) ||
         !file.Commit()) {
-        return WriterFailure(FailureCode::kWriteFailed, kNothingWritten, path, log);
+        return filefailure(FailureCode::kWriteFailed, kNothingWritten);
     }
     return Failure();
 }

@@ -7,10 +7,15 @@
 #include <utility>
 
 #include "routing/union_find.h"
+#include "routing/work_share.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Pairing stops after this much work: nodes looked at when a round starts, plus nodes taken
+// from the queue and the edges at them. A fixed amount (about a second of processor time)
+// plus some per edge, so that a large network still gets the rounds a small one gets.
+constexpr std::size_t kPairingWorkBase = 10000000;
+constexpr std::size_t kPairingWorkPerEdge = 10;
 
 // Node-to-edge incidence in compressed rows: the edges at node v are
 // edgeat[start[v] .. start[v + 1]). A closed edge appears twice at its node.
@@ -46,7 +51,7 @@ Incidence BuildIncidence(int nodecount, const std::vector<std::pair<int, int>>& 
 // keeps its last two odd nodes unpaired: they become the ends of its trail.
 std::vector<char> PairOddNodes(int nodecount, const std::vector<NetworkEdge>& edges,
                                const std::vector<int>& network, std::vector<int>& degree,
-                               Clock::time_point deadline) {
+                               double effort) {
     std::vector<char> twice(edges.size(), 0);
     std::vector<int> unpaired(nodecount, 0);  // per network
     bool some = false;                        // a network with more than two odd nodes
@@ -65,6 +70,9 @@ std::vector<char> PairOddNodes(int nodecount, const std::vector<NetworkEdge>& ed
     std::vector<int> source(nodecount, -1), via(nodecount, -1);
     std::vector<int> reached;
     using Item = std::pair<double, int>;
+    const std::size_t budget =
+        WorkShare(effort, kPairingWorkBase + kPairingWorkPerEdge * edges.size());
+    std::size_t work = 0;
     for (;;) {
         for (int v : reached) distance[v] = kInfinity, source[v] = -1, via[v] = -1;
         reached.clear();
@@ -76,14 +84,16 @@ std::vector<char> PairOddNodes(int nodecount, const std::vector<NetworkEdge>& ed
             reached.push_back(v);
             queue.emplace(0.0, v);
         }
-        if (queue.empty() || Clock::now() >= deadline) break;
-        std::size_t pops = 0;
+        work += static_cast<std::size_t>(nodecount);
+        if (queue.empty() || work >= budget) break;
+        // A round cut short pairs nothing: its regions are incomplete.
         bool late = false;
         while (!queue.empty()) {
             const auto [d, v] = queue.top();
             queue.pop();
             if (d > distance[v]) continue;
-            if ((++pops & 4095) == 0 && Clock::now() >= deadline) {
+            work += 1 + static_cast<std::size_t>(inc.start[v + 1] - inc.start[v]);
+            if (work >= budget) {
                 late = true;
                 break;
             }
@@ -180,7 +190,7 @@ std::vector<char> PairOddNodes(int nodecount, const std::vector<NetworkEdge>& ed
 }  // namespace
 
 NetworkWalks WalkNetworks(int nodecount, std::vector<NetworkEdge> edges, bool retrace,
-                          Clock::time_point deadline) {
+                          double effort) {
     NetworkWalks result;
     if (edges.empty()) return result;
 
@@ -207,9 +217,8 @@ NetworkWalks WalkNetworks(int nodecount, std::vector<NetworkEdge> edges, bool re
     // The walked multigraph: every edge, the second passes, and one joining edge between
     // each pair of odd nodes left over. Joining edges are where trails break.
     std::vector<int> walkdegree = std::move(degree);
-    std::vector<char> twice = retrace
-                                  ? PairOddNodes(nodecount, edges, network, walkdegree, deadline)
-                                  : std::vector<char>();
+    std::vector<char> twice =
+        retrace ? PairOddNodes(nodecount, edges, network, walkdegree, effort) : std::vector<char>();
     // Reserved exactly (every edge, the second passes, a joining edge per pair of odd nodes),
     // so that growing never holds two copies of these at once.
     std::size_t count = edges.size();

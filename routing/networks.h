@@ -2,7 +2,6 @@
 // them. Each network (connected group of edges) is walked in as few trails as possible.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <vector>
 
@@ -26,9 +25,11 @@ struct NetworkWalks {
 
 // Walks every edge once, in Euler trails (Hierholzer). With `retrace`, the odd nodes of each
 // network are paired along shortest paths of retraceable edges (nearest pairs first) and those
-// paths are walked twice, so that the network becomes one trail; pairing stops at `deadline`
-// and whatever is left unpaired starts a trail of its own. Without `retrace`, nothing is
-// walked twice and each network falls into the fewest trails that cover it once.
-// The edges are taken by value and let go of once the walk has its own tables of them.
+// paths are walked twice, so that the network becomes one trail. Pairing stops after an
+// amount of work counted in nodes and edges visited (`effort` times the usual amount; 0:
+// none), never at a time, and whatever is left unpaired starts a trail of its own. Without
+// `retrace`, nothing is walked twice and each network falls into the fewest trails that
+// cover it once. The edges are taken by value and let go of once the walk has its own tables
+// of them.
 NetworkWalks WalkNetworks(int nodecount, std::vector<NetworkEdge> edges, bool retrace,
-                          std::chrono::steady_clock::time_point deadline);
+                          double effort = 1.0);

@@ -72,7 +72,21 @@ bool PairsWithin(const std::vector<PlanePoint>& where, double tolerance, Meet me
     return true;
 }
 
+// The length of each piece along its points.
+std::vector<double> PieceLengths(const PieceTable& pieces) {
+    std::vector<double> length(pieces.size(), 0.0);
+    const std::vector<PlanePoint>& pts = pieces.points();
+    for (std::size_t k = 0; k < pieces.size(); ++k)
+        for (std::size_t i = pieces.Begin(k); i + 1 < pieces.End(k); ++i)
+            length[k] += spatial::Distance(pts[i], pts[i + 1]);
+    return length;
+}
+
 }  // namespace
+
+double JoinReach(double tolerance, double length) {
+    return length > 0 ? std::min(tolerance, kJoinShare * length) : tolerance;
+}
 
 NodeGrouping GroupEnds(const PieceTable& pieces, double tolerance) {
     NodeGrouping result;
@@ -107,20 +121,36 @@ NodeGrouping GroupEnds(const PieceTable& pieces, double tolerance) {
     std::vector<int> parent(n);
     std::iota(parent.begin(), parent.end(), 0);
     std::vector<int> distinct;  // first point (lowest index) of each distinct position
+    // How far each distinct position reaches: the tolerance, or less where a short piece
+    // ends there (the shortest piece ending there decides).
+    std::vector<double> reach;
+    const bool joining = tolerance > 0;
+    std::vector<double> length;
+    if (joining) length = PieceLengths(pieces);
     for (std::size_t k = 0; k < n; ++k) {
         const int i = keys[k].i;
-        if (k > 0 && keys[k].x == keys[k - 1].x && at(i).y == at(keys[k - 1].i).y) {
+        const bool same = k > 0 && keys[k].x == keys[k - 1].x && at(i).y == at(keys[k - 1].i).y;
+        if (same) {
             parent[i] = distinct.back();
-            continue;
+        } else {
+            distinct.push_back(i);
+            if (joining) reach.push_back(tolerance);
         }
-        distinct.push_back(i);
+        if (joining) reach.back() = std::min(reach.back(), JoinReach(tolerance, length[i / 2]));
     }
     keys = std::vector<Key>();
+    length = std::vector<double>();
 
     if (tolerance > 0 && distinct.size() > 1) {
         // The smaller index becomes the root, so a node sits at its first point whatever
         // order the pairs come in.
         auto meet = [&](std::size_t k, std::size_t j) {
+            const double within = std::min(reach[k], reach[j]);
+            if (within < tolerance) {
+                const PlanePoint &p = at(distinct[k]), &q = at(distinct[j]);
+                const double ex = p.x - q.x, ey = p.y - q.y;
+                if (ex * ex + ey * ey > within * within) return;
+            }
             const int a = FindRoot(parent, distinct[k]), b = FindRoot(parent, distinct[j]);
             if (a != b) parent[std::max(a, b)] = std::min(a, b);
         };

@@ -11,10 +11,21 @@ struct NodeGrouping {
     std::vector<PlanePoint> position;  // where each node sits
 };
 
+// No point moves onto a node further than this share of the stretch it belongs to, so that a
+// piece shorter than the joining tolerance (a strip of many tiny lines in a large drawing)
+// keeps its length instead of snapping to a single node and vanishing.
+inline constexpr double kJoinShare = 0.25;
+
+// How far a point of a stretch of `length` may move onto a node: the tolerance, but at most
+// kJoinShare of the length (a stretch of no length: the tolerance).
+double JoinReach(double tolerance, double length);
+
 // Groups the ends of the pieces (point 2 k is the start of piece k, 2 k + 1 its end) that lie
 // within `tolerance` of each other (chained: a within tolerance of b, b of c puts all three in
-// one node). A node sits at its first point in that order, so every piece snapped to it ends
-// there exactly and the result does not depend on sorting or tree layout.
+// one node). Ends at one place reach as far as the shortest piece ending there allows
+// (JoinReach of its length); two places meet within the shorter reach of the two. Ends at
+// exactly one place always meet. A node sits at its first point in that order, so every piece
+// snapped to it ends there exactly and the result does not depend on sorting or tree layout.
 NodeGrouping GroupEnds(const PieceTable& pieces, double tolerance);
 
 // Looks up the node nearest to a point, within a tolerance.

@@ -6,17 +6,21 @@
 #include <random>
 
 #include "routing/spatial.h"
+#include "routing/work_share.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using spatial::Distance;
 
 // The improvement stops after this much work (moves looked at, plus runs shifted or copied):
 // a fixed amount plus some per run. Counting work rather than time gives every machine the
-// same route for the same drawing; the time budget only guards against slow machines.
+// same route for the same drawing, whatever else it is doing.
 constexpr std::size_t kWorkBase = 2000000;
 constexpr std::size_t kWorkPerRun = 20;
+// Re-entering closed runs looks at every point of every closed run once a round, work that
+// the count above leaves out; rounds stop once this many points have been looked at (about
+// a second of processor time).
+constexpr std::size_t kMostLoopPoints = 100000000;
 // A round of improvement that shortens the travel by less than this share is the last.
 constexpr double kLeastRoundGain = 1e-4;
 constexpr std::size_t kNeighbours = 8;  // runs looked at around each run
@@ -171,37 +175,39 @@ public:
         return neighbours_[r];
     }
 
-    // Improves the order while moves gain and time is left. Position 0 never moves: the path
+    // Improves the order while moves gain and work is left. Position 0 never moves: the path
     // starts where Greedy put it.
-    void Improve(Clock::time_point deadline) {
+    void Improve(double effort) {
         const std::size_t n = order_.size();
         if (n < 2) return;
         neighbours_.assign(n, {});
         known_.assign(n, 0);
         tiny_ = 1e-12 * Extent();
         work_ = 0;
-        budget_ = kWorkBase + kWorkPerRun * n;
+        looked_ = 0;
+        budget_ = WorkShare(effort, kWorkBase + kWorkPerRun * n);
+        mostlooked_ = WorkShare(effort, kMostLoopPoints);
         // Rounds over all positions until one gains (almost) nothing: the last rounds of a
         // large drawing otherwise trade away the time for gains of a millionth.
         double travel = Travel();
         for (int round = 0; round < 1000; ++round) {
             ReenterLoops();
             for (std::size_t i = 0; i < n; ++i) {
-                if ((i & 63) == 0 && Spent(deadline)) return;
+                if ((i & 63) == 0 && Spent()) return;
                 ImproveAround(i);
             }
             const double now = Travel();
             if (!(now < travel * (1 - kLeastRoundGain))) break;
             travel = now;
         }
-        Kick(deadline);
+        Kick();
     }
 
     // Iterated local search on drawings of few runs: swap two short neighbouring stretches of
     // runs (a double bridge, which 2-opt and Or-opt cannot undo in one move), improve around
     // them, and keep the result only when the whole travel got shorter. A fixed number of
     // tries from a fixed seed, so that the same drawing always gets the same route.
-    void Kick(Clock::time_point deadline) {
+    void Kick() {
         const std::size_t n = order_.size();
         if (n < 8 || n > kMostKickedRuns) return;
         std::mt19937 random(1);
@@ -211,7 +217,7 @@ public:
         std::vector<std::size_t> entry;
         const std::size_t tries = std::min(kKicksPerRun * n, kMostKicks);
         for (std::size_t t = 0; t < tries; ++t) {
-            if (Spent(deadline)) return;
+            if (Spent()) return;
             order = order_, reversed = reversed_, entry = entry_;
             work_ += 4 * n;  // the copies, the travel, the positions
             const std::size_t most = std::min<std::size_t>(kLongestKick, (n - 1) / 3);
@@ -381,6 +387,7 @@ private:
             auto cost = [&](std::size_t k) {
                 return Distance(from, run[k]) + (to ? Distance(run[k], *to) : 0.0);
             };
+            looked_ += run.size();
             std::size_t best = entry_[r];
             double bestcost = cost(best);
             for (std::size_t k = 0; k + 1 < run.size(); ++k) {
@@ -404,22 +411,22 @@ private:
     std::vector<std::pair<double, int>> near_;
     std::vector<spatial::Found> found_;
     double tiny_ = 0;
-    std::size_t work_ = 0;    // spent on improving
-    std::size_t budget_ = 0;  // work allowed
-    bool Spent(Clock::time_point deadline) const {
-        return work_ >= budget_ || Clock::now() >= deadline;
-    }
+    std::size_t work_ = 0;        // spent on improving
+    std::size_t budget_ = 0;      // work allowed
+    std::size_t looked_ = 0;      // points of closed runs looked at to re-enter them
+    std::size_t mostlooked_ = 0;  // points allowed
+    bool Spent() const { return work_ >= budget_ || looked_ >= mostlooked_; }
 };
 
 }  // namespace
 
 std::vector<RunPlacement> OrderRuns(const std::vector<std::vector<Point>>& runs,
-                                    const Point& corner, bool improve, Clock::time_point deadline) {
+                                    const Point& corner, bool improve, double effort) {
     if (runs.empty()) return {};
     Tour tour(runs);
     tour.ListCandidates();
     tour.Greedy(corner);
-    if (improve) tour.Improve(deadline);
+    if (improve) tour.Improve(effort);
     return tour.Placements();
 }
 

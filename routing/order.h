@@ -2,7 +2,6 @@
 // each closed run is entered, so that the jumps between runs are short.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <vector>
 
@@ -20,11 +19,12 @@ struct RunPlacement {
 // nearest `corner`, entered at its point nearest `corner`; the rest follow nearest-neighbour
 // order, which `improve` then shortens by moving runs (Or-opt), reversing stretches of runs
 // (2-opt), re-entering closed runs elsewhere and, on drawings of few runs, swapping stretches
-// and improving again (iterated local search). The improvement ends when it stops gaining,
-// after a fixed amount of work, or at `deadline`, whichever comes first.
+// and improving again (iterated local search). The improvement ends when it stops gaining or
+// after an amount of work counted in moves looked at and points visited: `effort` times the
+// usual amount (1: the usual, 0: none). It never looks at a clock, so the same runs always
+// get the same order, however busy the machine is.
 std::vector<RunPlacement> OrderRuns(const std::vector<std::vector<Point>>& runs,
-                                    const Point& corner, bool improve,
-                                    std::chrono::steady_clock::time_point deadline);
+                                    const Point& corner, bool improve, double effort = 1.0);
 
 // Straight length of the jumps between consecutive placed runs.
 double JumpLength(const std::vector<std::vector<Point>>& runs,

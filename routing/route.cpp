@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -13,8 +12,6 @@
 #include "routing/spatial.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // A stretch of one piece between two nodes: the edge of the network.
 // Kept small (there is one per edge, a million on a large drawing): the pieces are counted
@@ -104,11 +101,6 @@ void AddTouchingEnds(PieceTable& pieces, const std::vector<PlanePoint>& nodes, d
 }  // namespace
 
 Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
-    const double budget =
-        std::isfinite(options.timebudgetseconds) ? std::max(0.0, options.timebudgetseconds) : 0.0;
-    const Clock::time_point deadline =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                           std::chrono::duration<double>(std::min(budget, 1e6)));
     const double tolerance =
         std::isfinite(options.jointolerance) ? std::max(0.0, options.jointolerance) : 0.0;
 
@@ -122,6 +114,15 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
     Point corner{INFINITY, INFINITY, 0};
     std::vector<PlanePoint>& pts = pieces.points();
     for (std::size_t k = 0; k < pieces.size(); ++k) {
+        // A straight piece whose two ends joined into one node through the ends of others
+        // between them would shrink to nothing: it keeps its own ends, as a run of its own.
+        if (pieces.Kind(k) == PieceKind::kStitch && pieces.Count(k) == 2 &&
+            nodes.node[2 * k] == nodes.node[2 * k + 1]) {
+            nodes.node[2 * k] = static_cast<int>(nodes.position.size());
+            nodes.position.push_back(pieces.Front(k));
+            nodes.node[2 * k + 1] = static_cast<int>(nodes.position.size());
+            nodes.position.push_back(pieces.Back(k));
+        }
         pts[pieces.Begin(k)] = nodes.position[nodes.node[2 * k]];
         pts[pieces.End(k) - 1] = nodes.position[nodes.node[2 * k + 1]];
     }
@@ -147,6 +148,7 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
             }
         // Without it the node positions are not looked at again (every end sits on its node).
         if (!index) nodes.position = std::vector<PlanePoint>();
+        std::vector<PlanePoint> unsnapped;  // the points of the piece before cutting
         for (std::size_t k = 0; k < pieces.size(); ++k) {
             PlanePoint* piece = pts.data() + pieces.Begin(k);
             const std::size_t count = pieces.Count(k);
@@ -173,12 +175,24 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
                 first = last;
                 from = to;
             };
-            if (index && stitch) {
+            if (index && stitch && count > 2) {
+                const std::size_t before = edges.size();
+                bool cut = false;
                 for (std::size_t i = 1; i + 1 < count; ++i) {
                     const int node = index->Find(piece[i], tolerance);
                     if (node < 0) continue;
+                    if (!cut) unsnapped.assign(piece, piece + count);
+                    cut = true;
                     piece[i] = nodes.position[node];
                     add(i, node);
+                }
+                // A small curve near a node (a tiny circle) could lose every stretch to
+                // the node: then it is not cut at all.
+                if (cut && edges.size() == before && from == nodes.node[2 * k + 1] &&
+                    StretchLength(piece, first, count - 1) == 0) {
+                    std::copy(unsnapped.begin(), unsnapped.end(), piece);
+                    first = 0;
+                    from = nodes.node[2 * k];
                 }
             }
             add(count - 1, nodes.node[2 * k + 1]);
@@ -190,7 +204,7 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
     nodes = NodeGrouping();
     // Every edge is walked once, some a second time.
     for (const NetworkEdge& e : edges) route.stats.stitchedlength += e.length;
-    NetworkWalks walks = WalkNetworks(nodecount, std::move(edges), options.retrace, deadline);
+    NetworkWalks walks = WalkNetworks(nodecount, std::move(edges), options.retrace, options.effort);
     route.stats.networks = walks.networks;
     route.stats.retracedlength = walks.retracedlength;
     route.stats.stitchedlength += walks.retracedlength;
@@ -239,7 +253,8 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
     stretches = std::vector<Stretch>();
     pieces.Release();
 
-    const std::vector<RunPlacement> placements = OrderRuns(runs, corner, options.improve, deadline);
+    const std::vector<RunPlacement> placements =
+        OrderRuns(runs, corner, options.improve, options.effort);
     route.stats.runs = placements.size();
     route.stats.jumps = placements.empty() ? 0 : placements.size() - 1;
     route.stats.jumplength = JumpLength(runs, placements);

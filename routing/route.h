@@ -30,8 +30,10 @@ struct RouteOptions {
     bool retrace = true;
     // Improve the nearest-neighbour order of the runs (2-opt, Or-opt, loop entry points).
     bool improve = true;
-    // Wall-clock budget of the order improvement and of the retrace pairing.
-    double timebudgetseconds = 1.0;
+    // Share of the usual amount of work for pairing the odd nodes of the retrace and for
+    // improving the order (1: the usual; 0: none, the nearest-neighbour order and no pairing).
+    // The work is counted, never timed: the route depends on the pieces and options alone.
+    double effort = 1.0;
 };
 
 struct RouteStats {

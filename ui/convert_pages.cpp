@@ -109,6 +109,9 @@ ConvertPage2::ConvertPage2(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
     count = new wxStaticText(box, ID_CONVERTCOUNT, wxEmptyString);
     count->SetMinSize(wxSize(count->GetTextExtent("File 00000 of 00000").x, -1));
     progressrow->Add(count, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    stop = new wxButton(box, ID_STOPBATCH, "Stop");
+    stop->Disable();
+    progressrow->Add(stop, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     sizer->Add(progressrow, 0, wxEXPAND);
     outputfolder = OutputFolderLabel(box, ID_CONVERTOUTPUTFOLDER);
     sizer->Add(outputfolder, 0, wxEXPAND | wxALL, 5);

@@ -48,6 +48,7 @@ private:
     wxTextCtrl* status = nullptr;
     wxGauge* progress = nullptr;
     wxStaticText* count = nullptr;
+    wxButton* stop = nullptr;
     wxStaticText* outputfolder = nullptr;
 };
 

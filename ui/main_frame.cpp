@@ -13,12 +13,24 @@
 #include <wx/splitter.h>
 #include <wx/statbox.h>
 #include <wx/statline.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
 
 #include "ui/window_ids.h"
 
 // The program's icon, named "in" as the main window's icon resource.
 #include "ui/pvconv_icon.xpm"
+
+namespace {
+
+// What a password-protected copy protects: it carries a short check value of the password,
+// which the machine compares with the one typed; the file itself is not encrypted.
+constexpr char kPasswordNote[] =
+    "The machine asks for the password before it stitches the pattern.\n"
+    "The file is not encrypted, and the password check is short:\n"
+    "it keeps casual use out, not a determined person.";
+
+}  // namespace
 
 wxGenericDirCtrl* CreateDirectoryTree(wxWindow* parent, wxWindowID id) {
     return new wxGenericDirCtrl(parent, id, wxDirDialogDefaultFolderStr, wxDefaultPosition,
@@ -141,6 +153,10 @@ void MainFrame::BuildPasswordPage() {
     // The same margins as the conversion page: its page panel's border, the wizard page's
     // and the splitter's own add up to 11 pixels.
     sizer->Add(passwordsplitter, 1, wxEXPAND | wxALL, 11);
+    // What a protected copy protects, on lines of its own below the lists; the lines are
+    // short, so that the note never makes the window wider than the other pages need.
+    auto* note = new wxStaticText(passwordpage, ID_PASSWORDNOTE, kPasswordNote);
+    sizer->Add(note, 0, wxLEFT | wxRIGHT | wxBOTTOM, 11);
     passwordpage->SetSizer(sizer);
     notebook->AddPage(passwordpage, "Password Protect Patterns", true);
 }

@@ -50,4 +50,8 @@ enum WindowId : int {
     // The whole-drawing mode on the conversion page: the mode itself and its retracing.
     ID_WHOLEDRAWING = 1045,
     ID_RETRACE = 1046,
+    // Ends a running batch on the status page.
+    ID_STOPBATCH = 1047,
+    // The password page's note on what a protected copy protects.
+    ID_PASSWORDNOTE = 1048,
 };

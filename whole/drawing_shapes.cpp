@@ -120,7 +120,13 @@ bool ShapeCollector::Place(const Entity& e, const Affine& toworld, int depth, Dr
             } else {
                 std::vector<Point> fit;
                 for (const Vec3& v : e.fitpoints) fit.push_back(ToPoint(v));
-                curve = InterpolatePoints(fit, e.degree > 0 ? e.degree : 3);
+                FitEnds ends;
+                ends.hasstart = e.hasstarttangent;
+                ends.hasend = e.hasendtangent;
+                ends.start = ToPoint(e.starttangent);
+                ends.end = ToPoint(e.endtangent);
+                ends.closed = (e.flags & kSplineClosed) != 0;
+                curve = InterpolateFitPoints(fit, ends);
             }
             std::string why;
             if (!NormaliseNurbs(curve, why)) {

@@ -172,7 +172,7 @@ int ConvertWholeShapes(WholeShapes& shapes, const WholeOptions& options, WholeRe
     const double placedsize = (placed.maxx - placed.minx) + (placed.maxy - placed.miny);
     route.jointolerance = placedsize * options.relativejoin;
     route.retrace = options.retrace;
-    route.timebudgetseconds = options.timebudgetseconds;
+    route.effort = options.effort;
     Route routed = RoutePieceTable(std::move(pieces), route);
     result.path = std::move(routed.path);
     result.stats = routed.stats;

@@ -26,7 +26,8 @@ struct WholeOptions {
     // Ends closer than this share of the drawing's width + height meet.
     double relativejoin = 1e-5;
     bool retrace = true;
-    double timebudgetseconds = 1.0;
+    // Share of the routing's usual amount of work (RouteOptions::effort).
+    double effort = 1.0;
     // Points of all flattened curves together; past it the conversion fails.
     std::size_t maxpoints = 20000000;
     DrawingLimits limits;

@@ -10,6 +10,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/vov_app.h"
@@ -37,14 +38,19 @@ std::string Plural(int count, const char* one, const char* many) {
 }
 
 // The last line of a batch: the plain closing line when every file converted cleanly,
-// otherwise how the files ended.
-std::string BatchSummary(const VOVApp::BatchTally& tally) {
-    if (tally.issues == 0 && tally.failed == 0) {
+// otherwise how the files ended. A stopped batch says how far it came.
+std::string BatchSummary(const VOVApp::BatchTally& tally, int stoppedafter) {
+    std::string opening;
+    if (stoppedafter >= 0) {
+        opening = "Stopped after " + std::to_string(stoppedafter) + " of " +
+                  Plural(tally.total, "file", "files");
+    } else if (tally.issues == 0 && tally.failed == 0) {
         return "All files have been converted, please hit 'Next'\n";
+    } else {
+        opening = "Finished " + Plural(tally.total, "file", "files");
     }
-    return "Finished " + Plural(tally.total, "file", "files") + ": " +
-           std::to_string(tally.converted) + " converted, " + std::to_string(tally.issues) +
-           " with possible issues, " + std::to_string(tally.failed) +
+    return opening + ": " + std::to_string(tally.converted) + " converted, " +
+           std::to_string(tally.issues) + " with possible issues, " + std::to_string(tally.failed) +
            " failed, please hit 'Next'\n";
 }
 
@@ -191,14 +197,36 @@ void VOVApp::ConvertNextFile() {
         ShowBatchProgress(done + 1, total, done + 2);
         return;
     }
+    FinishBatch(false);
+}
 
-    if (tally.total < tally.converted + tally.issues + tally.failed) {
-        tally.total = tally.converted + tally.issues + tally.failed;
+// The "Stop" button is handled between two steps, so the drawing in hand is always done.
+void VOVApp::OnStopBatch(wxCommandEvent& /*event*/) {
+    if (currentpage != ID_CONVERTPAGE2 || filestoconvert.empty()) return;
+    const int done = tally.converted + tally.issues + tally.failed;
+    tally.total = std::max(tally.total, done + static_cast<int>(filestoconvert.size()));
+    // The overview names the drawings the batch did not reach, like those that failed.
+    for (const std::string& file : filestoconvert) {
+        tally.notconverted.push_back(file + ": the batch was stopped before it");
     }
-    ShowBatchProgress(total, total, 0);
-    statusbar->SetStatusText(wxEmptyString, 0);
-    statusbar->Update();
-    status->AppendText(ToWx(BatchSummary(tally)));
+    filestoconvert.clear();
+    FinishBatch(true);
+}
+
+// Ends the batch, whether every file was converted or the user stopped it: the summary line,
+// "Next" to the confirmation of what was converted.
+void VOVApp::FinishBatch(bool stopped) {
+    const int done = tally.converted + tally.issues + tally.failed;
+    if (tally.total < done) tally.total = done;
+    ShowBatchProgress(stopped ? done : tally.total, tally.total, 0);
+    if (auto* statusbar = Find<wxStatusBar>(ID_STATUSBAR)) {
+        statusbar->SetStatusText(wxEmptyString, 0);
+        statusbar->Update();
+    }
+    if (auto* status = Find<wxTextCtrl>(ID_CONVERTSTATUS)) {
+        status->AppendText(ToWx(BatchSummary(tally, stopped ? done : -1)));
+    }
+    if (auto* stop = Find<wxButton>(ID_STOPBATCH)) stop->Disable();
     if (auto* next = Find<wxButton>(ID_NEXT)) {
         next->Enable(true);
         next->Update();

@@ -6,6 +6,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <cstring>
+
 #include "app/vov_app.h"
 #include "pattern/file_names.h"
 #include "pattern/pattern_writer.h"
@@ -30,6 +32,34 @@ bool FileIsThere(const std::string& path) {
     return lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
+// Why a pattern file could not be written, in words for the user: the system's reason, or
+// the writer's own (its log line without the writer's and the file's name).
+std::string SaveFailureReason(const Failure& failure, const std::string& path) {
+    if (failure.syserror != 0) return std::strerror(failure.syserror);
+    std::string reason = failure.message;
+    const std::string prefix = "VOVApp::WriteFile() ";
+    const std::string suffix = ": '" + path + "'";
+    if (reason.compare(0, prefix.size(), prefix) == 0) reason.erase(0, prefix.size());
+    if (reason.size() >= suffix.size() &&
+        reason.compare(reason.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        reason.erase(reason.size() - suffix.size());
+    }
+    return reason.empty() ? std::string("there is nothing to write") : reason;
+}
+
+// The overview's entry of an earlier save to path in this run, marked as replaced, so that
+// the overview names only one file on disk per path.
+void MarkReplacedInOverview(const std::string& path) {
+    auto* overview = Find<wxTextCtrl>(ID_CONVERTOVERVIEW);
+    if (!overview) return;
+    const std::string entry = "Pattern saved as: '" + path + "'";
+    std::string text = FromWx(overview->GetValue());
+    const std::size_t at = text.rfind(entry + "\n");
+    if (at == std::string::npos) return;
+    text.insert(at + entry.size(), " (replaced later in this run)");
+    overview->SetValue(ToWx(text));
+}
+
 // Puts the cursor in the name field with its text selected, ready to be typed over.
 void OfferRename(wxTextCtrl& namefield) {
     namefield.SetFocus();
@@ -38,9 +68,13 @@ void OfferRename(wxTextCtrl& namefield) {
 
 }  // namespace
 
+Failure VOVApp::SaveFrontPattern(const std::string& path, const std::string& name) {
+    if (conversions.empty()) return MakeFailure(FailureCode::kNothingToWrite, std::string());
+    return WritePatternFile(conversions.front(), path, name, logfile);
+}
+
 int VOVApp::WriteFile(const std::string& path, const std::string& name) {
-    if (conversions.empty()) return -1;
-    return WritePatternFile(conversions.front(), path, name, logfile).status();
+    return SaveFrontPattern(path, name).status();
 }
 
 void VOVApp::UpdateConfirmationPage() {
@@ -104,11 +138,28 @@ void VOVApp::OnAccept(wxCommandEvent& /*event*/) {
         separator.clear();
     }
     const std::string path = outputdir + separator + name + ".pvp";
-    if (WriteFile(path, name) == 0) {
-        AppendToOverview("Pattern saved as: '" + path + "'\n");
-    } else {
-        AppendToOverview("Error writing pattern file to: '" + path + "'\n");
+    const Failure written = SaveFrontPattern(path, name);
+    if (written.failed()) {
+        // Not saved, so not done: the pattern stays on the page, and the user learns why at
+        // once and may save it into another folder (or press Accept again to retry).
+        const std::string reason = SaveFailureReason(written, path);
+        AppendToOverview("Error writing pattern file to: '" + path + "': " + reason + "\n");
+        const int answer = ShowMessage(
+            "The pattern '" + name + "' could not be saved as '" + path + "':\n" + reason +
+                "\n\nThe pattern is kept, not saved. Do you want to choose another output "
+                "folder?",
+            "Error Saving Pattern", wxYES_NO | wxICON_ERROR);
+        if (answer == wxID_YES && ChooseOutputDirectory()) {
+            wxCommandEvent retry;
+            OnAccept(retry);
+        } else {
+            OfferRename(*namefield);
+        }
+        return;
     }
+    // A file this run saved before now holds this pattern: its entry says so.
+    MarkReplacedInOverview(path);
+    AppendToOverview("Pattern saved as: '" + path + "'\n");
     conversions.erase(conversions.begin());
     UpdateConfirmationPage();
 }

@@ -112,6 +112,7 @@ void VOVApp::ShowPage(int page) {
             if (!status) return;
             status->SetValue(wxEmptyString);
             StartTally();
+            if (auto* stop = Find<wxButton>(ID_STOPBATCH)) stop->Enable(!filestoconvert.empty());
             AddAndSize(sizer, *wizard.page2, size);
             shown = wizard.page2;
             break;
@@ -195,13 +196,17 @@ void VOVApp::DiscardWizardWork() {
     conversions.clear();
 }
 
+// Both ask first when converted patterns still wait for Accept or Decline; No keeps
+// everything as it was.
 void VOVApp::OnMenuConvert(wxCommandEvent& /*event*/) {
+    if (!MayDiscardPendingPatterns()) return;
     DiscardWizardWork();
     mainnotebook->SetSelection(0);
     ShowPage(ID_CONVERTPAGE1);
 }
 
 void VOVApp::OnMenuPassword(wxCommandEvent& /*event*/) {
+    if (!MayDiscardPendingPatterns()) return;
     DiscardWizardWork();
     mainnotebook->SetSelection(1);
 }

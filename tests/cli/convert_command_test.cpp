@@ -233,16 +233,80 @@ TEST(ConvertCommandOutput, MissingOutputDirectoryIsAUsageError) {
         run.err);
 }
 
-TEST(ConvertCommandOutput, SecondInputWithTheSameNameIsPointedOut) {
+// Drawings whose names meet in one pattern name: the first keeps it, each later one is saved
+// under a numbered name that says so, and no pattern of the run replaces another, whatever
+// the number of workers.
+TEST(ConvertCommandOutput, DrawingsWhoseNamesMeetGetNumberedNamesInInputOrder) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;  // in input order; each the next drawing below
+        std::vector<std::string> names;  // the pattern name each is saved under
+    };
+    const std::string e28(28, 'e'), a29(29, 'a');
+    const Case cases[] = {
+        {"extension in another case", {"Twin.DXF", "Twin.dxf"}, {"Twin", "Twin-2"}},
+        {"same file name in two folders", {"one/x.dxf", "two/x.dxf"}, {"x", "x-2"}},
+        {"blanks around the name", {" same.dxf", "same .dxf"}, {"same", "same-2"}},
+        // Cut to 30 bytes, the first ends in a blank, which is trimmed.
+        {"a blank at the cut", {a29 + " b.dxf", a29 + ".dxf"}, {a29, std::string(28, 'a') + "-2"}},
+        // A two-byte letter ends both cut names; the numbered one drops it whole.
+        {"a letter at the cut",
+         {e28 + "\xC3\xA9x.dxf", e28 + "\xC3\xA9y.dxf", e28 + "\xC3\xA9z.dxf"},
+         {e28 + "\xC3\xA9", e28 + "-2", e28 + "-3"}},
+    };
+    const char* const drawings[] = {"square.dxf", "two_squares_apart.dxf", "square.dxf"};
+    for (const Case& c : cases) {
+        for (const char* workers : {"1", "3"}) {
+            SCOPED_TRACE(std::string(c.what) + ", -j " + workers);
+            const TempDir in, out;
+            mkdir((in / "one").c_str(), 0755);
+            mkdir((in / "two").c_str(), 0755);
+            std::vector<std::string> args{"convert", "--json", "-j", workers, "-o", out.path()};
+            for (std::size_t i = 0; i < c.files.size(); ++i) {
+                WriteFileBytes(in / c.files[i], ReadFileBytes(CliDataPath(drawings[i])));
+                args.push_back(in / c.files[i]);
+            }
+            const CliRun run = RunCliBinary(args);
+            EXPECT_EQ(0, run.status) << run.err;
+            const std::vector<std::string> lines = run.OutLines();
+            ASSERT_EQ(c.files.size(), lines.size()) << run.out;
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                const nlohmann::json line = ParseJsonLine(lines[i]);
+                const std::string pattern = out / (c.names[i] + ".pvp");
+                EXPECT_EQ(pattern, line.value("output", "")) << lines[i];
+                // The pattern holds the name it is saved under.
+                EXPECT_NE(std::string::npos, ReadFileBytes(pattern).find(c.names[i]));
+                if (i == 0) {
+                    EXPECT_FALSE(line.contains("renamedfrom")) << lines[i];
+                } else {
+                    EXPECT_EQ(c.names[0], line.value("renamedfrom", "")) << lines[i];
+                    EXPECT_EQ(in / c.files[0], line.value("takenby", "")) << lines[i];
+                }
+            }
+            EXPECT_EQ("", run.err);
+            // The first pattern is the one its drawing gives alone: nothing replaced it.
+            const TempDir alone;
+            RunCliBinary({"convert", "-o", alone.path(), in / c.files[0]});
+            EXPECT_EQ(ReadFileBytes(alone / (c.names[0] + ".pvp")),
+                      ReadFileBytes(out / (c.names[0] + ".pvp")));
+        }
+    }
+}
+
+// The line of a renamed pattern names the name it would have had and whose name that is.
+TEST(ConvertCommandOutput, TheResultLineOfARenamedPatternSaysWhy) {
     const TempDir in, out;
-    WriteFileBytes(in / "Twin.dxf", ReadFileBytes(CliDataPath("square.dxf")));
-    WriteFileBytes(in / "Twin.DXF", ReadFileBytes(CliDataPath("two_squares_apart.dxf")));
-    const CliRun run = RunCliBinary({"convert", "-o", out.path(), in.path()});
-    EXPECT_EQ(0, run.status);
-    EXPECT_NE(std::string::npos,
-              run.err.find("warning: '" + (out / "Twin.pvp") + "' replaces the file written for '" +
-                           (in / "Twin.DXF") + "'"))
-        << run.err;
+    mkdir((in / "a").c_str(), 0755);
+    mkdir((in / "b").c_str(), 0755);
+    WriteFileBytes(in / "a/Rose.dxf", ReadFileBytes(CliDataPath("square.dxf")));
+    WriteFileBytes(in / "b/Rose.dxf", ReadFileBytes(CliDataPath("square.dxf")));
+    const CliRun run = RunCliBinary({"convert", "-o", out.path(), in / "a", in / "b"});
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(in / "a/Rose.dxf" + ": Successful Conversion, 5 points, saved as '" +
+                  (out / "Rose.pvp") + "'\n" + (in / "b/Rose.dxf") +
+                  ": Successful Conversion, 5 points, saved as '" + (out / "Rose-2.pvp") +
+                  "' (renamed: 'Rose' is the name of '" + (in / "a/Rose.dxf") + "' in this run)\n",
+              run.out);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ TEST(InfoCommand, GoodPatternShowsEverythingItHolds) {
               info.at("bbox"));
     EXPECT_EQ("Pattern by CLI test\n", info.value("comments", ""));
     EXPECT_EQ(0, info.value("passwordchunks", -1));
+    EXPECT_TRUE(info.at("passwordcheck").is_null());
     EXPECT_TRUE(info.value("wellformed", false));
     EXPECT_TRUE(info.at("problem").is_null());
 }
@@ -40,11 +41,16 @@ TEST(InfoCommand, ProtectedPatternCountsItsPasswordChunkButNeverShowsTheCheckVal
     const std::string pattern = CliDataPath("one_point_A_protected_abc.pvp");
     const nlohmann::json info = InfoJson(pattern, 0);
     EXPECT_EQ(1, info.value("passwordchunks", 0));
+    // What the chunk protects: a short check the machine compares, not an encrypted file.
+    EXPECT_EQ("32-bit check, not encryption", info.value("passwordcheck", ""));
     EXPECT_TRUE(info.value("wellformed", false));
     EXPECT_EQ((nlohmann::json{{"minx", 1.5}, {"miny", -2.25}, {"maxx", 1.5}, {"maxy", -2.25}}),
               info.at("bbox"));
 
     const CliRun human = RunCliBinary({"info", pattern});
+    EXPECT_NE(std::string::npos,
+              human.out.find("\n  password chunks: 1 (32-bit check, not encryption)\n"))
+        << human.out;
     for (const std::string& run : {human.out, info.dump()}) {
         for (const char* value : {"3395655888", "CA6598D0", "ca6598d0"}) {
             EXPECT_EQ(std::string::npos, run.find(value)) << run;

@@ -34,9 +34,9 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 
 TEST(ParallelConvert, AnyNumberOfWorkersGivesTheBytesOfOneAtATime) {
     TempDir in;
-    // Successes, several paths, nothing to stitch, failures, and names that end in the same
-    // pattern file ("same.dxf", "same.DXF" and " same.dxf" all become same.pvp), the last of
-    // which must win.
+    // Successes, several paths, nothing to stitch, failures, and names that meet in one
+    // pattern name (" same.dxf", "same.DXF" and "same.dxf" all want same.pvp), which are
+    // numbered in input order.
     const char* fixtures[] = {"square.dxf", "two_squares_apart.dxf", "polyline_single_vertex.dxf",
                               "no_entities_section.dxf", "arc_without_end_angle.dxf"};
     int n = 0;
@@ -64,12 +64,10 @@ TEST(ParallelConvert, AnyNumberOfWorkersGivesTheBytesOfOneAtATime) {
         ASSERT_FALSE(reference.out.empty());
         const auto files = FilesIn(one.path());
         ASSERT_FALSE(files.empty());
-        EXPECT_EQ(ReadFileBytes(one / "same.pvp"), [&] {
-            // same.dxf comes after " same.dxf" and "same.DXF" in name order and converts.
-            TempDir alone;
-            RunCliBinary({"convert", "-o", alone.path(), in / "same.dxf"});
-            return ReadFileBytes(alone / "same.pvp");
-        }());
+        // " same.dxf" has the name but fails; "same.DXF" and "same.dxf" follow in name order.
+        EXPECT_EQ(0u, files.count("same.pvp"));
+        EXPECT_EQ(1u, files.count("same-2.pvp"));
+        EXPECT_EQ(1u, files.count("same-3.pvp"));
         for (const char* workers : {"2", "3", "8"}) {
             SCOPED_TRACE(std::string("-j ") + workers + (mode.empty() ? "" : " " + mode[0]));
             TempDir many;

@@ -129,4 +129,63 @@ TEST(ProtectCommand, EachFileIsHandledAndAnyFailureMakesTheStatusOne) {
         << run.err;
 }
 
+// Patterns with one file name from several folders: the first copy keeps the name, each later
+// one is saved under a numbered name that its line explains, and no copy replaces another.
+TEST(ProtectCommand, PatternsWithOneFileNameGetNumberedCopies) {
+    const TempDir in, out;
+    for (const char* folder : {"a", "b", "c"}) mkdir((in / folder).c_str(), 0755);
+    WriteFileBytes(in / "a/Rose.pvp", ReadFileBytes(CliDataPath(kOnePointA)));
+    WriteFileBytes(in / "b/Rose.pvp", ReadFileBytes(CliDataPath("square.pvp")));
+    WriteFileBytes(in / "c/Rose.pvp", ReadFileBytes(CliDataPath("square.pvp")));
+    WriteFileBytes(in / "c/noext", ReadFileBytes(CliDataPath(kOnePointA)));
+    WriteFileBytes(in / "a/noext", ReadFileBytes(CliDataPath(kOnePointA)));
+    const CliRun run =
+        RunCliBinary({"protect", "-o", out.path(), "--password-stdin", in / "a/Rose.pvp",
+                      in / "b/Rose.pvp", in / "c/Rose.pvp", in / "c/noext", in / "a/noext"},
+                     "abc\n");
+    EXPECT_EQ(0, run.status) << run.err;
+    const auto renamed = [&](const std::string& name, const std::string& first) {
+        return "' (renamed: '" + name + "' is the name of '" + (in / first) + "' in this run)\n";
+    };
+    EXPECT_EQ(in / "a/Rose.pvp" + ": protected copy saved as '" + (out / "Rose.pvp") + "'\n" +
+                  (in / "b/Rose.pvp") + ": protected copy saved as '" + (out / "Rose-2.pvp") +
+                  renamed("Rose.pvp", "a/Rose.pvp") + (in / "c/Rose.pvp") +
+                  ": protected copy saved as '" + (out / "Rose-3.pvp") +
+                  renamed("Rose.pvp", "a/Rose.pvp") + (in / "c/noext") +
+                  ": protected copy saved as '" + (out / "noext") + "'\n" + (in / "a/noext") +
+                  ": protected copy saved as '" + (out / "noext-2") + renamed("noext", "c/noext"),
+              run.out);
+    EXPECT_EQ(ReadFileBytes(CliDataPath(kOnePointAProtected)), ReadFileBytes(out / "Rose.pvp"));
+    EXPECT_EQ(ReadFileBytes(CliDataPath("square.pvp")).size() + 12,
+              ReadFileBytes(out / "Rose-2.pvp").size());
+    EXPECT_EQ(ReadFileBytes(out / "Rose-2.pvp"), ReadFileBytes(out / "Rose-3.pvp"));
+    EXPECT_EQ(ReadFileBytes(CliDataPath(kOnePointAProtected)), ReadFileBytes(out / "noext-2"));
+}
+
+// A pattern in the output folder that is protected in the same run is never replaced by the
+// copy of another pattern of that name, whichever comes first; it cannot be its own copy.
+TEST(ProtectCommand, APatternOfTheRunInTheOutputFolderIsNeverReplaced) {
+    for (const bool outputfirst : {false, true}) {
+        SCOPED_TRACE(outputfirst ? "the pattern in the output folder first" : "it second");
+        const TempDir in, out;
+        WriteFileBytes(in / "Rose.pvp", ReadFileBytes(CliDataPath("square.pvp")));
+        WriteFileBytes(out / "Rose.pvp", ReadFileBytes(CliDataPath(kOnePointA)));
+        std::vector<std::string> args{"protect", "-o", out.path(), "--password-stdin"};
+        if (outputfirst) args.push_back(out / "Rose.pvp");
+        args.push_back(in / "Rose.pvp");
+        if (!outputfirst) args.push_back(out / "Rose.pvp");
+        const CliRun run = RunCliBinary(args, "abc\n");
+        EXPECT_EQ(1, run.status) << run.err;
+        EXPECT_EQ(ReadFileBytes(CliDataPath(kOnePointA)), ReadFileBytes(out / "Rose.pvp"));
+        EXPECT_EQ(ReadFileBytes(CliDataPath("square.pvp")).size() + 12,
+                  ReadFileBytes(out / "Rose-2.pvp").size());
+        EXPECT_NE(std::string::npos, run.out.find(in / "Rose.pvp" + ": protected copy saved as '" +
+                                                  (out / "Rose-2.pvp") + "' (renamed: 'Rose.pvp'"))
+            << run.out;
+        EXPECT_NE(std::string::npos,
+                  run.err.find("Output file is the input file, refusing to overwrite it"))
+            << run.err;
+    }
+}
+
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "curve_checks.h"
 
@@ -106,11 +108,11 @@ TEST(Nurbs, NormalisingDrawingData) {
 TEST(Nurbs, InterpolationPassesThroughEveryFitPoint) {
     const std::vector<Point> fit = {{0, 0, 0},  {1, 1, 0}, {2, 0, 0}, {2, 0, 0},
                                     {3, -1, 0}, {5, 0, 0}, {6, 2, 0}};
-    NurbsCurve curve = InterpolatePoints(fit, 3);
+    NurbsCurve curve = InterpolateFitPoints(fit, FitEnds());
     std::string why;
     ASSERT_TRUE(NormaliseNurbs(curve, why)) << why;
     EXPECT_EQ(curve.degree, 3);
-    ASSERT_EQ(curve.controlpoints.size(), 6u);  // the repeated point counted once
+    ASSERT_EQ(curve.controlpoints.size(), 8u);  // the repeated point counted once, and two more
     ExpectSame(curve.controlpoints.front(), fit.front());
     ExpectSame(curve.controlpoints.back(), fit.back());
     // Each fit point is on the curve: the nearest of many samples lies on it.
@@ -122,9 +124,136 @@ TEST(Nurbs, InterpolationPassesThroughEveryFitPoint) {
         }
         EXPECT_LT(nearest, 1e-3) << p.x << "," << p.y;
     }
-    // Two points make a line, one point no curve.
-    EXPECT_EQ(InterpolatePoints({{0, 0, 0}, {1, 0, 0}}, 3).degree, 1);
-    EXPECT_TRUE(InterpolatePoints({{1, 1, 0}, {1, 1, 0}}, 3).controlpoints.empty());
+    // One point makes no curve.
+    EXPECT_TRUE(InterpolateFitPoints({{1, 1, 0}, {1, 1, 0}}, FitEnds()).controlpoints.empty());
+}
+
+// Splines a CAD program wrote with both their fit points and the control points it made of
+// them (knots at the chord lengths): the fit points alone must give the same control points.
+TEST(Nurbs, FitPointsGiveTheCurveOfACadProgram) {
+    struct Case {
+        const char* name;
+        std::vector<Point> fit;
+        FitEnds ends;
+        std::vector<Point> control;
+    };
+    FitEnds both;  // tangents at both ends
+    both.hasstart = both.hasend = true;
+    both.start = {-0.8122360233169471, -0.5833289315868635, 0};
+    both.end = {-0.0360413721468526, -0.9993502986909906, 0};
+    FitEnds first;  // a tangent at the start only, not of unit length
+    first.hasstart = true;
+    first.start = {2 * 0.9514183274466854, 2 * 0.3079012279913022, 0};
+    FitEnds closed;
+    closed.closed = true;
+    const Case cases[] = {
+        {"no tangents",
+         {{-0.6748121985226609, 2.999547557682159, 0},
+          {-2.977244530792576, 1.607622556809893, 0},
+          {-1.208557875548868, 0.2575599619788962, 0},
+          {-3.060969342875118, -0.7052753769703406, 0},
+          {-1.135298664976644, -1.793697934043391, 0},
+          {-3.322609380633063, -3.499590980225192, 0},
+          {1.104340058231364, -7.319535531491186, 0}},
+         FitEnds(),
+         {{-0.6748121985226609, 2.999547557682159, 0},
+          {-2.036398131611446, 2.569523608990628, 0},
+          {-4.524038255299083, 1.783862709509311, 0},
+          {0.4079557244657449, 0.1801399025116883, 0},
+          {-4.734702936511616, -0.6951810363053812, 0},
+          {0.6860352663255553, -1.830916668457324, 0},
+          {-6.364407142616306, -4.155340729059665, 0},
+          {-1.914075266320932, -6.040759610350885, 0},
+          {1.104340058231364, -7.319535531491186, 0}}},
+        {"both tangents",
+         {{-1160.70828949499, 1466.29959801825, 0},
+          {-803.2584206390579, 1216.773557430618, 0},
+          {-1263.536333621469, 1021.066859620477, 0},
+          {-1297.812348330295, 1896.854333640411, 0},
+          {-1493.675290112675, 1867.498328089189, 0},
+          {-1449.606128933269, 1436.943592467027, 0}},
+         both,
+         {{-1160.70828949499, 1466.29959801825, 0},
+          {-1278.733898858219, 1381.536363400083, 0},
+          {-393.9544459252916, 1231.131526494542, 0},
+          {-1793.156271927829, 719.5692228288901, 0},
+          {-936.5505143705686, 1967.430418368798, 0},
+          {-1656.363244849998, 1879.620298503901, 0},
+          {-1444.406509911975, 1581.117926364117, 0},
+          {-1449.606128933269, 1436.943592467027, 0}}},
+        {"start tangent",
+         {{0, 0, 0},
+          {1522.67200320285, 275.0960618560202, 0},
+          {4994.861260930288, 329.5329955163307, 0}},
+         first,
+         {{0, 0, 0},
+          {490.717092713168, 158.8075309082932, 0},
+          {2164.905820751131, 388.1223313710202, 0},
+          {3837.689038507039, 353.4902462273104, 0},
+          {4994.861260930288, 329.5329955163307, 0}}},
+        {"closed",
+         {{-1.135298664976644, -5.184552823386357, 0},
+          {0.4973351706329325, -4.16938947688553, 0},
+          {1.721810547340114, -4.922912785628411, 0},
+          {2.266021825876639, -4.504288725215701, 0},
+          {0.8217688174527835, -6.628805831810213, 0},
+          {-0.5387593788885294, -5.320605643020488, 0},
+          {-1.135298664976644, -5.184552823386357, 0}},
+         closed,
+         {{-1.135298664976644, -5.184552823386357, 0},
+          {-1.476839932054117, -4.976346816997665, 0},
+          {0.6933965948434737, -3.272375518465274, 0},
+          {1.433830295746211, -5.424947301661069, 0},
+          {3.018639792331153, -3.572852803680145, 0},
+          {0.5999523680431931, -8.242281734217539, 0},
+          {0.0724465206984408, -5.204275996902797, 0},
+          {-1.026599927903641, -5.250816353234804, 0},
+          {-1.135298664976644, -5.184552823386357, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double size = 0;
+        for (const Point& p : c.fit) size = std::max(size, Length(Sub(p, c.fit[0])));
+        NurbsCurve curve = InterpolateFitPoints(c.fit, c.ends);
+        std::string why;
+        ASSERT_TRUE(NormaliseNurbs(curve, why)) << why;
+        EXPECT_EQ(curve.degree, 3);
+        ASSERT_EQ(curve.controlpoints.size(), c.control.size());
+        for (std::size_t i = 0; i < c.control.size(); ++i)
+            ExpectNear(curve.controlpoints[i], c.control[i], 1e-12 * size);
+    }
+}
+
+TEST(Nurbs, FitPointsOnALineGiveTheLine) {
+    // Two points, and points along one line unevenly spaced: without tangents the curve is
+    // the straight line between the ends.
+    const std::vector<std::vector<Point>> lines = {
+        {{1, 2, 0}, {4, 6, 0}}, {{0, 0, 0}, {1, 2, 0}, {2.5, 5, 0}, {2.75, 5.5, 0}, {4, 8, 0}}};
+    for (const std::vector<Point>& fit : lines) {
+        SCOPED_TRACE(fit.size());
+        NurbsCurve curve = InterpolateFitPoints(fit, FitEnds());
+        std::string why;
+        ASSERT_TRUE(NormaliseNurbs(curve, why)) << why;
+        const Point a = fit.front(), d = Sub(fit.back(), a);
+        for (int i = 0; i <= 1000; ++i) {
+            const Point p = EvaluateNurbs(curve, i / 1000.0);
+            const Point ap = Sub(p, a);
+            EXPECT_NEAR(ap.x * d.y - ap.y * d.x, 0.0, 1e-12 * Dot(d, d)) << i;
+            const double t = Dot(ap, d) / Dot(d, d);
+            EXPECT_GE(t, -1e-15);
+            EXPECT_LE(t, 1 + 1e-15);
+        }
+    }
+    // Two points with tangents: the cubic leaves and reaches them along the tangents, a third
+    // of the chord from its ends.
+    FitEnds ends;
+    ends.hasstart = ends.hasend = true;
+    ends.start = {0, 5, 0};  // only the direction counts
+    ends.end = {0, -1, 0};
+    const NurbsCurve arch = InterpolateFitPoints({{0, 0, 0}, {3, 0, 0}}, ends);
+    ASSERT_EQ(arch.controlpoints.size(), 4u);
+    ExpectNear(arch.controlpoints[1], {0, 1, 0}, 1e-15);
+    ExpectNear(arch.controlpoints[2], {3, 1, 0}, 1e-15);
 }
 
 }  // namespace

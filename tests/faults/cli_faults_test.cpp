@@ -4,12 +4,16 @@
 // case checks the exit status and what the user reads on standard error, that nothing partial
 // is left in the output folder and that the inputs are unchanged, bytes and time stamps.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -229,6 +233,73 @@ TEST(CliFaults, DrawingRemovedBetweenListingAndConversion) {
         << Explain(run);
     EXPECT_TRUE(Contains(run.out, "Unable to open file")) << Explain(run);
     EXPECT_EQ(std::vector<std::string>{"a.pvp"}, EntriesOf(w.out));
+}
+
+// The file size limit above stands for a full disk; here the disk is full: a small file system
+// of its own (tmpfs, in a mount namespace of the child's, so it needs root), filled up after
+// an earlier pattern was written into it. Writing fails with ENOSPC, which convert and protect
+// report, and the folder keeps exactly the earlier pattern.
+TEST(CliFaults, AFullFileSystemLeavesTheEarlierPatternAlone) {
+    SKIP_WITHOUT_CLI();
+    FaultWorkspace w;
+    ASSERT_EQ(0, mkdir(w.out.c_str(), 0755));
+    const std::string report = w.root / "report";
+    const int ran = RunRestricted({}, [&] {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", w.out.c_str(), "tmpfs", 0, "size=64k") != 0) {
+            WriteFileBytes(report, std::string("unavailable: ") + std::strerror(errno));
+            return 0;
+        }
+        WriteFileBytes(w.out + "/square.pvp", ReadFileBytes(w.in + "/square.pvp"));
+        WriteFileBytes(w.out + "/filler", std::string(128 * 1024, 'x'));
+        const Snapshot before = ContentsOf(w.out);
+        std::string text;
+        for (const bool protect : {false, true}) {
+            const CliResult run =
+                protect ? RunCli({"protect", "-o", w.out, "--password-stdin", w.in + "/square.pvp"},
+                                 {}, "abc\n")
+                        : RunCli({"convert", "-o", w.out, w.in + "/square.dxf"});
+            text += std::to_string(run.status) + "\n" + run.out + run.err +
+                    (ContentsOf(w.out) == before ? "unchanged\n" : "changed\n");
+        }
+        WriteFileBytes(report, text);
+        return 0;
+    });
+    ASSERT_EQ(0, ran);
+    const std::string text = ReadFileBytes(report);
+    if (text.rfind("unavailable", 0) == 0) GTEST_SKIP() << "no file system of its own: " << text;
+    const std::string target = w.out + "/square.pvp";
+    EXPECT_EQ("1\n" + w.in + "/square.dxf: Successful Conversion, 5 points, not saved: " +
+                  "VOVApp::WriteFile() Error writing pattern file, nothing written: '" + target +
+                  "'\npvconv-cli: VOVApp::WriteFile() Error writing pattern file, nothing "
+                  "written: '" +
+                  target + "'\nunchanged\n" + "1\npvconv-cli: cannot protect '" + w.in +
+                  "/square.pvp': VOVApp::SetPatternPassword() Unable to write out complete file: " +
+                  target + "\nunchanged\n",
+              text);
+}
+
+// A file reported as saved lasts through a power cut: its content is synced before it takes
+// its name, and the folder holding the name after that, before the command reports it.
+TEST(CliFaults, ASavedFileIsSyncedAndSoIsItsFolderEntry) {
+    SKIP_WITHOUT_CLI();
+    const std::vector<std::pair<std::string, std::vector<std::string>>> commands = {
+        {"convert", {"convert", "-o", "{out}", "{in}/square.dxf"}},
+        {"protect", {"protect", "-o", "{out}", "--password-stdin", "{in}/square.pvp"}},
+        {"render", {"render", "{in}/square.dxf", "-o", "{out}/square.png"}},
+    };
+    for (const auto& [what, pattern] : commands) {
+        SCOPED_TRACE(what);
+        FaultWorkspace w;
+        ASSERT_EQ(0, mkdir(w.out.c_str(), 0755));
+        std::vector<std::string> args;
+        for (const std::string& arg : pattern) args.push_back(Expand(arg, w));
+        const std::string log = w.root / "syncs";
+        const CliResult run = RunCli(args, {}, "abc\n", 60, LogSyncsAndRenames(log));
+        ASSERT_EQ(0, run.status) << Explain(run);
+        EXPECT_EQ("sync file\nrename\nsync folder\n", ReadFileBytes(log));
+    }
 }
 
 // Named pipes nobody writes to, devices and folders, named like drawings or pattern files, are

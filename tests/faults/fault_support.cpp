@@ -128,12 +128,25 @@ void OpenToEveryone(const std::string& dir) {
     chmod(dir.c_str(), 0777);
 }
 
-std::vector<std::string> PauseWhenOpening(const std::string& path) {
+namespace {
+
+// The settings that preload library with one setting of its own.
+std::vector<std::string> Preloading(const std::string& library, const std::string& setting) {
     // A sanitizer build would refuse a library loaded ahead of its runtime.
     const char* asan = std::getenv("ASAN_OPTIONS");
-    return {"LD_PRELOAD=" PVCONV_PAUSE_OPEN_LIBRARY, "PVCONV_PAUSE_OPEN=" + path,
+    return {"LD_PRELOAD=" + library, setting,
             std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") +
                 "verify_asan_link_order=0"};
+}
+
+}  // namespace
+
+std::vector<std::string> PauseWhenOpening(const std::string& path) {
+    return Preloading(PVCONV_PAUSE_OPEN_LIBRARY, "PVCONV_PAUSE_OPEN=" + path);
+}
+
+std::vector<std::string> LogSyncsAndRenames(const std::string& log) {
+    return Preloading(PVCONV_WATCH_SYNC_LIBRARY, "PVCONV_SYNC_LOG=" + log);
 }
 
 std::string CliPath() { return PVCONV_BIN_DIR "/pvconv-cli"; }

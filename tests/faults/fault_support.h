@@ -42,6 +42,11 @@ struct Restrictions {
 // it go: it creates path + ".opened", then waits for path + ".go" (tests/faults/pause_open.c).
 std::vector<std::string> PauseWhenOpening(const std::string& path);
 
+// The settings that make pvconv-cli append a line to log for each fsync ("sync file" or
+// "sync folder", what the descriptor is) and each rename ("rename"), in the order it makes
+// them (tests/faults/watch_sync.c).
+std::vector<std::string> LogSyncsAndRenames(const std::string& log);
+
 // Empty when code can run as a user whom permissions restrict (the tests do not run as
 // root, or root can switch to nobody, 65534); otherwise why not, for a skip message. With
 // runscli, that user must also be able to run pvconv-cli, which fails when a folder above the

@@ -314,3 +314,75 @@ TEST_F(BatchTest, TheStepTimerRunsTheBatchToItsEnd) {
     EXPECT_EQ(app->totalconversions, 3);
     EXPECT_TRUE(IsEnabled(ID_NEXT));
 }
+
+// "Stop" ends a running batch after the drawing in hand: the drawings not reached are left
+// alone, what was converted waits for confirmation as usual, and the last line says how far
+// the batch came.
+TEST_F(BatchTest, StopEndsTheBatchAndKeepsWhatWasConverted) {
+    SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
+    const std::vector<std::string> files = ListItems(ID_CONVERTFILELIST);
+    ASSERT_EQ(files.size(), 4u);
+    EXPECT_FALSE(IsEnabled(ID_STOPBATCH));  // nothing runs yet
+    ClickButton(ID_CONVERTALL);
+    ASSERT_EQ(app->currentpage, ID_CONVERTPAGE2);
+    EXPECT_TRUE(IsEnabled(ID_STOPBATCH));
+    EXPECT_EQ(LabelOf(ID_STOPBATCH), "Stop");
+
+    // Two drawings converted, then the click.
+    std::string status;
+    int converted = 0, issues = 0, failed = 0;
+    for (std::size_t i = 0; i < 2; ++i) {
+        app->TimerStep();
+        const std::string& outcome = kBatchOutcomes.at(files[i]);
+        status += "Processing: '" + files[i] + "'... " + outcome;
+        converted += outcome == "Successful Conversion.\n";
+        issues += outcome.find("possible issues") != std::string::npos;
+        failed += outcome.find("failed") != std::string::npos;
+    }
+    const int kept = converted + issues;
+    ClickButton(ID_STOPBATCH);
+
+    EXPECT_TRUE(app->filestoconvert.empty());
+    EXPECT_EQ(TextOf(ID_CONVERTSTATUS),
+              status + "Stopped after 2 of 4 files: " + std::to_string(converted) + " converted, " +
+                  std::to_string(issues) + " with possible issues, " + std::to_string(failed) +
+                  " failed, please hit 'Next'\n");
+    EXPECT_EQ(LabelOf(ID_CONVERTCOUNT), "2 of 4 files done");
+    EXPECT_EQ(StatusBarText(), "");
+    EXPECT_FALSE(IsEnabled(ID_STOPBATCH));
+    EXPECT_TRUE(IsEnabled(ID_NEXT));
+    EXPECT_EQ(static_cast<int>(app->conversions.size()), kept);
+    EXPECT_EQ(app->totalconversions, kept);
+
+    // The drawings not reached stay unconverted; the converted ones are saved as usual.
+    app->TimerStep();
+    EXPECT_EQ(static_cast<int>(app->conversions.size()), kept);
+    ClickButton(ID_NEXT);
+    ASSERT_EQ(app->currentpage, ID_CONVERTPAGE3);
+    EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 0/" + std::to_string(kept));
+    ClickButton(ID_ACCEPTALL);
+    EXPECT_EQ(static_cast<int>(DirectoryOrder(*outputanswer).size()), kept);
+    ClickButton(ID_NEXT);
+    ASSERT_EQ(app->currentpage, ID_CONVERTPAGE4);
+    const std::string overview = TextOf(ID_CONVERTOVERVIEW);
+    for (std::size_t i = 2; i < files.size(); ++i) {
+        EXPECT_NE(
+            overview.find("Not converted: " + files[i] + ": the batch was stopped before it\n"),
+            std::string::npos)
+            << overview;
+    }
+}
+
+// A batch that runs to its end leaves nothing to stop.
+TEST_F(BatchTest, StopIsOnlyEnabledWhileTheBatchRuns) {
+    SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
+    ClickButton(ID_CONVERTALL);
+    while (!app->filestoconvert.empty()) {
+        EXPECT_TRUE(IsEnabled(ID_STOPBATCH));
+        app->TimerStep();
+    }
+    EXPECT_FALSE(IsEnabled(ID_STOPBATCH));
+    const std::string status = TextOf(ID_CONVERTSTATUS);
+    ClickButton(ID_STOPBATCH);  // a stray click changes nothing
+    EXPECT_EQ(TextOf(ID_CONVERTSTATUS), status);
+}

@@ -4,6 +4,8 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
+#include <functional>
+
 #include "gui/gui_data.h"
 #include "gui/gui_fixture.h"
 #include "pattern/pattern_writer.h"
@@ -128,16 +130,22 @@ TEST_F(ConfirmationTest, ABlankOutputDirectoryWritesIntoTheWorkingDirectory) {
               "Pattern saved as: 'Flower.pvp'\n");
 }
 
-TEST_F(ConfirmationTest, AFailedWriteIsReportedAndTheDrawingStillMovesOn) {
+// A folder gone since it was chosen: Accept says so with the system's reason and the
+// drawing stays on the page, not counted as done.
+TEST_F(ConfirmationTest, AFailedWriteIsReportedAndTheDrawingStays) {
     app->outputdir = Work() + "/does-not-exist";
     Confirm({Drawing("Flower"), Drawing("Rose")});
-    ClickButton(ID_ACCEPT);
+    SeenDialog box;
+    wxTEST_DIALOG(ClickButton(ID_ACCEPT), ExpectMessage(wxID_NO, &box));
     const std::string path = Work() + "/does-not-exist/Flower.pvp";
+    EXPECT_NE(box.message.find("'" + path + "':\nNo such file or directory\n"), std::string::npos)
+        << box.message;
     EXPECT_EQ(Overview(), "Completed Conversion for: 'Flower'\nError writing pattern file to: '" +
-                              path + "'\n");
+                              path + "': No such file or directory\n");
     EXPECT_FALSE(FileExists(path));
-    EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 1/2");
-    EXPECT_EQ(TextOf(ID_PATTERNNAME), "Rose");
+    EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 0/2");
+    EXPECT_EQ(TextOf(ID_PATTERNNAME), "Flower");
+    EXPECT_EQ(app->conversions.size(), 2u);
 }
 
 TEST_F(ConfirmationTest, DeclineDropsTheDrawingWithoutWriting) {
@@ -188,26 +196,87 @@ TEST_F(ConfirmationTest, NextWhileDrawingsRemainAcceptsTheFirst) {
     EXPECT_EQ(app->conversions.size(), 1u);
 }
 
-// Accept All saves every drawing, failures included, and ends with nothing pending.
-TEST_F(ConfirmationTest, AcceptAllSavesEveryDrawingEvenWhenOneFails) {
+// A pattern that cannot be saved is not passed off as done: Accept says why at once and
+// keeps it pending (Accept All stops there); No leaves it on the page to be renamed or
+// retried, and a new name saves it.
+TEST_F(ConfirmationTest, APatternThatCannotBeSavedIsReportedAtAcceptAndKeptPending) {
     const std::string out = MakeDir("out");
     app->outputdir = out;
-    const DxfLib flower = Drawing("Flower"), tulip = Drawing("Tulip", 3.0);
+    const DxfLib flower = Drawing("Flower"), rose = Drawing("Rose", 5.0),
+                 tulip = Drawing("Tulip", 3.0);
     MakeDir("out/Rose.pvp");  // a folder where the pattern would go: the write fails
-    Confirm({flower, Drawing("Rose"), tulip});
+    Confirm({flower, rose, tulip});
+    SeenDialog box;
+    wxTEST_DIALOG(ClickButton(ID_ACCEPTALL), ExpectMessage(wxID_NO, &box));
+    EXPECT_EQ(box.caption, "Error Saving Pattern");
+    EXPECT_EQ(box.message, "The pattern 'Rose' could not be saved as '" + out +
+                               "/Rose.pvp':\nIs a directory\n\nThe pattern is kept, not saved. "
+                               "Do you want to choose another output folder?");
+    EXPECT_EQ(box.style & (wxYES_NO | wxOK), wxYES_NO);
+    EXPECT_EQ(ReadFileBytes(out + "/Flower.pvp"), CoreBytes(flower, "Flower", Work()));
+    ASSERT_EQ(app->conversions.size(), 2u);
+    EXPECT_EQ(app->conversions.front().patternname, "Rose");
+    EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 1/3");
+    EXPECT_EQ(TextOf(ID_PATTERNNAME), "Rose");
+    EXPECT_FALSE(IsEnabled(ID_NEXT));
+    EXPECT_TRUE(IsEnabled(ID_ACCEPT));
+    EXPECT_FALSE(FileExists(out + "/Tulip.pvp"));
+    EXPECT_EQ(DirectoryOrder(out).size(), 2u);  // Flower.pvp and the folder, nothing else
+
+    // Renamed, it is saved; the overview tells the whole story.
+    SetPatternNameField("Rose 2");
     ClickButton(ID_ACCEPTALL);
     EXPECT_TRUE(app->conversions.empty());
     EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 3/3");
-    EXPECT_EQ(ReadFileBytes(out + "/Flower.pvp"), CoreBytes(flower, "Flower", Work()));
+    EXPECT_EQ(ReadFileBytes(out + "/Rose 2.pvp"), CoreBytes(rose, "Rose 2", Work()));
     EXPECT_EQ(ReadFileBytes(out + "/Tulip.pvp"), CoreBytes(tulip, "Tulip", Work()));
     EXPECT_EQ(Overview(), "Completed Conversion for: 'Flower'\nPattern saved as: '" + out +
                               "/Flower.pvp'\n"
                               "Completed Conversion for: 'Rose'\nError writing pattern file to: '" +
                               out +
-                              "/Rose.pvp'\n"
+                              "/Rose.pvp': Is a directory\n"
+                              "Completed Conversion for: 'Rose 2'\nPattern saved as: '" +
+                              out +
+                              "/Rose 2.pvp'\n"
                               "Completed Conversion for: 'Tulip'\nPattern saved as: '" +
                               out + "/Tulip.pvp'\n");
     EXPECT_TRUE(IsEnabled(ID_NEXT));
+}
+
+// Yes at the failed save asks for another output folder and saves the pattern there; a
+// folder that cannot be written is refused when it is chosen.
+TEST_F(ConfirmationTest, AFailedSaveCanGoToAnotherFolder) {
+    const std::string out = MakeDir("out");
+    app->outputdir = out;
+    const DxfLib flower = Drawing("Flower");
+    MakeDir("out/Flower.pvp");
+    WriteFileBytes(Work() + "/blocker", "a file, not a folder\n");
+    const std::string other = MakeDir("other");
+    Confirm({flower, Drawing("Rose")});
+    outputanswers = {Work() + "/blocker", other};
+    SeenDialog refused;
+    wxTEST_DIALOG(ClickButton(ID_ACCEPT), ExpectMessage(wxID_YES),
+                  ExpectMessage(wxID_OK, &refused));
+    EXPECT_EQ(refused.caption, "Output Folder");
+    EXPECT_EQ(refused.message, "Patterns cannot be written into '" + Work() +
+                                   "/blocker': Not a directory.\nPlease choose another folder.");
+    EXPECT_EQ(outputquestions, (std::vector<std::string>{out, Work() + "/blocker"}));
+    EXPECT_EQ(app->outputdir, other);
+    EXPECT_EQ(ReadFileBytes(other + "/Flower.pvp"), CoreBytes(flower, "Flower", Work()));
+    ASSERT_EQ(app->conversions.size(), 1u);
+    EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 1/2");
+    EXPECT_EQ(Overview(), "Completed Conversion for: 'Flower'\nError writing pattern file to: '" +
+                              out +
+                              "/Flower.pvp': Is a directory\n"
+                              "Completed Conversion for: 'Flower'\nPattern saved as: '" +
+                              other + "/Flower.pvp'\n");
+
+    // Cancelling the folder question keeps the pattern pending as well.
+    app->outputdir = out;
+    SetPatternNameField("Flower");
+    wxTEST_DIALOG(ClickButton(ID_ACCEPT), ExpectMessage(wxID_YES));
+    EXPECT_EQ(app->outputdir, out);
+    EXPECT_EQ(app->conversions.size(), 1u);
 }
 
 TEST_F(ConfirmationTest, FileConvertRestartsTheWizardAndKeepsTheFileList) {
@@ -220,7 +289,12 @@ TEST_F(ConfirmationTest, FileConvertRestartsTheWizardAndKeepsTheFileList) {
     app->TimerStep();
     ASSERT_EQ(app->filestoconvert.size(), listed.size() - 1);
 
-    ChooseMenu(*app, ID_MENUCONVERT);
+    // A pattern converted so far is only dropped after a Yes.
+    if (app->conversions.empty()) {
+        ChooseMenu(*app, ID_MENUCONVERT);
+    } else {
+        wxTEST_DIALOG(ChooseMenu(*app, ID_MENUCONVERT), ExpectMessage(wxID_YES));
+    }
     EXPECT_EQ(app->currentpage, ID_CONVERTPAGE1);
     EXPECT_TRUE(app->filestoconvert.empty());
     EXPECT_TRUE(app->conversions.empty());
@@ -235,7 +309,7 @@ TEST_F(ConfirmationTest, FileConvertRestartsTheWizardAndKeepsTheFileList) {
 TEST_F(ConfirmationTest, FilePasswordDiscardsPendingDrawingsAndKeepsThePage) {
     Confirm({Drawing("Flower"), Drawing("Rose")});
     app->simulating = true;
-    ChooseMenu(*app, ID_MENUPASSWORD);
+    wxTEST_DIALOG(ChooseMenu(*app, ID_MENUPASSWORD), ExpectMessage(wxID_YES));
     EXPECT_EQ(app->mainnotebook->GetSelection(), 1);
     EXPECT_EQ(app->currentpage, ID_CONVERTPAGE3);
     EXPECT_TRUE(app->conversions.empty());
@@ -314,8 +388,10 @@ TEST_F(ConfirmationTest, ReplacingAnExistingFileIsAskedAndNoKeepsThePattern) {
     wxTEST_DIALOG(ClickButton(ID_ACCEPT), ExpectMessage(wxID_YES));
     EXPECT_EQ(ReadFileBytes(out + "/Flower.pvp"), CoreBytes(third, "Flower", Work()));
     EXPECT_TRUE(app->conversions.empty());
+    // The first entry says its file was replaced: only the last one is on disk.
     EXPECT_EQ(Overview(), "Completed Conversion for: 'Flower'\nPattern saved as: '" + out +
-                              "/Flower.pvp'\nCompleted Conversion for: 'Flower 2'\nPattern "
+                              "/Flower.pvp' (replaced later in this run)\nCompleted Conversion "
+                              "for: 'Flower 2'\nPattern "
                               "saved as: '" +
                               out +
                               "/Flower 2.pvp'\nCompleted Conversion for: 'Flower'\nPattern "
@@ -409,4 +485,54 @@ TEST_F(ConfirmationTest, KeysAcceptAndDecline) {
     press(ID_ACCEPT);
     EXPECT_TRUE(app->conversions.empty());
     EXPECT_TRUE(FileExists(out + "/Tulip.pvp"));
+}
+
+// Patterns not yet accepted or declined are not dropped without a word: the File menu (and
+// its keys) and the protect buttons ask first; No keeps the page, the patterns and the
+// progress as they were. Switching the notebook's tabs drops nothing.
+TEST_F(ConfirmationTest, LeavingPendingPatternsAsksFirst) {
+    const struct {
+        const char* name;
+        std::function<void()> leave;
+    } ways[] = {
+        {"File > Convert (Ctrl+N)", [this] { ChooseMenu(*app, ID_MENUCONVERT); }},
+        {"File > Password Protect", [this] { ChooseMenu(*app, ID_MENUPASSWORD); }},
+        {"Password Protect All", [] { ClickButton(ID_PASSWORDPROTECTALL); }},
+        {"Password Protect Selected", [] { ClickButton(ID_PASSWORDPROTECTSELECTED); }},
+    };
+    app->outputdir = MakeDir("out");
+    Confirm({Drawing("Flower"), Drawing("Rose"), Drawing("Tulip")});
+    ClickButton(ID_ACCEPT);
+    const std::string overview = Overview();
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        SeenDialog question;
+        wxTEST_DIALOG(way.leave(), ExpectMessage(wxID_NO, &question));
+        EXPECT_EQ(question.message, "Discard 2 patterns not yet saved?");
+        EXPECT_EQ(question.caption, "Discard Patterns?");
+        EXPECT_EQ(question.style & (wxYES_NO | wxOK | wxNO_DEFAULT), wxYES_NO | wxNO_DEFAULT);
+        EXPECT_EQ(app->currentpage, ID_CONVERTPAGE3);
+        EXPECT_TRUE(IsShown(ID_CONVERTPAGE3));
+        EXPECT_EQ(app->mainnotebook->GetSelection(), 0);
+        ASSERT_EQ(app->conversions.size(), 2u);
+        EXPECT_EQ(TextOf(ID_PATTERNNAME), "Rose");
+        EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 1/3");
+        EXPECT_EQ(Overview(), overview);
+    }
+
+    app->mainnotebook->SetSelection(1);
+    app->mainnotebook->SetSelection(0);
+    EXPECT_EQ(app->conversions.size(), 2u);
+    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE3);
+
+    // One left reads in the singular; Yes lets it go.
+    ClickButton(ID_DECLINE);
+    SeenDialog question;
+    wxTEST_DIALOG(ChooseMenu(*app, ID_MENUCONVERT), ExpectMessage(wxID_YES, &question));
+    EXPECT_EQ(question.message, "Discard 1 pattern not yet saved?");
+    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE1);
+    EXPECT_TRUE(app->conversions.empty());
+    // With nothing pending nobody is asked.
+    ChooseMenu(*app, ID_MENUPASSWORD);
+    EXPECT_EQ(app->mainnotebook->GetSelection(), 1);
 }

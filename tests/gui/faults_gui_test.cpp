@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -114,11 +116,31 @@ struct OutputFaultCase {
     const char* name;
 };
 
-constexpr OutputFaultCase kOutputFaults[] = {
-    {OutputFault::kReadOnly, "ReadOnlyFolder"},
-    {OutputFault::kMissing, "MissingFolder"},
-    {OutputFault::kRegularFile, "RegularFileAsFolder"},
-    {OutputFault::kBelowRegularFile, "FolderBelowARegularFile"},
+// A fault, its name, and the system's reason that the user is told.
+template <typename Fault>
+struct ReasonCase {
+    Fault fault;
+    const char* name;
+    int error;
+};
+
+template <typename Fault>
+void PrintTo(const ReasonCase<Fault>& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// Folders that cannot take a file.
+using FolderFaultCase = ReasonCase<OutputFault>;
+
+constexpr FolderFaultCase kFolderFaults[] = {
+    {OutputFault::kReadOnly, "ReadOnlyFolder", EACCES},
+    {OutputFault::kMissing, "MissingFolder", ENOENT},
+    {OutputFault::kRegularFile, "RegularFileAsFolder", ENOTDIR},
+    {OutputFault::kBelowRegularFile, "FolderBelowARegularFile", ENOTDIR},
+};
+
+// A disk that fills up can only be found out by writing.
+constexpr OutputFaultCase kFullDisks[] = {
     {OutputFault::kFullDisk, "FullDisk"},
     {OutputFault::kFullDiskOverOld, "FullDiskOverAnEarlierFile"},
 };
@@ -261,60 +283,188 @@ protected:
     std::string drawings;
 };
 
-// Saving the converted drawings into an output folder that cannot take them: every record
-// is reported on the overview page, the wizard goes on to its end, and the disk is as before.
-class ConversionOutputFaultTest : public GuiFaultTest,
-                                  public testing::WithParamInterface<OutputFaultCase> {};
+// An output folder that cannot take a file is refused when it is chosen, with the system's
+// reason, on both pages; the question comes again, and a writable folder is taken.
+class FolderFaultTest : public GuiFaultTest, public testing::WithParamInterface<FolderFaultCase> {
+protected:
+    void SetUp() override {
+        GuiFaultTest::SetUp();
+        const std::string why = OrdinaryUserUnavailable(GetParam().fault == OutputFault::kReadOnly);
+        if (!why.empty()) GTEST_SKIP() << why;
+        faulty = PrepareOutput(GetParam().fault, Work(), "");
+        good = MakeDir("good");
+        chmod(good.c_str(), 0777);  // writable by the ordinary user too
+        outputanswers = {faulty.path, good};
+    }
 
-TEST_P(ConversionOutputFaultTest, AcceptAllReportsEachPatternAndLeavesNothingBehind) {
-    const FaultyOutput output = PrepareOutput(GetParam().fault, Work(), "square.pvp");
-    RunBatch(output.path);
+    std::string RefusalMessage() const {
+        return "Patterns cannot be written into '" + faulty.path +
+               "': " + std::strerror(GetParam().error) + ".\nPlease choose another folder.";
+    }
+
+    FaultyOutput faulty;
+    std::string good;
+};
+
+TEST_P(FolderFaultTest, TheConversionRefusesItWhenItIsChosen) {
+    SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
+    const TreeState before = WorkTree(Work());
+    SeenDialog refused;
+    {
+        InjectedFault fault(faulty.asordinaryuser, RLIM_INFINITY);
+        ASSERT_EQ(fault.problem(), "");
+        wxTEST_DIALOG(ClickButton(ID_CONVERTALL), ExpectMessage(wxID_OK, &refused));
+    }
+    EXPECT_EQ(refused.caption, "Output Folder");
+    EXPECT_EQ(refused.message, RefusalMessage());
+    EXPECT_EQ(outputquestions, (std::vector<std::string>{"", faulty.path}));
+    EXPECT_EQ(app->outputdir, good);
+    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE2);
+    EXPECT_EQ(WorkTree(Work()), before);
+
+    // Cancel at the second question cancels the batch.
+    app->ShowPage(ID_CONVERTPAGE1);
+    outputanswers = {faulty.path, std::nullopt};
+    {
+        InjectedFault fault(faulty.asordinaryuser, RLIM_INFINITY);
+        wxTEST_DIALOG(ClickButton(ID_CONVERTALL), ExpectMessage(wxID_OK));
+    }
+    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE1);
+    EXPECT_EQ(app->outputdir, good);
+    EXPECT_EQ(WorkTree(Work()), before);
+}
+
+TEST_P(FolderFaultTest, ProtectionRefusesItWhenItIsChosen) {
+    const std::string patterns = MakePatterns();
+    ChooseMenu(*app, ID_MENUPASSWORD);
+    SelectDirectory(ID_PASSWORDDIRCONTROL, patterns);
+    const TreeState before = WorkTree(Work());
+    SeenDialog refused, box;
+    {
+        InjectedFault fault(faulty.asordinaryuser, RLIM_INFINITY);
+        ASSERT_EQ(fault.problem(), "");
+        wxTEST_DIALOG(ClickButton(ID_PASSWORDPROTECTALL), ExpectPassword(kPassword, wxID_OK),
+                      ExpectMessage(wxID_OK, &refused), ExpectMessage(wxID_OK, &box));
+    }
+    EXPECT_EQ(refused.caption, "Output Folder");
+    EXPECT_EQ(refused.message, RefusalMessage());
+    EXPECT_EQ(box.caption, "Complete");
+    EXPECT_EQ(box.message, "2 patterns protected");
+    std::vector<std::string> written = DirectoryOrder(good);
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"Rose.pvp", "TULIP.PVP"}));
+    TreeState after = WorkTree(Work());
+    after.erase("good/Rose.pvp");
+    after.erase("good/TULIP.PVP");
+    EXPECT_EQ(after, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(GuiFaults, FolderFaultTest, testing::ValuesIn(kFolderFaults),
+                         CaseName<FolderFaultCase>);
+
+namespace {
+
+// Output folders that go bad after they were chosen, when the first pattern is accepted.
+enum class SaveFault { kFullDisk, kFullDiskOverOld, kTurnedReadOnly, kRemoved };
+
+using SaveFaultCase = ReasonCase<SaveFault>;
+
+constexpr SaveFaultCase kSaveFaults[] = {
+    {SaveFault::kFullDisk, "FullDisk", EFBIG},
+    {SaveFault::kFullDiskOverOld, "FullDiskOverAnEarlierFile", EFBIG},
+    {SaveFault::kTurnedReadOnly, "FolderTurnedReadOnly", EACCES},
+    {SaveFault::kRemoved, "FolderRemoved", ENOENT},
+};
+
+}  // namespace
+
+// A save that fails is not passed off as done: Accept says why at once, the pattern stays
+// pending and nothing is left on disk; Yes and another folder save it there.
+class SaveFaultTest : public GuiFaultTest, public testing::WithParamInterface<SaveFaultCase> {};
+
+TEST_P(SaveFaultTest, AcceptSaysWhyKeepsThePatternAndAnotherFolderSavesIt) {
+    const SaveFaultCase& c = GetParam();
+    const bool asordinaryuser = c.fault == SaveFault::kTurnedReadOnly;
+    const std::string why = OrdinaryUserUnavailable(asordinaryuser);
+    if (!why.empty()) GTEST_SKIP() << why;
+    const std::string out = MakeDir("out");
+    RunBatch(out);
     ASSERT_EQ(app->totalconversions, 3);
-    std::vector<std::string> names;
-    for (const DxfLib& record : app->conversions) names.push_back(record.patternname);
     ClickButton(ID_NEXT);
     ASSERT_EQ(app->currentpage, ID_CONVERTPAGE3);
-    const TreeState before = WorkTree(Work());
+    const std::string name = app->conversions.front().patternname;
+    const std::string path = out + "/" + name + ".pvp";
 
+    rlim_t limit = RLIM_INFINITY;
+    switch (c.fault) {
+        case SaveFault::kFullDiskOverOld:
+            WriteFileBytes(path, "an earlier file that must survive\n");
+            limit = kFullDiskBytes;
+            break;
+        case SaveFault::kFullDisk:
+            limit = kFullDiskBytes;
+            break;
+        case SaveFault::kTurnedReadOnly:
+            chmod(out.c_str(), 0555);
+            break;
+        case SaveFault::kRemoved:
+            rmdir(out.c_str());
+            break;
+    }
+    const TreeState before = WorkTree(Work());
+    SeenDialog box;
     {
-        InjectedFault fault(output.asordinaryuser, output.filesizelimit);
+        InjectedFault fault(asordinaryuser, limit);
         if (!fault.problem().empty()) GTEST_SKIP() << fault.problem();
         // Over an earlier pattern the user is asked first, and says yes.
-        if (FileExists(output.path + "/square.pvp")) {
-            wxTEST_DIALOG(ClickButton(ID_ACCEPTALL), ExpectMessage(wxID_YES));
+        if (c.fault == SaveFault::kFullDiskOverOld) {
+            wxTEST_DIALOG(ClickButton(ID_ACCEPT), ExpectMessage(wxID_YES),
+                          ExpectMessage(wxID_NO, &box));
         } else {
-            ClickButton(ID_ACCEPTALL);
+            wxTEST_DIALOG(ClickButton(ID_ACCEPT), ExpectMessage(wxID_NO, &box));
         }
     }
-
-    std::string overview;
-    for (const std::string& name : names) {
-        overview += "Completed Conversion for: '" + name + "'\nError writing pattern file to: '" +
-                    output.path + "/" + name + ".pvp'\n";
-    }
-    EXPECT_EQ(TextOf(ID_CONVERTOVERVIEW), overview);
-    EXPECT_TRUE(app->conversions.empty());
-    EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 3/3");
-    EXPECT_FALSE(IsEnabled(ID_ACCEPT));
-    ClickButton(ID_NEXT);
-    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE4);
-    EXPECT_TRUE(IsShown(ID_CONVERTOVERVIEW));
-
+    const std::string reason = std::strerror(c.error);
+    EXPECT_EQ(box.caption, "Error Saving Pattern");
+    EXPECT_EQ(box.message, "The pattern '" + name + "' could not be saved as '" + path + "':\n" +
+                               reason +
+                               "\n\nThe pattern is kept, not saved. Do you want to choose "
+                               "another output folder?");
+    EXPECT_EQ(app->conversions.size(), 3u);
+    EXPECT_EQ(app->conversions.front().patternname, name);
+    EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 0/3");
+    EXPECT_FALSE(IsEnabled(ID_NEXT));
+    EXPECT_TRUE(IsEnabled(ID_ACCEPT));
+    EXPECT_EQ(TextOf(ID_CONVERTOVERVIEW), "Completed Conversion for: '" + name +
+                                              "'\nError writing pattern file to: '" + path +
+                                              "': " + reason + "\n");
     // No pattern, no partial pattern and no temporary file anywhere; the drawings and an
     // earlier pattern of the same name keep their bytes and time stamps.
     EXPECT_EQ(WorkTree(Work()), before);
 
-    // On a full disk the log cannot be written either; otherwise it gives the reason.
-    if (!output.fulldisk()) {
-        EXPECT_NE(LogText().find("VOVApp::WriteFile() Unable to open file for writing: '" +
-                                 output.path + "/square.pvp'\n"),
-                  std::string::npos)
-            << LogText();
+    if (limit != RLIM_INFINITY) {
+        // With room on the disk again, Accept once more saves it where it was meant to go.
+        if (c.fault == SaveFault::kFullDiskOverOld) {
+            wxTEST_DIALOG(ClickButton(ID_ACCEPT), ExpectMessage(wxID_YES));
+        } else {
+            ClickButton(ID_ACCEPT);
+        }
+        EXPECT_TRUE(FileExists(path));
+    } else {
+        // With the folder still bad, another folder takes it.
+        const std::string other = MakeDir("other");
+        chmod(other.c_str(), 0777);
+        outputanswers = {other};
+        InjectedFault fault(asordinaryuser, RLIM_INFINITY);
+        wxTEST_DIALOG(ClickButton(ID_ACCEPT), ExpectMessage(wxID_YES));
+        EXPECT_TRUE(FileExists(other + "/" + name + ".pvp"));
     }
+    EXPECT_EQ(app->conversions.size(), 2u);
+    EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 1/3");
 }
 
-INSTANTIATE_TEST_SUITE_P(GuiFaults, ConversionOutputFaultTest, testing::ValuesIn(kOutputFaults),
-                         CaseName<OutputFaultCase>);
+INSTANTIATE_TEST_SUITE_P(GuiFaults, SaveFaultTest, testing::ValuesIn(kSaveFaults),
+                         CaseName<SaveFaultCase>);
 
 // A drawing that cannot be converted when its turn comes: its status line ends without an
 // outcome, the batch converts the others and saves them, and the drawings stay as they were.
@@ -395,8 +545,8 @@ TEST_P(ConversionInputFaultTest, TheBatchGoesOnWithTheOtherDrawings) {
 INSTANTIATE_TEST_SUITE_P(GuiFaults, ConversionInputFaultTest, testing::ValuesIn(kInputFaults),
                          CaseName<InputFaultCase>);
 
-// The password page's protection into an output folder that cannot take the copies: the final
-// box names every file, and the disk is as before.
+// The password page's protection onto a disk that fills up: the final box names every file,
+// and the disk is as before.
 class PasswordOutputFaultTest : public GuiFaultTest,
                                 public testing::WithParamInterface<OutputFaultCase> {
 protected:
@@ -436,21 +586,9 @@ TEST_P(PasswordOutputFaultTest, ProtectAllNamesEveryFileAndLeavesNothingBehind) 
               "0 of 2 patterns encoded with password. These files could not be protected:\n" +
                   Joined(listed) + "See pvconv.log for the reasons.");
     EXPECT_EQ(WorkTree(Work()), before);
-    // On a full disk the log cannot be written either; otherwise it gives the reasons.
-    if (output.fulldisk()) return;
-    const std::string log = LogText();
-    for (const std::string& name : listed) {
-        EXPECT_NE(log.find("VOVApp::SetPatternPassword() Unable to open output file: " +
-                           output.path + "/" + name +
-                           "\n"
-                           "VOVApp::PasswordProtect() encountered error with: '" +
-                           patterns + "/" + name + "'\n"),
-                  std::string::npos)
-            << log;
-    }
 }
 
-INSTANTIATE_TEST_SUITE_P(GuiFaults, PasswordOutputFaultTest, testing::ValuesIn(kOutputFaults),
+INSTANTIATE_TEST_SUITE_P(GuiFaults, PasswordOutputFaultTest, testing::ValuesIn(kFullDisks),
                          CaseName<OutputFaultCase>);
 
 // Pattern files cut short at the lengths where the layout changes, among good files: the good

@@ -73,8 +73,8 @@ TEST_F(FeedbackTest, TheBatchShowsItsProgressAndWhereThePatternsGo) {
     ClickButton(ID_NEXT);
     EXPECT_EQ(LabelOf(ID_CONFIRMOUTPUTFOLDER), "Output folder: " + *outputanswer);
 
-    // A second batch starts from nothing.
-    ChooseMenu(*app, ID_MENUCONVERT);
+    // A second batch starts from nothing, once the pending patterns may go.
+    wxTEST_DIALOG(ChooseMenu(*app, ID_MENUCONVERT), ExpectMessage(wxID_YES));
     SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
     Find<wxListBox>(ID_CONVERTFILELIST)->SetSelection(0);
     ClickButton(ID_CONVERTSELECTED);
@@ -247,7 +247,7 @@ TEST_F(GuiTest, AtTheMinimumSizeNothingIsCutOff) {
         std::vector<long> controls;
     } pages[] = {
         {ID_CONVERTPAGE1, {ID_CONVERTFILELIST, ID_CONVERTALL, ID_CONVERTSELECTED}},
-        {ID_CONVERTPAGE2, {ID_CONVERTSTATUS, ID_CONVERTPROGRESS, ID_CONVERTCOUNT}},
+        {ID_CONVERTPAGE2, {ID_CONVERTSTATUS, ID_CONVERTPROGRESS, ID_CONVERTCOUNT, ID_STOPBATCH}},
         {ID_CONVERTPAGE3,
          {ID_SIMULATEPATH, ID_PAUSESIMULATION, ID_SIMULATIONSPEED, ID_REVERSEORDER, ID_ACCEPT,
           ID_DECLINE, ID_ACCEPTALL, ID_PATTERNNAME, ID_COMPLETED, ID_PATHPREVIEW}},

@@ -248,8 +248,18 @@ void GuiTest::SetUp() {
     app->steptimer->Stop();
     app->outputdirectoryquestion = [this](const std::string& current, std::string& chosen) {
         outputquestions.push_back(current);
-        if (!outputanswer) return false;
-        chosen = *outputanswer;
+        constexpr std::size_t kMostQuestions = 50;
+        if (outputquestions.size() > kMostQuestions) {
+            ADD_FAILURE() << "the output folder question keeps being asked";
+            return false;
+        }
+        std::optional<std::string> answer = outputanswer;
+        if (!outputanswers.empty()) {
+            answer = outputanswers.front();
+            outputanswers.pop_front();
+        }
+        if (!answer) return false;
+        chosen = *answer;
         return true;
     };
 }

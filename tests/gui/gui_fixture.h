@@ -9,6 +9,7 @@
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -139,13 +140,15 @@ private:
     std::string oldcwd_;
 };
 
-// A started application. The output directory question is answered with outputanswer
-// (nothing chosen when empty) and each question is recorded.
+// A started application. The output directory question is answered with the first of
+// outputanswers, each used once, then with outputanswer (nothing chosen when empty); each
+// question is recorded. A test that keeps being asked fails instead of looping.
 class GuiTest : public ScratchTest {
 protected:
     void SetUp() override;
 
     std::optional<std::string> outputanswer;
+    std::deque<std::optional<std::string>> outputanswers;
     std::vector<std::string> outputquestions;
 };
 

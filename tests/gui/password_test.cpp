@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <functional>
@@ -171,11 +172,11 @@ TEST_F(PasswordTest, ProtectAllWritesExactCopiesAndNamesTheFileThatFailed) {
     ASSERT_EQ(listed.size(), 3u);
     std::map<std::string, FileState> before;
     for (const std::string& name : listed) before[name] = StateOf(patterns + "/" + name);
-    app->conversions.resize(2);  // waiting for confirmation: discarded by the button
+    app->conversions.resize(2);  // waiting for confirmation: discarded after a Yes
 
     SeenDialog box;
-    wxTEST_DIALOG(ClickButton(ID_PASSWORDPROTECTALL), ExpectPassword(kPassword, wxID_OK),
-                  ExpectMessage(wxID_OK, &box));
+    wxTEST_DIALOG(ClickButton(ID_PASSWORDPROTECTALL), ExpectMessage(wxID_YES),
+                  ExpectPassword(kPassword, wxID_OK), ExpectMessage(wxID_OK, &box));
 
     const std::string out = *outputanswer;
     EXPECT_EQ(app->password, kPassword);
@@ -300,4 +301,44 @@ TEST_F(PasswordTest, APasswordThatDiffersFromItsConfirmationIsRefused) {
     EXPECT_NE(box.message.find("differ"), std::string::npos) << box.message;
     EXPECT_TRUE(outputquestions.empty());
     EXPECT_TRUE(DirectoryOrder(*outputanswer).empty());
+}
+
+// The page says what a protected copy protects, and at the window's minimum size the note
+// is whole and clear of the lists and buttons above it.
+TEST_F(PasswordTest, ThePageSaysWhatAProtectedCopyProtects) {
+    auto* note = dynamic_cast<wxStaticText*>(wxWindow::FindWindowById(ID_PASSWORDNOTE));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(FromWx(note->GetLabel()),
+              "The machine asks for the password before it stitches the pattern.\n"
+              "The file is not encrypted, and the password check is short:\n"
+              "it keeps casual use out, not a determined person.");
+
+    app->mainframe->SetClientSize(app->mainframe->GetMinClientSize());
+    app->mainframe->Layout();
+    Pump(100);
+    ASSERT_EQ(app->mainnotebook->GetSelection(), 1);
+    EXPECT_TRUE(note->IsShownOnScreen());
+    const auto where = [&](wxWindow* control) {
+        return wxRect(app->mainframe->ScreenToClient(control->GetScreenPosition()),
+                      control->GetSize());
+    };
+    const wxRect client(wxPoint(0, 0), app->mainframe->GetClientSize());
+    const wxRect text = where(note);
+    EXPECT_TRUE(client.Contains(text))
+        << text.x << "," << text.y << " " << text.width << "x" << text.height;
+    // Nothing of the text is cut: the control is as large as its lines need. The lines are
+    // short enough never to decide the window's width.
+    EXPECT_GE(text.width, note->GetBestSize().x);
+    EXPECT_GE(text.height, note->GetBestSize().y);
+    EXPECT_LT(text.width, client.width * 3 / 4);
+    for (long id : {ID_PASSWORDDIRCONTROL, ID_PASSWORDFILELIST, ID_PASSWORDPROTECTALL,
+                    ID_PASSWORDPROTECTSELECTED}) {
+        SCOPED_TRACE(id);
+        wxWindow* control = wxWindow::FindWindowById(id);
+        ASSERT_NE(control, nullptr);
+        const wxRect other = where(control);
+        EXPECT_TRUE(client.Contains(other))
+            << other.x << "," << other.y << " " << other.width << "x" << other.height;
+        EXPECT_FALSE(other.Intersects(text));
+    }
 }

@@ -137,6 +137,7 @@ TEST_F(GuiTest, EveryWindowIdentifierFindsItsControl) {
         {ID_REVERSEORDER, "Reverse Order", Is<wxButton>},
         {ID_CONVERTALL, "Convert All", Is<wxButton>},
         {ID_CONVERTSELECTED, "Convert Selected", Is<wxButton>},
+        {ID_STOPBATCH, "Stop", Is<wxButton>},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);

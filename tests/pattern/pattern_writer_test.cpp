@@ -3,8 +3,10 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <limits>
 
+#include "pattern/atomic_file.h"
 #include "pattern/pattern_reader.h"
 #include "pattern_test_util.h"
 #include "support/temp_dir.h"
@@ -117,9 +119,21 @@ TEST(PatternWriter, MissingDirectoryFailsWithTheOpenMessage) {
     TempDir dir;
     LogCapture log;
     const std::string path = dir / "missing/A.pvp";
-    EXPECT_EQ(FailureCode::kCannotCreate,
-              WritePatternFile(RecordWith({{0, 0, 0}}), path, "A", log.stream()).code);
+    const Failure failure = WritePatternFile(RecordWith({{0, 0, 0}}), path, "A", log.stream());
+    EXPECT_EQ(FailureCode::kCannotCreate, failure.code);
+    EXPECT_EQ(ENOENT, failure.syserror);  // the reason, for whoever tells the user
     EXPECT_EQ("VOVApp::WriteFile() Unable to open file for writing: '" + path + "'\n", log.text());
+}
+
+// Whether a folder takes a new file, asked before anything is written there; the probe leaves
+// nothing behind.
+TEST(PatternWriter, TheFolderCheckGivesTheSystemsReason) {
+    TempDir dir;
+    WriteFileBytes(dir / "file", "not a folder");
+    EXPECT_EQ(0, FolderWriteError(dir.path()));
+    EXPECT_EQ(ENOENT, FolderWriteError(dir / "missing"));
+    EXPECT_EQ(ENOTDIR, FolderWriteError(dir / "file"));
+    EXPECT_EQ(1, CountEntries(dir.path()));
 }
 
 TEST(PatternWriter, FullDiskLeavesTheOldFileAndNoPartialOne) {
@@ -132,9 +146,10 @@ TEST(PatternWriter, FullDiskLeavesTheOldFileAndNoPartialOne) {
     const std::string logpath = dir / "log.txt";
     const int result = WithFileSizeLimit(4096, [&] {
         std::FILE* log = std::fopen(logpath.c_str(), "w");
-        const int r = WritePatternFile(record, dir / "big.pvp", "big", log).status();
+        const Failure failure = WritePatternFile(record, dir / "big.pvp", "big", log);
         std::fclose(log);
-        return r;
+        // A failure counts only with the system's reason for it.
+        return failure.syserror == EFBIG ? failure.status() : 0;
     });
     EXPECT_EQ(-1, result);
     EXPECT_EQ(old, ReadFileBytes(dir / "big.pvp"));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -12,16 +14,27 @@
 namespace {
 
 // Nodes numbered as GroupEnds numbers them (in the order of their first point), found by
-// comparing every pair of ends.
+// comparing every pair of ends: two ends meet within the tolerance, but no further than a
+// quarter of the shortest piece ending at either place.
 std::vector<int> NodesOfEveryPair(const PieceTable& pieces, double tolerance) {
     const std::size_t n = 2 * pieces.size();
     auto at = [&](std::size_t i) { return i % 2 ? pieces.Back(i / 2) : pieces.Front(i / 2); };
+    auto length = [&](std::size_t i) {
+        const PlanePoint a = pieces.Front(i / 2), b = pieces.Back(i / 2);
+        return std::hypot(a.x - b.x, a.y - b.y);
+    };
+    std::vector<double> reach(n, tolerance);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < n; ++j)
+            if (at(i).x == at(j).x && at(i).y == at(j).y && length(j) > 0)
+                reach[i] = std::min(reach[i], length(j) / 4);
     std::vector<int> parent(n);
     for (std::size_t i = 0; i < n; ++i) parent[i] = static_cast<int>(i);
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t j = i + 1; j < n; ++j) {
             const double dx = at(i).x - at(j).x, dy = at(i).y - at(j).y;
-            if (dx * dx + dy * dy > tolerance * tolerance) continue;
+            const double within = std::min(reach[i], reach[j]);
+            if (dx * dx + dy * dy > within * within) continue;
             const int a = FindRoot(parent, static_cast<int>(i));
             const int b = FindRoot(parent, static_cast<int>(j));
             if (a != b) parent[std::max(a, b)] = std::min(a, b);

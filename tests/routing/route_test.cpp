@@ -205,11 +205,11 @@ TEST(RouteNetworks, WithoutRetracingNothingIsStitchedTwice) {
     ExpectWalks(cases, options);
 }
 
-TEST(RouteNetworks, WithoutTimeEveryEdgeIsStillStitched) {
-    // No time for pairing odd nodes or improving the order: the grid falls back to the
-    // fewest runs without stitching twice (eight odd rim nodes: four runs), complete.
+TEST(RouteNetworks, WithoutWorkForPairingEveryEdgeIsStillStitched) {
+    // No work allowed for pairing odd nodes or improving the order: the grid falls back to
+    // the fewest runs without stitching twice (eight odd rim nodes: four runs), complete.
     RouteOptions options;
-    options.timebudgetseconds = 0;
+    options.effort = 0;
     const auto pieces = Grid(3);
     const Route route = RoutePieces(pieces, options);
     ExpectSound(pieces, route);
@@ -423,16 +423,13 @@ TEST(RouteOrder, ImprovementShortensScatteredRuns) {
     RouteOptions greedy;
     greedy.improve = false;
     const Route first = RoutePieces(pieces, greedy);
-    // Time enough on any build (sanitizers are slow): only the work bound ends the search.
-    RouteOptions ample;
-    ample.timebudgetseconds = 600;
-    const Route better = RoutePieces(pieces, ample);
+    const Route better = RoutePieces(pieces, RouteOptions{});
     ExpectSound(pieces, better);
     EXPECT_EQ(2000u, better.stats.runs);
     EXPECT_LT(better.stats.jumplength, 0.9 * first.stats.jumplength) << "seed " << seed;
     // The improvement is bounded by work, not by the clock: the same drawing always gets the
     // same route.
-    const Route again = RoutePieces(pieces, ample);
+    const Route again = RoutePieces(pieces, RouteOptions{});
     ASSERT_EQ(better.path.size(), again.path.size());
     for (std::size_t i = 0; i < again.path.size(); ++i)
         ASSERT_TRUE(Same(better.path[i], again.path[i])) << "point " << i << ", seed " << seed;
@@ -501,8 +498,8 @@ TEST(RouteInput, EmptyAndDegeneratePieces) {
 }
 
 TEST(RouteInput, SnappingLeavesNoRepeatedPoints) {
-    // With a tolerance of 0.001 the middle piece shrinks to its node and the polyline's
-    // second point lands on its first: one run of distinct points.
+    // With a tolerance of 0.001 the polyline's second point lands on its first: one run of
+    // distinct points. The middle piece, shorter than the tolerance, keeps its length.
     const std::vector<RoutePiece> pieces = {
         Line(0, 0, 1, 0), Line(1, 0, 1.0005, 0),
         Polyline({{1.0005, 0}, {1.0009, 0.0001}, {2, 0}, {2, 1}})};
@@ -510,10 +507,40 @@ TEST(RouteInput, SnappingLeavesNoRepeatedPoints) {
     options.jointolerance = 0.001;
     const Route route = RoutePieces(pieces, options);
     EXPECT_EQ(1u, route.stats.runs);
-    ASSERT_EQ(4u, route.path.size());
+    ASSERT_EQ(5u, route.path.size());
     for (std::size_t i = 1; i < route.path.size(); ++i)
         EXPECT_FALSE(Same(route.path[i - 1], route.path[i])) << "point " << i;
     EXPECT_NEAR(3.0, route.stats.stitchedlength, 1e-12);
+}
+
+TEST(RouteInput, PiecesShorterThanTheToleranceAreStitched) {
+    // The joining tolerance is larger than the pieces: none of them may shrink to nothing.
+    std::vector<RoutePiece> chain;  // touching lines a tenth of the tolerance long
+    for (int i = 0; i < 50; ++i) chain.push_back(Line(0.1 * i, 0, 0.1 * (i + 1), 0));
+    const std::vector<RoutePiece> loop = {
+        Polyline({{0, 0}, {0.01, 0}, {0.01, 0.01}, {0, 0.01}, {0, 0}}), Line(0, 0, 10, 0)};
+    struct Case {
+        const char* name;
+        std::vector<RoutePiece> pieces;
+        std::size_t runs;
+    } cases[] = {{"chain of short lines", chain, 1}, {"tiny loop at a line's end", loop, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Route route = RouteJoining(c.pieces, 1.0);
+        ExpectSound(c.pieces, route);
+        EXPECT_EQ(c.runs, route.stats.runs);
+    }
+
+    // Ends of long lines lie along a short one, closer to each other than the tolerance:
+    // joined, they would pull its two ends into one node. It is stitched all the same.
+    std::vector<RoutePiece> across = {Line(0, 0, 1, 0)};
+    for (int k = 1; k <= 4; ++k) across.push_back(Line(0.2 * k, 0, 0.2 * k, 10));
+    const Route route = RouteJoining(across, 0.3);
+    bool found = false;
+    for (std::size_t i = 1; i < route.path.size(); ++i)
+        found |= Undirected(route.path[i - 1], route.path[i]) ==
+                 Undirected(Point{0, 0, 0}, Point{1, 0, 0});
+    EXPECT_TRUE(found);
 }
 
 TEST(RouteInput, CoordinatesWhoseSquaresOverflow) {

@@ -225,6 +225,23 @@ TEST(Shapes, SplineFromFitPointsOnly) {
     ExpectPoint(EvaluateNurbs(curve, 1), 3, 1);
 }
 
+TEST(Shapes, SplineFromFitPointsFollowsItsTangents) {
+    // Three fit points and the directions at both ends, as a CAD program writes them; it
+    // made the control points below of them.
+    const Placed placed = Place(Drawing(
+        Text({{0, "SPLINE"}, {8, "0"},  {70, "1064"}, {71, "3"}, {74, "3"}, {12, "0"}, {22, "1"},
+              {32, "0"},     {13, "1"}, {23, "0"},    {33, "0"}, {11, "0"}, {21, "0"}, {31, "0"},
+              {11, "3"},     {21, "4"}, {31, "0"},    {11, "6"}, {21, "4"}, {31, "0"}})));
+    ASSERT_EQ(placed.curved.size(), 1u);
+    const NurbsCurve& curve = std::get<NurbsCurve>(placed.curved[0].curves[0]);
+    // Chords 5 and 3: P1 = (0, 5 / 3), P3 = (6 - 1, 4), and P2 from the middle point.
+    ASSERT_EQ(curve.controlpoints.size(), 5u);
+    ExpectPoint(curve.controlpoints[1], 0, 5.0 / 3);
+    ExpectPoint(curve.controlpoints[3], 5, 4);
+    ExpectPoint(EvaluateNurbs(curve, 5.0 / 8), 3, 4);
+    ExpectPoint(EvaluateNurbs(curve, 1), 6, 4);
+}
+
 TEST(Shapes, NestedMirroredBlock) {
     // Inner: a line (0,0)-(1,0). Outer (base 1,0): Inner at (2,0) mirrored in x.
     // Model space: Outer at (10,5) turned 90 degrees.

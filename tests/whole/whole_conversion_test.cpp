@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "drawing/drawing_text.h"
 #include "support/generate.h"
@@ -121,6 +126,64 @@ TEST(WholeConversion, CurvesArriveWithinTheTolerance) {
     EXPECT_NEAR(d.tolerance, 20 * 1e-4, 1e-15);
 }
 
+// Drawings whose pieces are shorter than the joining tolerance, which follows the drawing's
+// width + height: every LINE of them must lie on the path, stitched from end to end.
+TEST(WholeConversion, PiecesShorterThanTheToleranceAreAllStitched) {
+    struct Segment {
+        double x0, y0, x1, y1;
+    };
+    // 2000 unit lines end to end, in a strip made 200000 long by one long line beside it.
+    std::vector<Segment> strip, tall, far;
+    for (int i = 0; i < 2000; ++i) strip.push_back({1.0 * i, 0, i + 1.0, 0});
+    strip.push_back({0, 1, 200000, 1});
+    for (const Segment& s : strip) tall.push_back({s.y0, s.x0, s.y1, s.x1});
+    // Unit lines a million apart, in a grid.
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 20; ++j) far.push_back({i * 1e6, j * 1e6, i * 1e6 + 1, j * 1e6});
+    const struct {
+        const char* name;
+        const std::vector<Segment>& lines;
+        std::size_t runs;
+    } cases[] = {{"long strip", strip, 2}, {"tall strip", tall, 2}, {"far apart", far, 400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        double lox = INFINITY, loy = INFINITY, hix = -INFINITY, hiy = -INFINITY;
+        for (const Segment& s : c.lines) {
+            text += LineText(s.x0, s.y0, s.x1, s.y1);
+            lox = std::min({lox, s.x0, s.x1}), hix = std::max({hix, s.x0, s.x1});
+            loy = std::min({loy, s.y0, s.y1}), hiy = std::max({hiy, s.y0, s.y1});
+        }
+        const WholeResult result = Convert(Drawing(text));
+        ASSERT_TRUE(result.ok()) << result.failure.message;
+        EXPECT_EQ(result.stats.runs, c.runs);
+        // Where a drawing point lands: scaled from the lower left corner and centred, in
+        // units of an eighth of the placed unit line, where every end is a whole number.
+        const double unit = result.scale / 8;
+        using Key = std::pair<long long, long long>;
+        auto key = [&](double x, double y) {
+            return Key{
+                std::llround(((x - lox) * result.scale - (hix - lox) * result.scale / 2) / unit),
+                std::llround(((y - loy) * result.scale - (hiy - loy) * result.scale / 2) / unit)};
+        };
+        auto placed = [&](const Point& p) {
+            return Key{std::llround(p.x / unit), std::llround(p.y / unit)};
+        };
+        std::set<std::pair<Key, Key>> stitched;
+        for (std::size_t i = 1; i < result.path.size(); ++i) {
+            if (IsMarker(result.path[i - 1]) || IsMarker(result.path[i])) continue;
+            const Key a = placed(result.path[i - 1]), b = placed(result.path[i]);
+            stitched.insert({std::min(a, b), std::max(a, b)});
+        }
+        std::size_t missing = 0;
+        for (const Segment& s : c.lines) {
+            const Key a = key(s.x0, s.y0), b = key(s.x1, s.y1);
+            missing += stitched.count({std::min(a, b), std::max(a, b)}) ? 0 : 1;
+        }
+        EXPECT_EQ(missing, 0u) << "of " << c.lines.size() << " lines";
+    }
+}
+
 TEST(WholeConversion, RetracingIsAnOption) {
     // A plus sign: four lines from one point.
     const std::string plus = Drawing(LineText(0, 0, 1, 0) + LineText(0, 0, -1, 0) +
@@ -219,7 +282,6 @@ TEST(WholeConversion, GeneratedDrawingsKeepTheirRoutes) {
     // A change here means the routes changed: compare the corpus in whole mode before and
     // after, and record the new digests only when that change is meant. The arcs are left
     // out: their points come from cos and sin, whose last bit may differ between C libraries.
-    // The time budget is ample, so that only the fixed amount of work ends the improvement.
     struct Case {
         Workload workload;
         std::size_t points, runs;
@@ -231,8 +293,7 @@ TEST(WholeConversion, GeneratedDrawingsKeepTheirRoutes) {
         {Workload::kDashedPath, 3301, 1, 7445701905892003099ull},
         {Workload::kGaps, 3599, 300, 15257466970005067907ull},
     };
-    WholeOptions options;
-    options.timebudgetseconds = 600;
+    const WholeOptions options;
     for (const Case& c : cases) {
         SCOPED_TRACE(WorkloadName(c.workload));
         const std::string text = MakeWorkload(c.workload, 3000, 1);
@@ -242,6 +303,52 @@ TEST(WholeConversion, GeneratedDrawingsKeepTheirRoutes) {
         EXPECT_EQ(result.stats.runs, c.runs);
         EXPECT_EQ(PathDigest(result.path), c.digest) << std::hex << PathDigest(result.path);
     }
+}
+
+// Keeps every core busy with threads that spin until the object goes.
+class BusyMachine {
+public:
+    BusyMachine() {
+        const unsigned count = 3 * std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned k = 0; k < count; ++k)
+            spinners_.emplace_back([this] {
+                while (!stop_.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~BusyMachine() {
+        stop_ = true;
+        for (std::thread& t : spinners_) t.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> spinners_;
+};
+
+TEST(WholeConversion, BusyMachineGivesTheSameRoute) {
+    // 50,000 scattered segments take the routing the better part of a second; with three
+    // threads a core spinning beside it, the conversion gets a small share of the machine
+    // and takes several times as long. Its route is the same: the routing counts its work
+    // and never looks at the clock.
+    const std::string text = MakeWorkload(Workload::kScattered, 50000, 1);
+    const WholeResult idle = Convert(text);
+    ASSERT_TRUE(idle.ok()) << idle.failure.message;
+    WholeOptions greedy;
+    greedy.effort = 0;
+    const WholeResult unimproved = Convert(text, greedy);
+    ASSERT_TRUE(unimproved.ok()) << unimproved.failure.message;
+    ASSERT_LT(idle.stats.jumplength, unimproved.stats.jumplength)
+        << "the improvement does nothing here: the case no longer tests what it should";
+
+    WholeResult busy;
+    {
+        const BusyMachine machine;
+        busy = Convert(text);
+    }
+    ASSERT_TRUE(busy.ok()) << busy.failure.message;
+    EXPECT_EQ(busy.path.size(), idle.path.size());
+    EXPECT_EQ(PathDigest(busy.path), PathDigest(idle.path));
 }
 
 }  // namespace
