@@ -16,7 +16,8 @@ constexpr char kConvertUsage[] =
 constexpr char kProtectUsage[] =
     "pvconv-cli protect -o OUTDIR (--password-stdin | --password-file FILE) PATTERN...";
 constexpr char kInfoUsage[] = "pvconv-cli info [--json] PATTERN...";
-constexpr char kRenderUsage[] = "pvconv-cli render INPUT -o OUT.svg|OUT.png|OUT.pdf [--size WxH]";
+constexpr char kRenderUsage[] =
+    "pvconv-cli render INPUT -o OUT.svg|OUT.png|OUT.pdf [--size WxH] [--whole]";
 
 constexpr char kExitFooter[] =
     "Exit status: 0 when every file gave its result, 1 when any did not, 2 for a usage error.";
@@ -122,8 +123,8 @@ int RunCli(int argc, const char* const* argv, const CliIo& io) {
         ->check(CLI::Range(1u, 1024u));
     convert
         ->add_option("INPUT", convertoptions.inputs,
-                     "DXF files, or directories: every entry ending in .dxf (any case), in "
-                     "name order")
+                     "DXF or SVG files (SVG always as whole drawings), or directories: every "
+                     "entry ending in .dxf or .svg (any case), in name order")
         ->required();
     convert->footer(
         "A drawing that converts into one path, or into several (possible issues: the longest "
@@ -171,7 +172,10 @@ int RunCli(int argc, const char* const* argv, const CliIo& io) {
     std::string size = "800x600";
     CLI::App* render =
         app.add_subcommand("render", "Draw a pattern or a drawing as an SVG, PNG or PDF picture");
-    render->add_option("INPUT", renderoptions.input, "A pattern file or a DXF drawing")->required();
+    render->add_option("INPUT", renderoptions.input, "A pattern file, a DXF or an SVG drawing")
+        ->required();
+    render->add_flag("--whole", renderoptions.whole,
+                     "Convert a DXF drawing as convert --whole does (SVG drawings always are)");
     render
         ->add_option("-o,--output", renderoptions.output,
                      "The picture: OUT.svg, OUT.png or OUT.pdf")

@@ -43,6 +43,7 @@ struct InfoOptions {
 struct RenderOptions {
     std::string input;   // a pattern file or a DXF drawing
     std::string output;  // .svg, .png or .pdf
+    bool whole = false;  // convert a DXF drawing in the whole-drawing mode
     int width = 800;
     int height = 600;
 };

@@ -17,6 +17,7 @@
 #include "pattern/file_names.h"
 #include "pattern/input_file.h"
 #include "pattern/pattern_writer.h"
+#include "svg/svg_conversion.h"
 #include "whole/default_hint.h"
 #include "whole/whole_record.h"
 
@@ -244,12 +245,13 @@ Converted ConvertJob(const Job& job, const ConvertOptions& options, const TraceS
     // Nobody listens to the trace unless it was asked for: no line is formatted then.
     record.trace = trace;
     const std::string readdir = ConversionDirectory(job.dir);
-    if (options.whole) {
+    // An SVG drawing has no other conversion than the whole-drawing one.
+    if (options.whole || IsSvgName(job.name)) {
         WholeOptions whole;
         whole.tolerance = options.tolerance;
         whole.retrace = options.retrace;
         report.whole = true;
-        report.result = ConvertWholeDxfFile(readdir, job.name, whole, record, report.figures);
+        report.result = ConvertWholeDrawingFile(readdir, job.name, whole, record, report.figures);
     } else {
         report.result = ConvertDxfFile(readdir, job.name, record);
     }
@@ -300,7 +302,7 @@ private:
     Progress& progress_;
 };
 
-// Adds every DXF entry of a directory, in byte order of their names. False when the
+// Adds every DXF and SVG entry of a directory, in byte order of their names. False when the
 // directory cannot be listed; an empty one is only pointed out.
 bool ListDrawings(const std::string& dir, std::vector<Job>& jobs, std::FILE* err) {
     std::vector<std::string> names;
@@ -308,10 +310,11 @@ bool ListDrawings(const std::string& dir, std::vector<Job>& jobs, std::FILE* err
         ReportError(err, "cannot read directory '%s': %s", dir.c_str(), std::strerror(errno));
         return false;
     }
-    names.erase(
-        std::remove_if(names.begin(), names.end(),
-                       [](const std::string& name) { return !HasExtensionNoCase(name, ".dxf"); }),
-        names.end());
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [](const std::string& name) {
+                                   return !HasExtensionNoCase(name, ".dxf") && !IsSvgName(name);
+                               }),
+                names.end());
     if (names.empty()) ReportError(err, "no DXF files in '%s'", dir.c_str());
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) jobs.emplace_back(JoinPath(dir, name), dir, name);

@@ -7,6 +7,7 @@
 #include "pattern/file_names.h"
 #include "pattern/pattern_header.h"
 #include "pattern/pattern_reader.h"
+#include "svg/svg_conversion.h"
 
 namespace {
 
@@ -20,7 +21,8 @@ Point PointOfPattern(const PatternPoint& p) {
 
 }  // namespace
 
-int LoadRenderInput(const std::string& input, std::vector<Polyline>& plines, std::string& error) {
+int LoadRenderInput(const std::string& input, std::vector<Polyline>& plines, std::string& error,
+                    bool whole) {
     plines.clear();
     // A file named as a pattern, or one that starts with a pattern magic, is read as a
     // pattern; its failures are worded as pvconv-cli info words them.
@@ -46,6 +48,19 @@ int LoadRenderInput(const std::string& input, std::vector<Polyline>& plines, std
         return 0;
     }
     // A drawing that fails is worded as pvconv-cli convert words it.
+    if (whole || IsSvgName(input)) {
+        WholeResult result;
+        const int status = IsSvgName(input) ? ConvertSvgFile(input, WholeOptions(), result)
+                                            : ConvertWholeFile(input, WholeOptions(), result);
+        if (status != 0) {
+            error = result.failure.line == 0 ? "failed: " + result.failure.message
+                                             : DrawingFailureText(result.failure);
+            return -1;
+        }
+        plines.emplace_back();
+        plines[0].ps = std::move(result.path);
+        return 0;
+    }
     DxfLib record;
     record.trace = TraceSink();
     const Failure failure = record.Parse(input);

@@ -14,7 +14,7 @@ int RunRender(const RenderOptions& options, const CliIo& io) {
     if (RefuseNonRegularInput(options.input, io.err)) return kExitSomeFailed;
     std::vector<Polyline> plines;
     std::string error;
-    if (LoadRenderInput(options.input, plines, error) != 0) {
+    if (LoadRenderInput(options.input, plines, error, options.whole) != 0) {
         ReportError(io.err, "cannot render '%s': %s", options.input.c_str(), error.c_str());
         return kExitSomeFailed;
     }

@@ -99,15 +99,23 @@ int ConvertWholeDrawing(std::FILE* file, const WholeOptions& options, WholeResul
     result.eofline = context.eofline;
     if (read != 0) return Fail(result, FailureCode::kEntity, error.message, error.line);
 
-    PieceTable pieces = std::move(collector.pieces());
-    std::vector<Shape>& curved = collector.curved();
+    WholeShapes shapes;
+    shapes.pieces = std::move(collector.pieces());
+    shapes.curved = std::move(collector.curved());
+    shapes.low = collector.low();
+    shapes.high = collector.high();
+    return ConvertWholeShapes(shapes, options, result);
+}
+
+int ConvertWholeShapes(WholeShapes& shapes, const WholeOptions& options, WholeResult& result) {
+    PieceTable pieces = std::move(shapes.pieces);
+    std::vector<Shape>& curved = shapes.curved;
     if (pieces.empty() && curved.empty())
         return Fail(result, FailureCode::kNoPath, NothingToStitch(result, ""));
 
     // The tolerance follows the size of the drawing; the box around the control polygons is
     // close enough to it for that.
-    const double size =
-        (collector.high().x - collector.low().x) + (collector.high().y - collector.low().y);
+    const double size = (shapes.high.x - shapes.low.x) + (shapes.high.y - shapes.low.y);
     double tolerance = options.tolerance;
     if (!(tolerance > 0.0)) tolerance = size > 0.0 ? size * options.relativetolerance : 1e-9;
     if (!std::isfinite(tolerance))
@@ -172,6 +180,11 @@ int ConvertWholeDrawing(std::FILE* file, const WholeOptions& options, WholeResul
 }
 
 int ConvertWholeFile(const std::string& path, const WholeOptions& options, WholeResult& result) {
+    return ConvertWholeFileWith(ConvertWholeDrawing, path, options, result);
+}
+
+int ConvertWholeFileWith(WholeStreamReader read, const std::string& path,
+                         const WholeOptions& options, WholeResult& result) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         const int error = errno;
@@ -181,7 +194,7 @@ int ConvertWholeFile(const std::string& path, const WholeOptions& options, Whole
         result.failure.syserror = error;
         return -1;
     }
-    const int status = ConvertWholeDrawing(file, options, result);
+    const int status = read(file, options, result);
     std::fclose(file);
     return status;
 }

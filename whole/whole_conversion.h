@@ -55,7 +55,25 @@ struct WholeResult {
 // 0 and a path, or -1 with result.error set (unreadable drawing, a bound exceeded, or
 // nothing to stitch).
 int ConvertWholeDrawing(std::FILE* file, const WholeOptions& options, WholeResult& result);
+
+// A drawing read into the plane, whatever its format: straight pieces, curved shapes waiting
+// for the chordal tolerance, and a box around both (for curves, around their control polygons).
+struct WholeShapes {
+    PieceTable pieces;
+    std::vector<Shape> curved;
+    Point low{1e300, 1e300, 1e300};
+    Point high{-1e300, -1e300, -1e300};
+};
+// The second half of every whole-drawing conversion: flattening, size and place, routing.
+// result already holds what the reader counted (skipped, entities, hidden); 0 and a path, or
+// -1 with result.failure set.
+int ConvertWholeShapes(WholeShapes& shapes, const WholeOptions& options, WholeResult& result);
 int ConvertWholeFile(const std::string& path, const WholeOptions& options, WholeResult& result);
+// The same with the reader of another format, which gets the opened file.
+using WholeStreamReader = int (*)(std::FILE* file, const WholeOptions& options,
+                                  WholeResult& result);
+int ConvertWholeFileWith(WholeStreamReader read, const std::string& path,
+                         const WholeOptions& options, WholeResult& result);
 int ConvertWholeMemory(const void* data, std::size_t size, const WholeOptions& options,
                        WholeResult& result);
 

@@ -17,3 +17,10 @@
 ConversionResult ConvertWholeDxfFile(const std::string& dir, const std::string& filename,
                                      const WholeOptions& options, DxfLib& record,
                                      WholeResult& whole);
+
+// The same for any format of drawing: read converts the file at a path as a whole drawing.
+using WholeFileReader = int (*)(const std::string& path, const WholeOptions& options,
+                                WholeResult& whole);
+ConversionResult ConvertWholeRecordWith(WholeFileReader read, const std::string& dir,
+                                        const std::string& filename, const WholeOptions& options,
+                                        DxfLib& record, WholeResult& whole);

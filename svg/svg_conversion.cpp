@@ -1,0 +1,70 @@
+#include "svg/svg_conversion.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "pattern/file_names.h"
+#include "whole/whole_record.h"
+
+namespace {
+
+int Fail(WholeResult& result, FailureCode code, const std::string& message, long line = 0) {
+    result.failure = MakeFailure(code, message);
+    result.failure.line = line;
+    result.path.clear();
+    return -1;
+}
+
+}  // namespace
+
+int ConvertSvgMemory(const char* data, std::size_t size, const WholeOptions& options,
+                     WholeResult& result, const SvgLimits& limits) {
+    result = WholeResult();
+    SvgLimits bounds = limits;
+    bounds.maxplacements = std::min(bounds.maxplacements, options.shapes.maxplacements);
+    SvgDrawing drawing;
+    std::string message;
+    long line = 0;
+    const bool read = ReadSvgDrawing(data, size, bounds, drawing, message, line);
+    result.skipped = std::move(drawing.skipped);
+    result.entities = drawing.placed;
+    if (!read) return Fail(result, FailureCode::kEntity, message, line);
+    return ConvertWholeShapes(drawing.shapes, options, result);
+}
+
+int ConvertSvgStream(std::FILE* file, const WholeOptions& options, WholeResult& result) {
+    // Read in blocks up to one byte past the bound, so that a larger file is refused by the
+    // reader without being read to its end.
+    const SvgLimits limits;
+    std::vector<char> data;
+    char block[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
+        data.insert(data.end(), block, block + got);
+        if (data.size() > limits.maxbytes) break;
+    }
+    if (std::ferror(file) != 0) {
+        const int error = errno;
+        result = WholeResult();
+        Fail(result, FailureCode::kCannotRead,
+             "cannot read the drawing: " + std::string(std::strerror(error)));
+        result.failure.syserror = error;
+        return -1;
+    }
+    return ConvertSvgMemory(data.data(), data.size(), options, result, limits);
+}
+
+int ConvertSvgFile(const std::string& path, const WholeOptions& options, WholeResult& result) {
+    return ConvertWholeFileWith(ConvertSvgStream, path, options, result);
+}
+
+bool IsSvgName(const std::string& name) { return HasExtensionNoCase(name, ".svg"); }
+
+ConversionResult ConvertWholeDrawingFile(const std::string& dir, const std::string& filename,
+                                         const WholeOptions& options, DxfLib& record,
+                                         WholeResult& whole) {
+    if (!IsSvgName(filename)) return ConvertWholeDxfFile(dir, filename, options, record, whole);
+    return ConvertWholeRecordWith(ConvertSvgFile, dir, filename, options, record, whole);
+}

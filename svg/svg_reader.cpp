@@ -1,0 +1,816 @@
+#include "svg/svg_reader.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "curves/nurbs.h"
+#include "svg/svg_path.h"
+#include "svg/svg_style.h"
+
+namespace {
+
+constexpr char kSvgNamespace[] = "http://www.w3.org/2000/svg";
+constexpr double kPi = M_PI;
+constexpr char kEntity[] = "<!ENTITY";
+
+// Collects the subpaths of one element at a time: straight ones go to the piece table as
+// points, ones with curves become shapes. Coordinates arrive in the element's user units and
+// leave in the world through toworld.
+class ShapeBuilder : public PathSink {
+public:
+    explicit ShapeBuilder(WholeShapes& out) : out_(out) {}
+
+    // Starts an element: its map to the world, and whether its outline is filled (a filled
+    // subpath is closed whether or not its data closes it).
+    void Begin(const Affine& toworld, bool filled) {
+        toworld_ = toworld;
+        filled_ = filled;
+        subpaths_ = 0;
+        open_ = false;
+    }
+    // Ends the element; the number of subpaths it drew.
+    std::size_t End() {
+        EndSubpath();
+        return subpaths_;
+    }
+
+    void MoveTo(double x, double y) override {
+        EndSubpath();
+        start_ = current_ = {x, y, 0.0};
+    }
+    void LineTo(double x, double y) override {
+        Open();
+        const Point to{x, y, 0.0};
+        if (curves_.empty()) {
+            points_.push_back(to);
+        } else {
+            curves_.push_back(LineCurve{current_, to});
+        }
+        current_ = to;
+    }
+    void CubicTo(double x1, double y1, double x2, double y2, double x, double y) override {
+        NurbsCurve cubic;
+        cubic.degree = 3;
+        cubic.controlpoints = {current_, {x1, y1, 0.0}, {x2, y2, 0.0}, {x, y, 0.0}};
+        cubic.knots = {0, 0, 0, 0, 1, 1, 1, 1};
+        AddCurve(std::move(cubic), {x, y, 0.0});
+    }
+    void QuadTo(double x1, double y1, double x, double y) override {
+        NurbsCurve quadratic;
+        quadratic.degree = 2;
+        quadratic.controlpoints = {current_, {x1, y1, 0.0}, {x, y, 0.0}};
+        quadratic.knots = {0, 0, 0, 1, 1, 1};
+        AddCurve(std::move(quadratic), {x, y, 0.0});
+    }
+    // The endpoint arc as an elliptic arc through its centre (conversion from endpoint to
+    // centre parameterisation, with out-of-range radii scaled up until the ends fit).
+    void ArcTo(double rx, double ry, double rotation, bool large, bool sweep, double x,
+               double y) override {
+        const Point from = current_, to{x, y, 0.0};
+        if (from.x == to.x && from.y == to.y) return;  // an arc to its own start is left out
+        if (rx == 0.0 || ry == 0.0) {
+            LineTo(x, y);
+            return;
+        }
+        rx = std::fabs(rx);
+        ry = std::fabs(ry);
+        const double phi = std::fmod(rotation, 360.0) * kPi / 180.0;
+        const double c = std::cos(phi), s = std::sin(phi);
+        const double hx = (from.x - to.x) * 0.5, hy = (from.y - to.y) * 0.5;
+        const double x1 = c * hx + s * hy, y1 = -s * hx + c * hy;
+        const double lambda = (x1 * x1) / (rx * rx) + (y1 * y1) / (ry * ry);
+        if (lambda > 1.0) {
+            rx *= std::sqrt(lambda);
+            ry *= std::sqrt(lambda);
+        }
+        const double rx2 = rx * rx, ry2 = ry * ry;
+        const double num = rx2 * ry2 - rx2 * y1 * y1 - ry2 * x1 * x1;
+        const double den = rx2 * y1 * y1 + ry2 * x1 * x1;
+        double coef = den > 0.0 ? std::sqrt(std::max(0.0, num / den)) : 0.0;
+        if (large == sweep) coef = -coef;
+        const double cx1 = coef * rx * y1 / ry, cy1 = -coef * ry * x1 / rx;
+        const Point centre{c * cx1 - s * cy1 + (from.x + to.x) * 0.5,
+                           s * cx1 + c * cy1 + (from.y + to.y) * 0.5, 0.0};
+        const double ux = (x1 - cx1) / rx, uy = (y1 - cy1) / ry;
+        const double vx = (-x1 - cx1) / rx, vy = (-y1 - cy1) / ry;
+        double theta = std::atan2(uy, ux);
+        double delta = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
+        if (!sweep && delta > 0.0) delta -= 2.0 * kPi;
+        if (sweep && delta < 0.0) delta += 2.0 * kPi;
+        const Point major{rx * c, rx * s, 0.0};
+        Point minor{-ry * s, ry * c, 0.0};
+        // The curves run with a growing parameter: a decreasing sweep runs the mirrored
+        // parameter over the mirrored minor axis instead.
+        if (delta < 0.0) {
+            minor = Scale(minor, -1.0);
+            theta = -theta;
+            delta = -delta;
+        }
+        if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(delta)) {
+            LineTo(x, y);
+            return;
+        }
+        EllipticArc arc{centre, major, minor, theta, theta + delta, from, to};
+        AddCurve(arc, to);
+    }
+    void Close() override {
+        if (open_ && (current_.x != start_.x || current_.y != start_.y)) LineTo(start_.x, start_.y);
+        const bool drawn = open_;
+        open_ = false;
+        Flush(drawn);
+        current_ = start_;
+    }
+
+    // A whole ellipse about (cx, cy) with radii along the axes, as a closed subpath.
+    void Ellipse(double cx, double cy, double rx, double ry) {
+        EndSubpath();
+        const Point centre{cx, cy, 0.0};
+        EllipticArc arc = MakeEllipticArc(centre, {rx, 0.0, 0.0}, {0.0, ry, 0.0}, 0.0, 2.0 * kPi);
+        start_ = current_ = arc.startpoint;
+        AddCurve(arc, arc.endpoint);
+        open_ = false;
+        Flush(true);
+    }
+
+private:
+    void Open() {
+        if (open_) return;
+        // A segment after a close starts a new subpath at the closed one's start.
+        open_ = true;
+        points_.clear();
+        curves_.clear();
+        points_.push_back(start_);
+        current_ = start_;
+    }
+    void AddCurve(Curve curve, const Point& to) {
+        Open();
+        if (curves_.empty()) {
+            for (std::size_t i = 1; i < points_.size(); ++i)
+                curves_.push_back(LineCurve{points_[i - 1], points_[i]});
+        }
+        curves_.push_back(std::move(curve));
+        current_ = to;
+    }
+    void EndSubpath() {
+        if (!open_) return;
+        if (filled_ && (current_.x != start_.x || current_.y != start_.y))
+            LineTo(start_.x, start_.y);
+        open_ = false;
+        Flush(true);
+    }
+    void Flush(bool drawn) {
+        if (!drawn) return;
+        if (curves_.empty()) {
+            if (points_.size() >= 2) {
+                for (const Point& p : points_) {
+                    const Point w = toworld_.Apply(p);
+                    Extend(w);
+                    out_.pieces.Add({w.x, w.y});
+                }
+                out_.pieces.EndPiece(PieceKind::kStitch);
+                ++subpaths_;
+            }
+        } else {
+            Shape shape;
+            shape.curves.reserve(curves_.size());
+            for (const Curve& curve : curves_) {
+                shape.curves.push_back(Transformed(curve, toworld_));
+                ExtendBounds(shape.curves.back(), out_.low, out_.high);
+            }
+            out_.curved.push_back(std::move(shape));
+            ++subpaths_;
+        }
+        points_.clear();
+        curves_.clear();
+    }
+    void Extend(const Point& p) {
+        out_.low = {std::min(out_.low.x, p.x), std::min(out_.low.y, p.y), 0.0};
+        out_.high = {std::max(out_.high.x, p.x), std::max(out_.high.y, p.y), 0.0};
+    }
+
+    WholeShapes& out_;
+    Affine toworld_;
+    bool filled_ = false;
+    bool open_ = false;
+    std::size_t subpaths_ = 0;
+    Point start_, current_;
+    std::vector<Point> points_;  // the open subpath while it is straight
+    std::vector<Curve> curves_;  // the open subpath once it has a curve
+};
+
+// What an element inherits: whether it shows and how it is painted.
+struct Paint {
+    bool fill = true;
+    bool stroke = false;
+    bool strokewidth = true;  // false for a stroke width of 0
+    bool visible = true;
+    double fontsize = 16.0;  // in user units, for em and ex
+    // The element's own transform and its origin, as attributes or style give them (not
+    // inherited).
+    std::string transform;
+    std::string origin;
+};
+
+// The size of the nearest viewport, in user units, for percentages.
+struct ViewportSize {
+    double width = 0.0;
+    double height = 0.0;
+};
+
+bool IsSpace(char c) { return IsSvgSpace(c); }
+std::string Trim(const std::string& text) { return TrimSvgSpace(text); }
+
+// A length with its unit in user units (CSS pixels); percent of reference. False when it is
+// not a length.
+bool ReadLength(const std::string& text, double reference, double& out, double em = 16.0) {
+    const std::string t = Trim(text);
+    std::size_t pos = 0;
+    double v = 0.0;
+    if (!ScanSvgNumber(t, pos, v)) return false;
+    const std::string unit = t.substr(pos);
+    double factor = 1.0;
+    if (unit.empty() || unit == "px") {
+        factor = 1.0;
+    } else if (unit == "mm") {
+        factor = 96.0 / 25.4;
+    } else if (unit == "cm") {
+        factor = 96.0 / 2.54;
+    } else if (unit == "in") {
+        factor = 96.0;
+    } else if (unit == "pt") {
+        factor = 96.0 / 72.0;
+    } else if (unit == "pc") {
+        factor = 16.0;
+    } else if (unit == "Q") {
+        factor = 96.0 / 101.6;  // a quarter millimetre
+    } else if (unit == "em") {
+        factor = em;
+    } else if (unit == "ex") {
+        factor = em * 0.5;
+    } else if (unit == "%") {
+        factor = reference / 100.0;
+    } else {
+        return false;
+    }
+    out = v * factor;
+    return std::isfinite(out);
+}
+
+// The map of a viewBox onto a viewport (x, y, width, height) as preserveAspectRatio says.
+Affine ViewBoxMap(const double box[4], const std::string& aspect, double x, double y, double width,
+                  double height) {
+    double sx = width / box[2], sy = height / box[3];
+    std::string align = "xMidYMid";
+    bool slice = false;
+    std::size_t pos = 0;
+    const std::string text = Trim(aspect);
+    std::vector<std::string> words;
+    while (pos < text.size()) {
+        while (pos < text.size() && IsSpace(text[pos])) ++pos;
+        const std::size_t start = pos;
+        while (pos < text.size() && !IsSpace(text[pos])) ++pos;
+        if (pos > start) words.push_back(text.substr(start, pos - start));
+    }
+    std::size_t w = 0;
+    if (w < words.size() && words[w] == "defer") ++w;
+    if (w < words.size()) align = words[w++];
+    if (w < words.size()) slice = words[w] == "slice";
+    double tx = x - box[0] * sx, ty = y - box[1] * sy;
+    if (align != "none") {
+        const double scale = slice ? std::max(sx, sy) : std::min(sx, sy);
+        sx = sy = scale;
+        tx = x - box[0] * scale;
+        ty = y - box[1] * scale;
+        const double freex = width - box[2] * scale, freey = height - box[3] * scale;
+        if (align.compare(0, 4, "xMid") == 0) tx += freex * 0.5;
+        if (align.compare(0, 4, "xMax") == 0) tx += freex;
+        if (align.size() >= 8 && align.compare(4, 4, "YMid") == 0) ty += freey * 0.5;
+        if (align.size() >= 8 && align.compare(4, 4, "YMax") == 0) ty += freey;
+    }
+    return PlaneAffine(sx, 0, 0, sy, tx, ty);
+}
+
+// A viewBox attribute: four numbers with a positive width and height.
+bool ReadViewBox(const std::string& text, double box[4]) {
+    std::size_t pos = 0;
+    SkipSvgSeparators(text, pos, false);
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) SkipSvgSeparators(text, pos, true);
+        if (!ScanSvgNumber(text, pos, box[i])) return false;
+    }
+    return box[2] > 0.0 && box[3] > 0.0;
+}
+
+// Calls visit for each child of parent, and for the content of each internal entity a child
+// refers to (an entity may hold elements); false as soon as visit says false.
+template <typename Visit>
+bool ForEachChild(xmlNodePtr parent, Visit visit) {
+    for (xmlNodePtr child = parent->children; child != nullptr; child = child->next) {
+        if (child->type == XML_ENTITY_REF_NODE) {
+            xmlNodePtr decl = child->children;
+            if (decl == nullptr || decl->type != XML_ENTITY_DECL) continue;
+            for (xmlNodePtr inner = decl->children; inner != nullptr; inner = inner->next) {
+                if (!visit(inner)) return false;
+            }
+            continue;
+        }
+        if (!visit(child)) return false;
+    }
+    return true;
+}
+
+class Reader {
+public:
+    Reader(xmlDocPtr doc, const SvgLimits& limits, SvgDrawing& drawing)
+        : doc_(doc), limits_(limits), drawing_(drawing), builder_(drawing.shapes) {}
+
+    bool Read(std::string& message);
+
+private:
+    bool IsSvg(xmlNodePtr node) const {
+        if (node->type != XML_ELEMENT_NODE) return false;
+        if (node->ns == nullptr || node->ns->href == nullptr) return true;
+        const char* href = reinterpret_cast<const char*>(node->ns->href);
+        return std::strcmp(href, kSvgNamespace) == 0 || href == rootnamespace_ ||
+               (rootnamespace_ != nullptr && std::strcmp(href, rootnamespace_) == 0);
+    }
+    static std::string Name(xmlNodePtr node) { return reinterpret_cast<const char*>(node->name); }
+    // The attribute without a namespace (for href, also xlink:href); false when absent.
+    bool Attr(xmlNodePtr node, const char* name, std::string& value) const;
+    std::string Attr(xmlNodePtr node, const char* name) const {
+        std::string value;
+        Attr(node, name, value);
+        return value;
+    }
+    // A length attribute; fallback when it is absent or not a length.
+    double Length(xmlNodePtr node, const char* name, double reference, double fallback) const {
+        std::string text;
+        double value = fallback;
+        if (Attr(node, name, text) && !ReadLength(text, reference, value, em_)) return fallback;
+        return value;
+    }
+    void Index(xmlNodePtr node, int depth);
+    // The style of node from its parent's: false when it is not displayed at all.
+    bool StyleOf(xmlNodePtr node, const Paint& parent, Paint& paint) const;
+    // toworld after the element's own transform about its origin.
+    static Affine Placed(const Affine& toworld, const Paint& paint, const ViewportSize& viewport);
+    bool Walk(xmlNodePtr node, const Affine& toworld, const Paint& parent,
+              const ViewportSize& viewport, int depth);
+    bool WalkChildren(xmlNodePtr node, const Affine& toworld, const Paint& paint,
+                      const ViewportSize& viewport, int depth);
+    bool Use(xmlNodePtr node, const Affine& toworld, const Paint& paint,
+             const ViewportSize& viewport, int depth);
+    // An svg or symbol element's content in its own viewport.
+    bool EnterViewport(xmlNodePtr node, const Affine& toworld, const Paint& paint,
+                       const ViewportSize& parent, double x, double y, double width, double height,
+                       int depth);
+    void DrawShape(xmlNodePtr node, const std::string& name, const Affine& toworld,
+                   const Paint& paint, const ViewportSize& viewport);
+    void Skip(const std::string& what) { ++drawing_.skipped[what]; }
+    bool Fail(const std::string& message) {
+        error_ = message;
+        return false;
+    }
+
+    xmlDocPtr doc_;
+    SvgLimits limits_;
+    SvgDrawing& drawing_;
+    ShapeBuilder builder_;
+    const char* rootnamespace_ = nullptr;
+    StyleSheet sheet_;
+    std::unordered_map<std::string, xmlNodePtr> ids_;
+    std::vector<xmlNodePtr> chain_;  // the elements being walked, outermost first
+    std::size_t placements_ = 0;
+    std::string error_;
+    double em_ = 16.0;  // the font size of the element whose lengths are read
+};
+
+bool Reader::Attr(xmlNodePtr node, const char* name, std::string& value) const {
+    const bool href = std::strcmp(name, "href") == 0;
+    xmlAttrPtr found = nullptr;
+    for (xmlAttrPtr a = node->properties; a != nullptr; a = a->next) {
+        if (std::strcmp(reinterpret_cast<const char*>(a->name), name) != 0) continue;
+        if (a->ns == nullptr) {
+            found = a;
+            break;
+        }
+        // xlink:href, also under a prefix whose namespace an entity spells.
+        if (href && found == nullptr) found = a;
+    }
+    if (found == nullptr) return false;
+    xmlChar* text = xmlNodeListGetString(doc_, found->children, 1);
+    value = text != nullptr ? reinterpret_cast<const char*>(text) : "";
+    xmlFree(text);
+    return true;
+}
+
+void Reader::Index(xmlNodePtr node, int depth) {
+    if (node->type != XML_ELEMENT_NODE) return;
+    std::string id;
+    if (Attr(node, "id", id)) ids_.emplace(id, node);
+    if (IsSvg(node) && Name(node) == "style") {
+        xmlChar* text = xmlNodeGetContent(node);
+        if (text != nullptr) sheet_.Add(reinterpret_cast<const char*>(text));
+        xmlFree(text);
+        return;
+    }
+    if (depth >= limits_.maxdepth) return;
+    ForEachChild(node, [this, depth](xmlNodePtr child) {
+        Index(child, depth + 1);
+        return true;
+    });
+}
+
+bool Reader::StyleOf(xmlNodePtr node, const Paint& parent, Paint& paint) const {
+    paint = parent;
+    paint.transform.clear();
+    paint.origin.clear();
+    // Presentation attributes, then the sheet's rules, then the style attribute: the last
+    // word on each property wins.
+    StyleDeclarations declared;
+    static const char* const kProperties[] = {"display",          "visibility",   "fill",
+                                              "stroke",           "stroke-width", "transform",
+                                              "transform-origin", "font-size"};
+    for (const char* property : kProperties) {
+        std::string value;
+        if (Attr(node, property, value)) declared.emplace_back(property, Trim(value));
+    }
+    if (!sheet_.empty()) {
+        const StyleDeclarations matched =
+            sheet_.Match(Name(node), Attr(node, "id"), Attr(node, "class"));
+        declared.insert(declared.end(), matched.begin(), matched.end());
+    }
+    std::string style;
+    if (Attr(node, "style", style)) {
+        const StyleDeclarations own = ReadDeclarations(style);
+        declared.insert(declared.end(), own.begin(), own.end());
+    }
+    bool displayed = true;
+    for (const auto& [name, value] : declared) {
+        if (value == "inherit") continue;
+        if (name == "display") {
+            displayed = value != "none";
+        } else if (name == "visibility") {
+            paint.visible = value != "hidden" && value != "collapse";
+        } else if (name == "fill") {
+            paint.fill = value != "none" && value != "transparent";
+        } else if (name == "stroke") {
+            paint.stroke = value != "none" && value != "transparent";
+        } else if (name == "font-size") {
+            double size = 0.0;
+            if (ReadLength(value, parent.fontsize, size, parent.fontsize) && size > 0.0)
+                paint.fontsize = size;
+        } else if (name == "transform") {
+            paint.transform = value;
+        } else if (name == "transform-origin") {
+            paint.origin = value;
+        } else if (name == "stroke-width") {
+            double width = 1.0;
+            if (ReadLength(value, 0.0, width)) paint.strokewidth = width > 0.0;
+        }
+    }
+    return displayed;
+}
+
+Affine Reader::Placed(const Affine& toworld, const Paint& paint, const ViewportSize& viewport) {
+    Affine own;
+    if (paint.transform.empty() || !ReadTransformList(paint.transform, own)) return toworld;
+    // The origin: keywords, lengths and percentages of the viewport, x first; one value
+    // leaves the other axis centred.
+    double origin[2] = {0.0, 0.0};
+    if (!paint.origin.empty()) {
+        double value[2] = {viewport.width * 0.5, viewport.height * 0.5};
+        std::size_t pos = 0;
+        int next = 0;
+        const std::string& text = paint.origin;
+        while (pos < text.size() && next < 2) {
+            while (pos < text.size() && IsSpace(text[pos])) ++pos;
+            const std::size_t start = pos;
+            while (pos < text.size() && !IsSpace(text[pos])) ++pos;
+            const std::string word = text.substr(start, pos - start);
+            if (word.empty()) break;
+            if (word == "left" || word == "right") {
+                value[0] = word == "left" ? 0.0 : viewport.width;
+            } else if (word == "top" || word == "bottom") {
+                value[1] = word == "top" ? 0.0 : viewport.height;
+                if (next == 0) next = 1;  // "top left": the x value may follow
+                continue;
+            } else if (word != "center") {
+                double length = 0.0;
+                if (!ReadLength(word, next == 0 ? viewport.width : viewport.height, length)) break;
+                value[next] = length;
+            }
+            ++next;
+        }
+        origin[0] = value[0];
+        origin[1] = value[1];
+    }
+    const Affine about = PlaneAffine(1, 0, 0, 1, origin[0], origin[1]);
+    const Affine back = PlaneAffine(1, 0, 0, 1, -origin[0], -origin[1]);
+    return toworld.After(about.After(own).After(back));
+}
+
+bool Reader::WalkChildren(xmlNodePtr node, const Affine& toworld, const Paint& paint,
+                          const ViewportSize& viewport, int depth) {
+    return ForEachChild(
+        node, [&](xmlNodePtr child) { return Walk(child, toworld, paint, viewport, depth + 1); });
+}
+
+bool Reader::Walk(xmlNodePtr node, const Affine& toworld, const Paint& parent,
+                  const ViewportSize& viewport, int depth) {
+    if (!IsSvg(node)) return true;
+    if (depth > limits_.maxdepth)
+        return Fail("the drawing nests elements deeper than " + std::to_string(limits_.maxdepth) +
+                    " levels");
+    if (++placements_ > limits_.maxplacements)
+        return Fail("the drawing places more than " + std::to_string(limits_.maxplacements) +
+                    " elements (counting every used copy)");
+    const std::string name = Name(node);
+    static const char* const kCounted[] = {"text", "image",  "clipPath",
+                                           "mask", "marker", "pattern"};
+    for (const char* counted : kCounted) {
+        if (name == counted) {
+            Skip(name);
+            return true;
+        }
+    }
+    static const char* const kDrawn[] = {"svg",     "g",    "a",        "switch",
+                                         "use",     "path", "rect",     "circle",
+                                         "ellipse", "line", "polyline", "polygon"};
+    if (std::find_if(std::begin(kDrawn), std::end(kDrawn),
+                     [&name](const char* drawn) { return name == drawn; }) == std::end(kDrawn))
+        return true;  // defs, symbols, styles, gradients, metadata and the unknown: not drawn
+
+    Paint paint;
+    if (!StyleOf(node, parent, paint)) {
+        Skip("hidden");
+        return true;
+    }
+    const Affine here = Placed(toworld, paint, viewport);
+    em_ = paint.fontsize;
+    chain_.push_back(node);
+    bool ok = true;
+    if (name == "g" || name == "a" || name == "switch") {
+        ok = WalkChildren(node, here, paint, viewport, depth);
+    } else if (name == "svg") {
+        const double x = Length(node, "x", viewport.width, 0.0);
+        const double y = Length(node, "y", viewport.height, 0.0);
+        const double width = Length(node, "width", viewport.width, viewport.width);
+        const double height = Length(node, "height", viewport.height, viewport.height);
+        ok = EnterViewport(node, here, paint, viewport, x, y, width, height, depth);
+    } else if (name == "use") {
+        ok = Use(node, here, paint, viewport, depth);
+    } else {
+        DrawShape(node, name, here, paint, viewport);
+    }
+    chain_.pop_back();
+    return ok;
+}
+
+bool Reader::EnterViewport(xmlNodePtr node, const Affine& toworld, const Paint& paint,
+                           const ViewportSize& parent, double x, double y, double width,
+                           double height, int depth) {
+    (void)parent;
+    if (!(width > 0.0) || !(height > 0.0)) {
+        Skip("empty viewport");
+        return true;
+    }
+    double box[4];
+    ViewportSize inner{width, height};
+    Affine map = PlaneAffine(1, 0, 0, 1, x, y);
+    std::string viewbox;
+    if (Attr(node, "viewBox", viewbox) && ReadViewBox(viewbox, box)) {
+        map = ViewBoxMap(box, Attr(node, "preserveAspectRatio"), x, y, width, height);
+        inner = {box[2], box[3]};
+    }
+    return WalkChildren(node, toworld.After(map), paint, inner, depth);
+}
+
+bool Reader::Use(xmlNodePtr node, const Affine& toworld, const Paint& paint,
+                 const ViewportSize& viewport, int depth) {
+    const std::string href = Trim(Attr(node, "href"));
+    if (href.empty()) return true;
+    if (href[0] != '#') {
+        Skip("linked file");
+        return true;
+    }
+    const auto found = ids_.find(href.substr(1));
+    if (found == ids_.end()) {
+        Skip("missing reference");
+        return true;
+    }
+    xmlNodePtr target = found->second;
+    if (std::find(chain_.begin(), chain_.end(), target) != chain_.end())
+        return Fail("the drawing's use of '" + href + "' refers back to itself");
+    const double x = Length(node, "x", viewport.width, 0.0);
+    const double y = Length(node, "y", viewport.height, 0.0);
+    const Affine placed = toworld.After(PlaneAffine(1, 0, 0, 1, x, y));
+    if (!IsSvg(target)) return true;
+    const std::string name = Name(target);
+    if (name != "symbol" && name != "svg") return Walk(target, placed, paint, viewport, depth + 1);
+
+    // A symbol or svg gets the use's width and height where the use gives them.
+    Paint own;
+    if (!StyleOf(target, paint, own)) {
+        Skip("hidden");
+        return true;
+    }
+    if (depth + 1 > limits_.maxdepth)
+        return Fail("the drawing nests elements deeper than " + std::to_string(limits_.maxdepth) +
+                    " levels");
+    const Affine here = Placed(placed, own, viewport);
+    double width = Length(target, "width", viewport.width, viewport.width);
+    double height = Length(target, "height", viewport.height, viewport.height);
+    width = Length(node, "width", viewport.width, width);
+    height = Length(node, "height", viewport.height, height);
+    const double tx = name == "svg" ? Length(target, "x", viewport.width, 0.0) : 0.0;
+    const double ty = name == "svg" ? Length(target, "y", viewport.height, 0.0) : 0.0;
+    chain_.push_back(target);
+    const bool ok = EnterViewport(target, here, own, viewport, tx, ty, width, height, depth + 1);
+    chain_.pop_back();
+    return ok;
+}
+
+void Reader::DrawShape(xmlNodePtr node, const std::string& name, const Affine& toworld,
+                       const Paint& paint, const ViewportSize& viewport) {
+    if (!paint.visible) {
+        Skip("hidden");
+        return;
+    }
+    // A line has no inside: only its stroke shows.
+    const bool stroked = paint.stroke && paint.strokewidth;
+    const bool filled = paint.fill && name != "line";
+    if (!stroked && !filled) {
+        Skip("unpainted");
+        return;
+    }
+    const double w = viewport.width, h = viewport.height;
+    const double diagonal = std::sqrt((w * w + h * h) * 0.5);
+    builder_.Begin(toworld, filled);
+    if (name == "path") {
+        const PathDataError error = ReadPathData(Attr(node, "d"), builder_);
+        if (!error.ok) Skip("path cut short");
+    } else if (name == "rect") {
+        const double x = Length(node, "x", w, 0.0), y = Length(node, "y", h, 0.0);
+        const double width = Length(node, "width", w, 0.0);
+        const double height = Length(node, "height", h, 0.0);
+        if (!(width > 0.0) || !(height > 0.0)) {
+            Skip("empty rect");
+            return;
+        }
+        std::string text;
+        double rx = -1.0, ry = -1.0;
+        if (Attr(node, "rx", text) && !ReadLength(text, w, rx, em_)) rx = -1.0;
+        if (Attr(node, "ry", text) && !ReadLength(text, h, ry, em_)) ry = -1.0;
+        if (rx < 0.0) rx = ry;
+        if (ry < 0.0) ry = rx;
+        rx = std::min(std::max(rx, 0.0), width * 0.5);
+        ry = std::min(std::max(ry, 0.0), height * 0.5);
+        builder_.MoveTo(x + rx, y);
+        builder_.LineTo(x + width - rx, y);
+        builder_.ArcTo(rx, ry, 0, false, true, x + width, y + ry);
+        builder_.LineTo(x + width, y + height - ry);
+        builder_.ArcTo(rx, ry, 0, false, true, x + width - rx, y + height);
+        builder_.LineTo(x + rx, y + height);
+        builder_.ArcTo(rx, ry, 0, false, true, x, y + height - ry);
+        builder_.LineTo(x, y + ry);
+        builder_.ArcTo(rx, ry, 0, false, true, x + rx, y);
+        builder_.Close();
+    } else if (name == "circle" || name == "ellipse") {
+        const double cx = Length(node, "cx", w, 0.0), cy = Length(node, "cy", h, 0.0);
+        double rx = 0.0, ry = 0.0;
+        if (name == "circle") {
+            rx = ry = Length(node, "r", diagonal, 0.0);
+        } else {
+            rx = Length(node, "rx", w, -1.0);
+            ry = Length(node, "ry", h, -1.0);
+            if (rx < 0.0) rx = ry;  // one radius given: the other is the same ("auto")
+            if (ry < 0.0) ry = rx;
+        }
+        if (!(rx > 0.0) || !(ry > 0.0)) {
+            Skip("empty " + name);
+            return;
+        }
+        builder_.Ellipse(cx, cy, rx, ry);
+    } else if (name == "line") {
+        builder_.MoveTo(Length(node, "x1", w, 0.0), Length(node, "y1", h, 0.0));
+        builder_.LineTo(Length(node, "x2", w, 0.0), Length(node, "y2", h, 0.0));
+    } else {  // polyline, polygon
+        std::vector<double> xy;
+        if (!ReadPointList(Attr(node, "points"), xy)) Skip("points cut short");
+        for (std::size_t i = 0; i + 1 < xy.size(); i += 2) {
+            if (i == 0) {
+                builder_.MoveTo(xy[0], xy[1]);
+            } else {
+                builder_.LineTo(xy[i], xy[i + 1]);
+            }
+        }
+        if (name == "polygon" && xy.size() >= 4) builder_.Close();
+    }
+    if (builder_.End() > 0) ++drawing_.placed;
+}
+
+bool Reader::Read(std::string& message) {
+    xmlNodePtr root = xmlDocGetRootElement(doc_);
+    if (root == nullptr) {
+        message = "not an SVG drawing: the document has no root element";
+        return false;
+    }
+    if (Name(root) != "svg") {
+        message = "not an SVG drawing: its root element is <" + Name(root) + ">";
+        return false;
+    }
+    if (root->ns != nullptr) rootnamespace_ = reinterpret_cast<const char*>(root->ns->href);
+    Index(root, 0);
+
+    // The outermost viewport: its width and height (a percentage of the viewBox, which has
+    // no surroundings to measure against) in CSS pixels, then millimetres with y up.
+    double box[4] = {0, 0, 0, 0};
+    const bool hasbox = ReadViewBox(Attr(root, "viewBox"), box);
+    const double width = Length(root, "width", hasbox ? box[2] : 0.0, hasbox ? box[2] : 0.0);
+    const double height = Length(root, "height", hasbox ? box[3] : 0.0, hasbox ? box[3] : 0.0);
+    const Affine toworld = PlaneAffine(kMillimetresPerPixel, 0, 0, -kMillimetresPerPixel, 0, 0);
+    Paint paint;
+    if (!StyleOf(root, paint, paint)) {
+        Skip("hidden");
+        return true;
+    }
+    ViewportSize viewport{width, height};
+    const Affine here = Placed(toworld, paint, viewport);
+    bool ok = true;
+    chain_.push_back(root);
+    if (hasbox && width > 0.0 && height > 0.0) {
+        ok = EnterViewport(root, here, paint, viewport, 0.0, 0.0, width, height, 0);
+    } else {
+        if (hasbox) viewport = {box[2], box[3]};
+        ok = WalkChildren(root, here, paint, viewport, 0);
+    }
+    chain_.pop_back();
+    if (!ok) message = error_;
+    return ok;
+}
+
+std::string Trimmed(const char* text) {
+    std::string s = text != nullptr ? text : "";
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+bool ReadSvgDrawing(const char* data, std::size_t size, const SvgLimits& limits,
+                    SvgDrawing& drawing, std::string& message, long& line) {
+    drawing = SvgDrawing();
+    line = 0;
+    if (size > limits.maxbytes) {
+        message = "the drawing is larger than " + std::to_string(limits.maxbytes) + " bytes";
+        return false;
+    }
+    if (size > static_cast<std::size_t>(INT32_MAX)) {
+        message = "the drawing is too large to read";
+        return false;
+    }
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { xmlInitParser(); });
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    if (context == nullptr) {
+        message = "cannot read the drawing: out of memory";
+        return false;
+    }
+    // No network, no external DTD and no entity substitution by the parser (internal
+    // entities are expanded, within the parser's own bounds, when an attribute is read). A
+    // document that declares entities keeps every one of the parser's limits; one that
+    // declares none cannot amplify itself, and may hold path data longer than the parser's
+    // default limit of 10 MB for one attribute (a drawing of a million segments does).
+    const bool entities = std::search(data, data + size, kEntity, kEntity + 8) != data + size;
+    const int options =
+        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | (entities ? 0 : XML_PARSE_HUGE);
+    xmlDocPtr doc =
+        xmlCtxtReadMemory(context, data, static_cast<int>(size), "drawing.svg", nullptr, options);
+    if (doc == nullptr || !context->wellFormed) {
+        const xmlError* error = xmlCtxtGetLastError(context);
+        if (error != nullptr && error->code == XML_ERR_ENTITY_LOOP) {
+            message = "not an SVG drawing: its entities expand without bound";
+        } else {
+            message = "not an SVG drawing: the XML is not well formed";
+            if (error != nullptr && error->message != nullptr)
+                message += " (" + Trimmed(error->message) + ")";
+        }
+        line = error != nullptr ? error->line : 0;
+        if (doc != nullptr) xmlFreeDoc(doc);
+        xmlFreeParserCtxt(context);
+        return false;
+    }
+    xmlFreeParserCtxt(context);
+    Reader reader(doc, limits, drawing);
+    const bool ok = reader.Read(message);
+    xmlFreeDoc(doc);
+    return ok;
+}

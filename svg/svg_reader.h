@@ -1,0 +1,32 @@
+// Reads an SVG drawing into the shapes of the whole-drawing conversion: every element that
+// shows (paths, basic shapes, used and nested content, transforms and viewports applied) in
+// millimetres, with y pointing up as in every other drawing, so that the pattern looks like
+// the picture. Text, images, clip paths, masks, markers and patterns are left out and
+// counted by kind. The XML parser never reads another file or the network.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+
+#include "whole/whole_conversion.h"
+
+struct SvgLimits {
+    std::size_t maxbytes = std::size_t(256) << 20;  // the document's size
+    int maxdepth = 300;                             // elements inside elements, uses counted
+    std::size_t maxplacements = 20000000;           // elements drawn, every used copy counted
+};
+
+struct SvgDrawing {
+    WholeShapes shapes;
+    std::map<std::string, std::size_t> skipped;  // elements left out, by kind
+    std::size_t placed = 0;                      // elements that drew something
+};
+
+// True with drawing filled; false with message set (not XML, not SVG, a bound exceeded, a
+// use that refers back to itself) and line where the XML parser stopped (0: no one line).
+bool ReadSvgDrawing(const char* data, std::size_t size, const SvgLimits& limits,
+                    SvgDrawing& drawing, std::string& message, long& line);
+
+// Millimetres per user unit of the outermost viewport when it is given in CSS pixels.
+constexpr double kMillimetresPerPixel = 25.4 / 96.0;

@@ -1,0 +1,155 @@
+#include "svg/svg_path.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// Writes what the reader hands on as text: "M1,2 L3,4 C... Q... A rx,ry,rot,large,sweep,x,y Z".
+class Recorder : public PathSink {
+public:
+    std::string text;
+    void MoveTo(double x, double y) override { Put("M", {x, y}); }
+    void LineTo(double x, double y) override { Put("L", {x, y}); }
+    void CubicTo(double x1, double y1, double x2, double y2, double x, double y) override {
+        Put("C", {x1, y1, x2, y2, x, y});
+    }
+    void QuadTo(double x1, double y1, double x, double y) override { Put("Q", {x1, y1, x, y}); }
+    void ArcTo(double rx, double ry, double rotation, bool large, bool sweep, double x,
+               double y) override {
+        Put("A", {rx, ry, rotation, large ? 1.0 : 0.0, sweep ? 1.0 : 0.0, x, y});
+    }
+    void Close() override { Put("Z", {}); }
+
+private:
+    void Put(const char* command, std::initializer_list<double> values) {
+        if (!text.empty()) text += ' ';
+        text += command;
+        const char* separator = "";
+        for (double v : values) {
+            char number[32];
+            std::snprintf(number, sizeof number, "%s%g", separator, v);
+            text += number;
+            separator = ",";
+        }
+    }
+};
+
+struct PathCase {
+    const char* data;
+    const char* drawn;  // what the sink receives
+    long erroroffset;   // -1: well formed
+};
+
+TEST(SvgPathData, ReadsTheWholeGrammarUpToTheFirstFault) {
+    const PathCase cases[] = {
+        {"", "", -1},
+        {"M 10 20 L 30 40", "M10,20 L30,40", -1},
+        // Implicit repetition: pairs after a move are lines, relative after a relative move.
+        {"M1 2 3 4 5 6", "M1,2 L3,4 L5,6", -1},
+        {"m1 2 3 4 5 6", "M1,2 L4,6 L9,12", -1},
+        {"M0 0L10 0 20 0", "M0,0 L10,0 L20,0", -1},
+        // Compact numbers: "1.5.5" is 1.5 and .5; signs and exponents separate numbers.
+        {"M1.5.5L-1e-3-2", "M1.5,0.5 L-0.001,-2", -1},
+        {"M0,0l.5.5-.5-.5", "M0,0 L0.5,0.5 L0,0", -1},
+        {"M1e1 2E+1 L+3 4.", "M10,20 L3,4", -1},
+        // H and V, absolute and relative.
+        {"M1 1 H5 V7 h-2 v-3", "M1,1 L5,1 L5,7 L3,7 L3,4", -1},
+        {"M0 0 H 1 2 3", "M0,0 L1,0 L2,0 L3,0", -1},
+        // Cubics and smooth cubics: the reflected control point, or the current point.
+        {"M0 0 C1 1 2 1 3 0 S5 -1 6 0", "M0,0 C1,1,2,1,3,0 C4,-1,5,-1,6,0", -1},
+        {"M0 0 S1 1 2 0", "M0,0 C0,0,1,1,2,0", -1},
+        {"M0 0 c1 1 2 1 3 0 s2 -1 3 0", "M0,0 C1,1,2,1,3,0 C4,-1,5,-1,6,0", -1},
+        // Quadratics and smooth quadratics, also after a non-quadratic.
+        {"M0 0 Q1 1 2 0 T4 0", "M0,0 Q1,1,2,0 Q3,-1,4,0", -1},
+        {"M0 0 L1 0 T2 0", "M0,0 L1,0 Q1,0,2,0", -1},
+        {"M0 0 q1 1 2 0 t2 0", "M0,0 Q1,1,2,0 Q3,-1,4,0", -1},
+        // Arcs: flags of one character, with or without separators.
+        {"M0 0 A5 5 30 1 0 10 0", "M0,0 A5,5,30,1,0,10,0", -1},
+        {"M0 0 a5,5,0,0,1,10,0", "M0,0 A5,5,0,0,1,10,0", -1},
+        {"M0 0 a5 5 0 1110 0", "M0,0 A5,5,0,1,1,10,0", -1},
+        {"M0 0 A5 5 0 0 1 10 0 5 5 0 0 1 20 0", "M0,0 A5,5,0,0,1,10,0 A5,5,0,0,1,20,0", -1},
+        // Close returns to the subpath's start; a relative command after it starts there.
+        {"M1 1 L5 1 Z l1 1", "M1,1 L5,1 Z L2,2", -1},
+        {"M1 1 L5 1 z m1 1 l1 0", "M1,1 L5,1 Z M2,2 L3,2", -1},
+        // Faults: the segments before them stay.
+        {"M10 20 L30", "M10,20", 7},
+        {"L10 20", "", 0},
+        {"10 20", "", 0},
+        {"M0 0 L10 0 X 5", "M0,0 L10,0", 11},
+        {"M0 0 Z 5 5", "M0,0 Z", 7},
+        {"M0 0 L1,", "M0,0", 5},
+        {"M0 0 L1 1, L2 2", "M0,0 L1,1", 9},
+        {"M0 0 L1e308 0", "M0,0", 5},
+        {"M0 0 Linf 0", "M0,0", 5},
+        {"M0 0 Lnan 0", "M0,0", 5},
+        {"M0 0 A5 5 0 2 0 10 0", "M0,0", 5},
+        {"M0 0 C1 1 2 2", "M0,0", 5},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.data);
+        Recorder recorder;
+        const PathDataError error = ReadPathData(c.data, recorder);
+        EXPECT_EQ(recorder.text, c.drawn);
+        EXPECT_EQ(error.ok, c.erroroffset < 0);
+        if (c.erroroffset >= 0) {
+            EXPECT_EQ(static_cast<long>(error.offset), c.erroroffset);
+            EXPECT_FALSE(error.message.empty());
+        }
+    }
+}
+
+TEST(SvgPathData, ReadsPointListsAndKeepsThePairsBeforeAFault) {
+    std::vector<double> xy;
+    EXPECT_TRUE(ReadPointList("0,0 10,0 10 10", xy));
+    EXPECT_EQ(xy, (std::vector<double>{0, 0, 10, 0, 10, 10}));
+    xy.clear();
+    EXPECT_FALSE(ReadPointList("0,0 10,0 10", xy));
+    EXPECT_EQ(xy, (std::vector<double>{0, 0, 10, 0}));
+    xy.clear();
+    EXPECT_TRUE(ReadPointList("1-2-3.5.5", xy));
+    EXPECT_EQ(xy, (std::vector<double>{1, -2, -3.5, 0.5}));
+}
+
+// Where a transform list takes (1, 2).
+struct TransformCase {
+    const char* text;
+    double x, y;
+};
+
+TEST(SvgTransformList, AppliesEachKindRightmostFirst) {
+    const TransformCase cases[] = {
+        {"", 1, 2},
+        {"translate(10)", 11, 2},
+        {"translate(10, 20)", 11, 22},
+        {"scale(2)", 2, 4},
+        {"scale(2 3)", 2, 6},
+        {"rotate(90)", -2, 1},
+        {"rotate(90 1 0)", -1, 0},
+        {"skewX(45)", 3, 2},
+        {"skewY(45)", 1, 3},
+        {"matrix(1 2 3 4 5 6)", 12, 16},
+        // translate after scale: the scale applies first.
+        {"translate(10,0) scale(2)", 12, 4},
+        {"scale(2),translate(10,0)", 22, 4},
+    };
+    for (const TransformCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        Affine affine;
+        ASSERT_TRUE(ReadTransformList(c.text, affine));
+        const Point p = affine.Apply({1, 2, 0});
+        EXPECT_NEAR(p.x, c.x, 1e-12);
+        EXPECT_NEAR(p.y, c.y, 1e-12);
+    }
+    for (const char* bad : {"translate(", "rotate(1 2)", "spin(3)", "scale()", "matrix(1 2 3)"}) {
+        SCOPED_TRACE(bad);
+        Affine affine = PlaneAffine(5, 0, 0, 5, 0, 0);
+        EXPECT_FALSE(ReadTransformList(bad, affine));
+        EXPECT_EQ(affine.m[0][0], 5.0);
+    }
+}
+
+}  // namespace
