@@ -96,7 +96,7 @@ int ConvertWholeDrawing(std::FILE* file, const WholeOptions& options, WholeResul
     result.entities = collector.placed();
     result.hidden = collector.hidden();
     result.paperspace = context.paperspace;
-    result.eofline = context.eofline;
+    result.cutshort = !context.eofline;
     if (read != 0) return Fail(result, FailureCode::kEntity, error.message, error.line);
 
     WholeShapes shapes;

@@ -47,7 +47,9 @@ struct WholeResult {
     std::size_t paperspace = 0;                  // entities of paper space
     double tolerance = 0.0;                      // the chordal tolerance used (drawing units)
     double scale = 1.0;                          // factor of the size rule (1: none)
-    bool eofline = false;  // the drawing's EOF line was read (false: it may be cut short)
+    // The drawing ended before the mark of its end (a DXF's EOF line): it may be cut short. A
+    // format without such a mark (SVG, where a cut document is not well formed) never sets it.
+    bool cutshort = false;
 
     bool ok() const { return failure.ok(); }
 };

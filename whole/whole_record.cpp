@@ -23,6 +23,6 @@ ConversionResult ConvertWholeRecordWith(WholeFileReader read, const std::string&
     record.plines.emplace_back();
     record.plines[0].ps = std::move(whole.path);
     result.outcome = ConversionOutcome::kSuccess;
-    NoteCutShort(whole.eofline, result);
+    NoteCutShort(!whole.cutshort, result);
     return result;
 }
