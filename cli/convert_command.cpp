@@ -244,6 +244,10 @@ Converted ConvertJob(const Job& job, const ConvertOptions& options, const TraceS
     // Nobody listens to the trace unless it was asked for: no line is formatted then.
     record.trace = trace;
     const std::string readdir = ConversionDirectory(job.dir);
+    // The default conversion hands the bytes it reads to leftout, which counts from them
+    // what it left out: the drawing is read once.
+    LeftOutReading leftout;
+    if (!options.whole) record.bytesink = &leftout;
     if (options.whole) {
         WholeOptions whole;
         whole.tolerance = options.tolerance;
@@ -253,6 +257,7 @@ Converted ConvertJob(const Job& job, const ConvertOptions& options, const TraceS
     } else {
         report.result = ConvertDxfFile(readdir, job.name, record);
     }
+    record.bytesink = nullptr;
     // After a failed parse the lists hold whatever was read before the failure: no result.
     if (report.result.failure.ok()) {
         report.paths = record.plines.size();
@@ -262,7 +267,7 @@ Converted ConvertJob(const Job& job, const ConvertOptions& options, const TraceS
     if (!report.whole &&
         (report.result.failure.ok() || report.result.failure.code == FailureCode::kNoPath)) {
         report.leftout =
-            DescribeLeftOut(LeftOutByDefault(readdir + PathSeparatorFor(readdir) + job.name),
+            DescribeLeftOut(leftout.Counts(readdir + PathSeparatorFor(readdir) + job.name),
                             report.paths > 1 ? report.paths - 1 : 0);
     }
     if (OutcomeKeepsRecord(report.result.outcome)) {

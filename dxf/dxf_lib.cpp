@@ -53,11 +53,13 @@ void DxfLib::FillBlock() {
     }
     const std::size_t got =
         std::fread(block_.data() + blockend_, 1, block_.size() - blockend_, dxffile);
+    if (bytesink && got > 0) bytesink->Take(block_.data() + blockend_, got);
     blockend_ += got;
     if (std::ferror(dxffile)) {
         // The bytes read before the error still make lines; the error counts where they end.
         sourcedone_ = true;
         sourceerror_ = errno != 0 ? errno : EIO;
+        if (bytesink) bytesink->Broken();
     } else if (got == 0 || std::feof(dxffile)) {
         sourcedone_ = true;
     }
@@ -147,7 +149,23 @@ Failure DxfLib::Fail(FailureCode code, const char* message) {
     return failure;
 }
 
+void DxfLib::DrainToSink() {
+    if (blockfile_ != dxffile) ResetBlock();
+    if (sourcedone_) return;
+    if (block_.empty()) block_.resize(kBlockSize);
+    for (;;) {
+        const std::size_t got = std::fread(block_.data(), 1, block_.size(), dxffile);
+        if (got > 0) bytesink->Take(block_.data(), got);
+        if (std::ferror(dxffile)) {
+            bytesink->Broken();
+            return;
+        }
+        if (got == 0 || std::feof(dxffile)) return;
+    }
+}
+
 void DxfLib::CloseFile() {
+    if (dxffile && bytesink) DrainToSink();
     if (dxffile) std::fclose(dxffile);
     dxffile = nullptr;
     ResetBlock();
