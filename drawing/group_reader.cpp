@@ -10,19 +10,11 @@ namespace {
 
 constexpr std::size_t kBlockSize = 1 << 16;
 
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
-
 }  // namespace
 
 std::string DrawingError::Describe() const {
     if (line <= 0) return message;
     return message + " (line " + std::to_string(line) + ")";
-}
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-    return text;
 }
 
 bool ParseGroupCode(std::string_view text, int& code) {
@@ -63,14 +55,6 @@ bool ParseInteger(std::string_view text, long& value) {
     if (number > 2147483647.0 || number < -2147483648.0) return false;
     value = static_cast<long>(number);
     return true;
-}
-
-std::FILE* OpenMemoryStream(const void* data, std::size_t size) {
-    static char empty = 0;
-    std::FILE* file =
-        size == 0 ? fmemopen(&empty, 1, "r") : fmemopen(const_cast<void*>(data), size, "r");
-    if (file && size == 0) std::fgetc(file);
-    return file;
 }
 
 GroupReader::GroupReader(std::FILE* file) : file_(file), buffer_(kBlockSize) {}

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/c_locale.h"
+#include "base/text_input.h"
 #include "dxf/line_text.h"
 
 DxfLib::DxfLib() : trace(StdoutTrace()) {}
@@ -108,19 +109,13 @@ std::string_view DxfLib::ReadLineView() {
     if (at_line_start_) ++line_number;
     at_line_start_ = length > 0 && line_[length - 1] == '\n';
 
-    if (length > 0 && line_[length - 1] == '\n') --length;
-    if (length > 0 && line_[length - 1] == '\r') --length;
-    const auto is_space = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-    };
-    size_t begin = 0;
-    while (begin < length && is_space(line_[begin])) ++begin;
-    while (length > begin && is_space(line_[length - 1])) --length;
-    line_[length] = '\0';
+    // The line end and the white space around the text go (CR and LF are white space too).
+    const std::string_view text = TrimmedOf<IsCSpace>(std::string_view(line_, length));
+    line_[text.data() - line_ + text.size()] = '\0';
     // Wherever it is read (a handler may read past it looking for its groups), the EOF line
     // shows that the drawing was not cut short before it.
-    if (length - begin == 3 && std::memcmp(line_ + begin, "EOF", 3) == 0) eofline = true;
-    return std::string_view(line_ + begin, length - begin);
+    if (LineIs(text, "EOF")) eofline = true;
+    return text;
 }
 
 std::string DxfLib::ReadLine() { return std::string(ReadLineView()); }
@@ -204,8 +199,7 @@ void DxfLib::StartReading() {
 }
 
 Failure DxfLib::ParseMemory(const void* data, std::size_t size) {
-    // fmemopen only reads through the pointer in "r" mode.
-    std::FILE* stream = fmemopen(const_cast<void*>(data), size, "r");
+    std::FILE* stream = OpenMemoryStream(data, size);
     if (!stream) {
         plines.clear();
         comments.clear();
