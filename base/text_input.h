@@ -1,12 +1,19 @@
-// Small pieces both DXF readers stand on: a C stream over a block of memory, and the trimming
-// of blanks around a line's text. The two readers trim different characters (the group
-// reader spaces and tabs only, the keyword scan every white-space character of the C
-// locale); one piece of code serves both.
+// Small pieces both DXF readers stand on: reading a C stream a block at a time, a C stream
+// over a block of memory, and the trimming of blanks around a line's text. The two readers trim
+// different characters (the group reader spaces and tabs only, the keyword scan every white-space
+// character of the C locale); one piece of code serves both.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 #include <string_view>
+#include <vector>
+
+// Reads file into buffer behind the bytes buffer[begin, end) not yet used, which first move
+// to the front (begin becomes 0); a buffer they fill doubles. Returns the number of bytes
+// read, which now end at end: 0 at the end of the stream or on a read error (as fread).
+std::size_t ReadBehind(std::FILE* file, std::vector<char>& buffer, std::size_t& begin,
+                       std::size_t& end);
 
 // A read-only C stream over a block of memory (an empty block gives an empty stream, which
 // fmemopen alone refuses on some C libraries); null when none can be opened. The caller

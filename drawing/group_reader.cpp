@@ -61,13 +61,7 @@ GroupReader::GroupReader(std::FILE* file) : file_(file), buffer_(kBlockSize) {}
 
 bool GroupReader::Fill() {
     if (eof_) return false;
-    if (begin_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
-        end_ -= begin_;
-        begin_ = 0;
-    }
-    if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
-    const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+    const std::size_t got = ReadBehind(file_, buffer_, begin_, end_);
     if (got == 0) {
         eof_ = true;
         // A read error is no end of the drawing: the reading fails where the bytes ran out.
@@ -78,7 +72,6 @@ bool GroupReader::Fill() {
         }
         return false;
     }
-    end_ += got;
     return true;
 }
 

@@ -46,16 +46,10 @@ void DxfLib::ResetBlock() {
 }
 
 void DxfLib::FillBlock() {
+    // A line is at most 1023 bytes: the bytes left when a line needs more never fill the block.
     if (block_.empty()) block_.resize(kBlockSize);
-    if (blockbegin_ > 0) {
-        std::memmove(block_.data(), block_.data() + blockbegin_, blockend_ - blockbegin_);
-        blockend_ -= blockbegin_;
-        blockbegin_ = 0;
-    }
-    const std::size_t got =
-        std::fread(block_.data() + blockend_, 1, block_.size() - blockend_, dxffile);
-    if (bytesink && got > 0) bytesink->Take(block_.data() + blockend_, got);
-    blockend_ += got;
+    const std::size_t got = ReadBehind(dxffile, block_, blockbegin_, blockend_);
+    if (bytesink && got > 0) bytesink->Take(block_.data() + blockend_ - got, got);
     if (std::ferror(dxffile)) {
         // The bytes read before the error still make lines; the error counts where they end.
         sourcedone_ = true;

@@ -27,6 +27,28 @@ TEST(MemoryStream, GivesBackTheBlockAndEndsThere) {
     }
 }
 
+TEST(ReadBehind, KeepsTheUnusedBytesAndReadsOnBehindThem) {
+    const std::string bytes = "abcdefghij";
+    std::FILE* file = OpenMemoryStream(bytes.data(), bytes.size());
+    ASSERT_NE(file, nullptr);
+    std::vector<char> buffer(4);
+    std::size_t begin = 0, end = 0;
+    EXPECT_EQ(4u, ReadBehind(file, buffer, begin, end));
+    EXPECT_EQ("abcd", std::string(buffer.data() + begin, buffer.data() + end));
+    begin = 3;  // "abc" used
+    EXPECT_EQ(3u, ReadBehind(file, buffer, begin, end));
+    EXPECT_EQ(0u, begin);
+    EXPECT_EQ("defg", std::string(buffer.data() + begin, buffer.data() + end));
+    // Nothing used: the buffer doubles for more.
+    EXPECT_EQ(3u, ReadBehind(file, buffer, begin, end));
+    EXPECT_EQ(8u, buffer.size());
+    EXPECT_EQ("defghij", std::string(buffer.data() + begin, buffer.data() + end));
+    EXPECT_EQ(0u, ReadBehind(file, buffer, begin, end));
+    EXPECT_TRUE(std::feof(file));
+    EXPECT_EQ("defghij", std::string(buffer.data() + begin, buffer.data() + end));
+    std::fclose(file);
+}
+
 TEST(Trimming, EachReaderTrimsItsOwnBlanks) {
     struct Case {
         std::string text;
