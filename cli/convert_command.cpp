@@ -245,8 +245,13 @@ Converted ConvertJob(const Job& job, const ConvertOptions& options, const TraceS
     // Nobody listens to the trace unless it was asked for: no line is formatted then.
     record.trace = trace;
     const std::string readdir = ConversionDirectory(job.dir);
-    // An SVG drawing has no other conversion than the whole-drawing one.
-    if (options.whole || IsSvgName(job.name)) {
+    // The default conversion hands the bytes it reads to leftout, which counts from them
+    // what it left out: the drawing is read once. An SVG drawing has no other conversion than
+    // the whole-drawing one.
+    const bool wholemode = options.whole || IsSvgName(job.name);
+    LeftOutReading leftout;
+    if (!wholemode) record.bytesink = &leftout;
+    if (wholemode) {
         WholeOptions whole;
         whole.tolerance = options.tolerance;
         whole.retrace = options.retrace;
@@ -255,6 +260,7 @@ Converted ConvertJob(const Job& job, const ConvertOptions& options, const TraceS
     } else {
         report.result = ConvertDxfFile(readdir, job.name, record);
     }
+    record.bytesink = nullptr;
     // After a failed parse the lists hold whatever was read before the failure: no result.
     if (report.result.failure.ok()) {
         report.paths = record.plines.size();
@@ -264,7 +270,7 @@ Converted ConvertJob(const Job& job, const ConvertOptions& options, const TraceS
     if (!report.whole &&
         (report.result.failure.ok() || report.result.failure.code == FailureCode::kNoPath)) {
         report.leftout =
-            DescribeLeftOut(LeftOutByDefault(readdir + PathSeparatorFor(readdir) + job.name),
+            DescribeLeftOut(leftout.Counts(readdir + PathSeparatorFor(readdir) + job.name),
                             report.paths > 1 ? report.paths - 1 : 0);
     }
     if (OutcomeKeepsRecord(report.result.outcome)) {

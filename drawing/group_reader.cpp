@@ -10,19 +10,11 @@ namespace {
 
 constexpr std::size_t kBlockSize = 1 << 16;
 
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
-
 }  // namespace
 
 std::string DrawingError::Describe() const {
     if (line <= 0) return message;
     return message + " (line " + std::to_string(line) + ")";
-}
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-    return text;
 }
 
 bool ParseGroupCode(std::string_view text, int& code) {
@@ -65,25 +57,11 @@ bool ParseInteger(std::string_view text, long& value) {
     return true;
 }
 
-std::FILE* OpenMemoryStream(const void* data, std::size_t size) {
-    static char empty = 0;
-    std::FILE* file =
-        size == 0 ? fmemopen(&empty, 1, "r") : fmemopen(const_cast<void*>(data), size, "r");
-    if (file && size == 0) std::fgetc(file);
-    return file;
-}
-
 GroupReader::GroupReader(std::FILE* file) : file_(file), buffer_(kBlockSize) {}
 
 bool GroupReader::Fill() {
     if (eof_) return false;
-    if (begin_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
-        end_ -= begin_;
-        begin_ = 0;
-    }
-    if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
-    const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+    const std::size_t got = ReadBehind(file_, buffer_, begin_, end_);
     if (got == 0) {
         eof_ = true;
         // A read error is no end of the drawing: the reading fails where the bytes ran out.
@@ -94,7 +72,6 @@ bool GroupReader::Fill() {
         }
         return false;
     }
-    end_ += got;
     return true;
 }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text_input.h"
+
 // Why reading stopped, and on which line (1-based; 0 when no line is concerned).
 struct DrawingError {
     std::string message;
@@ -54,10 +56,6 @@ private:
     DrawingError error_;
 };
 
-// A read-only C stream over a block of memory (an empty block gives an empty stream, which
-// fmemopen alone refuses); null when none can be opened. The caller closes it.
-std::FILE* OpenMemoryStream(const void* data, std::size_t size);
-
 // Group code from its line: surrounding spaces and leading zeros allowed; false when the line
 // holds anything but an integer.
 bool ParseGroupCode(std::string_view text, int& code);
@@ -67,5 +65,3 @@ bool ParseNumber(std::string_view text, double& value);
 // An integer value ("70", " 1", "0000"); some writers put "1.0" where an integer belongs, so
 // a number with a fraction is accepted and truncated. False when no number.
 bool ParseInteger(std::string_view text, long& value);
-// The value with surrounding spaces removed.
-std::string_view Trimmed(std::string_view text);

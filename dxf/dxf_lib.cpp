@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/c_locale.h"
+#include "base/text_input.h"
 #include "dxf/line_text.h"
 
 DxfLib::DxfLib() : trace(StdoutTrace()) {}
@@ -45,19 +46,15 @@ void DxfLib::ResetBlock() {
 }
 
 void DxfLib::FillBlock() {
+    // A line is at most 1023 bytes: the bytes left when a line needs more never fill the block.
     if (block_.empty()) block_.resize(kBlockSize);
-    if (blockbegin_ > 0) {
-        std::memmove(block_.data(), block_.data() + blockbegin_, blockend_ - blockbegin_);
-        blockend_ -= blockbegin_;
-        blockbegin_ = 0;
-    }
-    const std::size_t got =
-        std::fread(block_.data() + blockend_, 1, block_.size() - blockend_, dxffile);
-    blockend_ += got;
+    const std::size_t got = ReadBehind(dxffile, block_, blockbegin_, blockend_);
+    if (bytesink && got > 0) bytesink->Take(block_.data() + blockend_ - got, got);
     if (std::ferror(dxffile)) {
         // The bytes read before the error still make lines; the error counts where they end.
         sourcedone_ = true;
         sourceerror_ = errno != 0 ? errno : EIO;
+        if (bytesink) bytesink->Broken();
     } else if (got == 0 || std::feof(dxffile)) {
         sourcedone_ = true;
     }
@@ -106,19 +103,13 @@ std::string_view DxfLib::ReadLineView() {
     if (at_line_start_) ++line_number;
     at_line_start_ = length > 0 && line_[length - 1] == '\n';
 
-    if (length > 0 && line_[length - 1] == '\n') --length;
-    if (length > 0 && line_[length - 1] == '\r') --length;
-    const auto is_space = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-    };
-    size_t begin = 0;
-    while (begin < length && is_space(line_[begin])) ++begin;
-    while (length > begin && is_space(line_[length - 1])) --length;
-    line_[length] = '\0';
+    // The line end and the white space around the text go (CR and LF are white space too).
+    const std::string_view text = TrimmedOf<IsCSpace>(std::string_view(line_, length));
+    line_[text.data() - line_ + text.size()] = '\0';
     // Wherever it is read (a handler may read past it looking for its groups), the EOF line
     // shows that the drawing was not cut short before it.
-    if (length - begin == 3 && std::memcmp(line_ + begin, "EOF", 3) == 0) eofline = true;
-    return std::string_view(line_ + begin, length - begin);
+    if (LineIs(text, "EOF")) eofline = true;
+    return text;
 }
 
 std::string DxfLib::ReadLine() { return std::string(ReadLineView()); }
@@ -147,7 +138,23 @@ Failure DxfLib::Fail(FailureCode code, const char* message) {
     return failure;
 }
 
+void DxfLib::DrainToSink() {
+    if (blockfile_ != dxffile) ResetBlock();
+    if (sourcedone_) return;
+    if (block_.empty()) block_.resize(kBlockSize);
+    for (;;) {
+        const std::size_t got = std::fread(block_.data(), 1, block_.size(), dxffile);
+        if (got > 0) bytesink->Take(block_.data(), got);
+        if (std::ferror(dxffile)) {
+            bytesink->Broken();
+            return;
+        }
+        if (got == 0 || std::feof(dxffile)) return;
+    }
+}
+
 void DxfLib::CloseFile() {
+    if (dxffile && bytesink) DrainToSink();
     if (dxffile) std::fclose(dxffile);
     dxffile = nullptr;
     ResetBlock();
@@ -186,8 +193,7 @@ void DxfLib::StartReading() {
 }
 
 Failure DxfLib::ParseMemory(const void* data, std::size_t size) {
-    // fmemopen only reads through the pointer in "r" mode.
-    std::FILE* stream = fmemopen(const_cast<void*>(data), size, "r");
+    std::FILE* stream = OpenMemoryStream(data, size);
     if (!stream) {
         plines.clear();
         comments.clear();

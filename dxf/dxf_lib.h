@@ -38,6 +38,16 @@ struct PathBuilder {
                                          std::vector<Polyline>& combinelastlines) = nullptr;
 };
 
+// Receives the bytes a DxfLib reads from its drawing's stream, in order and each once, so that
+// another reading of the same drawing can be made from them rather than from the file.
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    virtual void Take(const char* data, std::size_t size) = 0;
+    // The stream failed before its end: the bytes taken are not the whole drawing.
+    virtual void Broken() = 0;
+};
+
 class DxfLib {
 public:
     DxfLib();
@@ -96,6 +106,9 @@ public:
 
     // Where trace messages go; an empty sink drops them without formatting them.
     TraceSink trace;
+    // When set, receives every byte of the stream: those the parse reads and, before the
+    // stream is closed, those it left unread (after the EOF line, or after a failure).
+    ByteSink* bytesink = nullptr;
     // Physical line number (from 1) of the last line read; 0 before the first read.
     long line_number = 0;
 
@@ -131,6 +144,8 @@ private:
     void FillBlock();
     // Forgets the bytes read ahead (a new stream, or the stream closed).
     void ResetBlock();
+    // Hands the bytes not yet read from dxffile to bytesink.
+    void DrainToSink();
 
     void StartReading();
     void BeginScan();

@@ -61,12 +61,16 @@ bool MayHoldLeftOut(std::FILE* file) {
     }
 }
 
-std::map<std::string, std::size_t> CountLeftOut(std::FILE* file) {
+namespace {
+
+// Counts what CountLeftOut counts through read, which reads the drawing with the callback.
+template <typename Read>
+std::map<std::string, std::size_t> CountWith(const Read& read) {
     std::map<std::string, std::size_t> counts;
     DrawingContext context;
     DrawingError error;
-    ReadDrawing(
-        file, DrawingLimits(), context,
+    read(
+        context,
         [&counts, &context](Entity& e, DrawingError&) {
             if (context.LayerHidden(e.layer)) return true;
             // Any kind counted here needs its type name among kCountedNames.
@@ -99,6 +103,43 @@ std::map<std::string, std::size_t> CountLeftOut(std::FILE* file) {
         error);
     if (error.failed()) counts.clear();
     return counts;
+}
+
+}  // namespace
+
+std::map<std::string, std::size_t> CountLeftOut(std::FILE* file) {
+    return CountWith(
+        [file](DrawingContext& context, const EntityCallback& onentity, DrawingError& error) {
+            ReadDrawing(file, DrawingLimits(), context, onentity, error);
+        });
+}
+
+std::map<std::string, std::size_t> CountLeftOutOf(std::string_view bytes) {
+    // The same look at the bytes as MayHoldLeftOut spares most drawings the reading.
+    if (!HoldsCountedName(bytes.data(), bytes.size())) return {};
+    return CountWith([bytes](DrawingContext& context, const EntityCallback& onentity,
+                             DrawingError& error) {
+        ReadDrawingMemory(bytes.data(), bytes.size(), DrawingLimits(), context, onentity, error);
+    });
+}
+
+void LeftOutReading::Take(const char* data, std::size_t size) {
+    if (overflowed_) return;
+    if (size > limit_ - bytes_.size()) {
+        overflowed_ = true;
+        std::string().swap(bytes_);
+        return;
+    }
+    bytes_.append(data, size);
+}
+
+void LeftOutReading::Broken() { broken_ = true; }
+
+std::map<std::string, std::size_t> LeftOutReading::Counts(const std::string& path) const {
+    // A drawing whose bytes could not all be read cannot be read by the drawing reader either.
+    if (broken_) return {};
+    if (overflowed_) return LeftOutByDefault(path);
+    return CountLeftOutOf(bytes_);
 }
 
 std::map<std::string, std::size_t> LeftOutByDefault(const std::string& path) {

@@ -235,6 +235,28 @@ TEST(CliFaults, DrawingRemovedBetweenListingAndConversion) {
     EXPECT_EQ(std::vector<std::string>{"a.pvp"}, EntriesOf(w.out));
 }
 
+// The default conversion counts what it leaves out (the hint) from the bytes it read: each
+// drawing is opened once, however much it leaves out, and the hint is the same.
+TEST(CliFaults, TheDefaultConversionOpensEachDrawingOnce) {
+    SKIP_WITHOUT_CLI();
+    FaultWorkspace w;
+    ASSERT_EQ(0, mkdir(w.out.c_str(), 0755));
+    const std::string drawing = w.in + "/left.dxf";
+    WriteFileBytes(drawing,
+                   "0\nSECTION\n2\nENTITIES\n"
+                   "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n"
+                   "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n1\n"
+                   "0\nSPLINE\n8\n0\n70\n0\n"
+                   "0\nENDSEC\n0\nEOF\n");
+    WriteFileBytes(drawing + ".go", "");
+    const CliResult run =
+        RunCli({"convert", "-o", w.out, drawing}, {}, "", 90, PauseWhenOpening(drawing));
+    EXPECT_EQ(0, run.status) << Explain(run);
+    EXPECT_TRUE(Contains(run.out, "hint: --whole would also stitch 1 CIRCLE, 1 SPLINE\n"))
+        << Explain(run);
+    EXPECT_EQ("opened\n", ReadFileBytes(drawing + ".opened")) << Explain(run);
+}
+
 // The file size limit above stands for a full disk; here the disk is full: a small file system
 // of its own (tmpfs, in a mount namespace of the child's, so it needs root), filled up after
 // an earlier pattern was written into it. Writing fails with ENOSPC, which convert and protect

@@ -11,6 +11,7 @@
 
 #include "drawing/drawing_text.h"
 #include "drawing/group_reader.h"
+#include "dxf/dxf_lib.h"
 #include "support/corpus_files.h"
 #include "support/temp_dir.h"
 
@@ -46,6 +47,21 @@ Counts FullCountOfFile(const std::string& path) {
     if (!file) return {};
     const Counts counts = CountLeftOut(file);
     std::fclose(file);
+    return counts;
+}
+
+// The counts from the bytes a default conversion of the file read, taken once the file is
+// gone: they cannot come from a second reading.
+Counts CountsOfDefaultReading(const std::string& path, const std::string& movedto,
+                              std::size_t limit = LeftOutReading::kDefaultLimit) {
+    LeftOutReading reading(limit);
+    DxfLib record;
+    record.trace = {};
+    record.bytesink = &reading;
+    record.Parse(path);
+    EXPECT_EQ(0, std::rename(path.c_str(), movedto.c_str())) << path;
+    const Counts counts = reading.Counts(path);
+    EXPECT_EQ(0, std::rename(movedto.c_str(), path.c_str())) << path;
     return counts;
 }
 
@@ -112,6 +128,16 @@ TEST(DefaultHint, CountsWhatTheDefaultModeLeavesOut) {
              return crlf;
          }(),
          {{"CIRCLE", 1}, {"SPLINE", 1}}},
+        // The default scan stops at a line "EOF" even where it is a value, here before the
+        // end of its first block of the file; the entities after it still count.
+        {"a text that reads EOF",
+         Drawing(Text({{0, "TEXT"}, {8, "0"}, {1, "EOF"}}) + std::string(70000, ' ') + "\n" +
+                 spline + circle),
+         {{"CIRCLE", 1}, {"SPLINE", 1}}},
+        // The default scan reads to the end for the count of a light polyline without one.
+        {"a light polyline without its count",
+         Drawing(spline + Text({{0, "LWPOLYLINE"}, {8, "0"}, {70, "1"}}) + circle),
+         {{"CIRCLE", 1}, {"SPLINE", 1}}},
     };
     const TempDir dir;
     for (const HintCase& c : cases) {
@@ -119,7 +145,32 @@ TEST(DefaultHint, CountsWhatTheDefaultModeLeavesOut) {
         WriteFileBytes(path, c.drawing);
         EXPECT_EQ(CountsOfFile(path), c.expected) << c.what;
         EXPECT_EQ(FullCountOfFile(path), c.expected) << c.what;
+        EXPECT_EQ(CountsOfDefaultReading(path, dir / "moved.dxf"), c.expected) << c.what;
     }
+}
+
+TEST(DefaultHint, ADrawingTooLargeToKeepIsReadAgain) {
+    const TempDir dir;
+    const std::string path = dir / "drawing.dxf";
+    WriteFileBytes(path, Drawing(LineText(0, 0, 1, 0) + Text({{0, "SPLINE"}, {8, "0"}})));
+    LeftOutReading reading(16);
+    DxfLib record;
+    record.trace = {};
+    record.bytesink = &reading;
+    record.Parse(path);
+    EXPECT_TRUE(reading.overflowed());
+    EXPECT_EQ(reading.Counts(path), (Counts{{"SPLINE", 1}}));
+    // Gone by then: nothing to count.
+    EXPECT_EQ(CountsOfDefaultReading(path, dir / "moved.dxf", 16), Counts());
+}
+
+TEST(DefaultHint, NothingFromAStreamThatBroke) {
+    LeftOutReading reading;
+    const std::string bytes = Drawing(Text({{0, "SPLINE"}, {8, "0"}}));
+    reading.Take(bytes.data(), bytes.size());
+    EXPECT_EQ(reading.Counts("/nonexistent"), (Counts{{"SPLINE", 1}}));
+    reading.Broken();
+    EXPECT_EQ(reading.Counts("/nonexistent"), Counts());
 }
 
 TEST(DefaultHint, NothingForWhatIsNoRegularFile) {
@@ -180,6 +231,7 @@ TEST(DefaultHint, SkippingTheReadingNeverChangesTheCounts) {
     for (const std::string& path : files) {
         const Counts full = FullCountOfFile(path);
         EXPECT_EQ(CountsOfFile(path), full) << path;
+        EXPECT_EQ(CountLeftOutOf(ReadFileBytes(path)), full) << path;
         if (!full.empty()) ++withcounts;
     }
     // The comparison means something only if some drawings have counts.
