@@ -95,6 +95,14 @@ void VOVApp::UpdateConfirmationPage() {
         EnableButton(id, pending);
     }
     if (auto* page = Find<wxWindow>(ID_CONVERTPAGE3)) page->Layout();
+    // The keys of the page (Enter, Alt+A, Alt+D) reach it only through a control that holds
+    // the focus; a click on Next or on Accept leaves it on a button that is disabled or
+    // about to be. The name field takes it while patterns wait, Next once they are done.
+    if (auto* namefield = Find<wxTextCtrl>(ID_PATTERNNAME); pending && namefield) {
+        OfferRename(*namefield);
+    } else if (auto* next = Find<wxWindow>(ID_NEXT)) {
+        next->SetFocus();
+    }
     simulating = false;
     simposition = 0;
     ShowPauseState(false);

@@ -1,5 +1,6 @@
 #include "gui/gui_fixture.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/button.h>
@@ -174,6 +175,17 @@ bool IsShown(long id) {
 std::string StatusBarText() {
     auto* bar = Find<wxStatusBar>(ID_STATUSBAR);
     return bar ? FromWx(bar->GetStatusText(0)) : std::string("<missing>");
+}
+
+bool HoldsFocus(wxWindow& control) {
+    // The toolkit's library is loaded with the program; its headers are not needed for one
+    // call.
+    using FocusOf = void* (*)(void*);
+    static const auto focusof =
+        reinterpret_cast<FocusOf>(dlsym(RTLD_DEFAULT, "gtk_window_get_focus"));
+    wxWindow* window = wxGetTopLevelParent(&control);
+    if (!focusof || !window) return false;
+    return focusof(window->GetHandle()) == control.GetHandle();
 }
 
 std::string ReadLog() { return ReadFileBytes("pvconv.log"); }

@@ -112,6 +112,9 @@ std::string LabelOf(long id);
 bool IsEnabled(long id);
 bool IsShown(long id);
 std::string StatusBarText();
+// Whether control is the focus widget of its window: where the window sends the keys typed
+// (asked of the toolkit itself, which knows it whether or not the window is active).
+bool HoldsFocus(wxWindow& control);
 
 std::string ReadLog();
 

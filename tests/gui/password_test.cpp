@@ -342,3 +342,43 @@ TEST_F(PasswordTest, ThePageSaysWhatAProtectedCopyProtects) {
         EXPECT_FALSE(other.Intersects(text));
     }
 }
+
+// The keyboard walks the password dialog as it reads: first field, second field, OK,
+// Cancel; Enter in the second field is OK. Typing the password, Tab, the password again and
+// Enter protects.
+TEST_F(GuiTest, ThePasswordDialogIsWalkedFieldByFieldAndEnterIsOk) {
+    ConfirmedPasswordDialog dialog(app->mainframe, "Please enter a password for the pattern(s)",
+                                   wxGetPasswordFromUserPromptStr, wxOK | wxCANCEL | wxCENTRE);
+    std::vector<wxTextCtrl*> fields;
+    for (wxWindow* child : dialog.GetChildren()) {
+        if (auto* field = dynamic_cast<wxTextCtrl*>(child)) fields.push_back(field);
+    }
+    ASSERT_EQ(fields.size(), 2u);
+    wxWindow* ok = dialog.FindWindow(wxID_OK);
+    wxWindow* cancel = dialog.FindWindow(wxID_CANCEL);
+    ASSERT_TRUE(ok && cancel);
+    dialog.Show();
+    Pump(100);
+    fields[0]->SetFocus();
+    Pump(50);
+    ASSERT_TRUE(HoldsFocus(*fields[0]));
+    const std::vector<wxWindow*> order = {fields[1], ok, cancel};
+    for (std::size_t step = 0; step < order.size(); ++step) {
+        SCOPED_TRACE(step);
+        fields[0]->Navigate(wxNavigationKeyEvent::IsForward);
+        Pump(20);
+        EXPECT_TRUE(HoldsFocus(*order[step]));
+    }
+
+    int pressed = 0;
+    dialog.Bind(
+        wxEVT_BUTTON, [&pressed](wxCommandEvent&) { pressed = wxID_OK; }, wxID_OK);
+    dialog.Bind(
+        wxEVT_BUTTON, [&pressed](wxCommandEvent&) { pressed = wxID_CANCEL; }, wxID_CANCEL);
+    ASSERT_TRUE(fields[1]->HasFlag(wxTE_PROCESS_ENTER));
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, fields[1]->GetId());
+    enter.SetEventObject(fields[1]);
+    fields[1]->HandleWindowEvent(enter);
+    EXPECT_EQ(pressed, wxID_OK);
+    dialog.Hide();
+}
