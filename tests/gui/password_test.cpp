@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -327,10 +328,11 @@ TEST_F(PasswordTest, ThePageSaysWhatAProtectedCopyProtects) {
     EXPECT_TRUE(client.Contains(text))
         << text.x << "," << text.y << " " << text.width << "x" << text.height;
     // Nothing of the text is cut: the control is as large as its lines need. The lines are
-    // short enough never to decide the window's width.
+    // short enough never to decide the window's width: the conversion page needs more.
     EXPECT_GE(text.width, note->GetBestSize().x);
     EXPECT_GE(text.height, note->GetBestSize().y);
-    EXPECT_LT(text.width, client.width * 3 / 4);
+    const int conversionpage = app->mainnotebook->GetPage(0)->GetSizer()->GetMinSize().x;
+    EXPECT_LT(note->GetBestSize().x + 2 * 11, conversionpage);
     for (long id : {ID_PASSWORDDIRCONTROL, ID_PASSWORDFILELIST, ID_PASSWORDPROTECTALL,
                     ID_PASSWORDPROTECTSELECTED}) {
         SCOPED_TRACE(id);
