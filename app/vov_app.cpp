@@ -196,9 +196,11 @@ bool VOVApp::ChooseOutputDirectory() {
         if (outputdirectoryquestion) {
             if (!outputdirectoryquestion(start, chosen)) return false;
         } else {
-            // The dialog opens on the folder used last, in this run or an earlier one.
-            wxDirDialog dialog(mainframe, "Choose Pattern Output Directory",
-                               ToWx(start.empty() ? LastFolder(FolderKind::kOutput) : start),
+            // The dialog opens on the folder used last, in this run or an earlier one, or at
+            // home: given no folder, the toolkit's dialog shows its list of recent files.
+            std::string opening = start.empty() ? LastFolder(FolderKind::kOutput) : start;
+            if (opening.empty()) opening = FromWx(wxGetHomeDir());
+            wxDirDialog dialog(mainframe, "Choose Pattern Output Directory", ToWx(opening),
                                wxDD_DEFAULT_STYLE, wxDefaultPosition, wxDefaultSize, "dirdialog");
             if (dialog.ShowModal() != wxID_OK) return false;
             chosen = FromWx(dialog.GetPath());

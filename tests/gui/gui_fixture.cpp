@@ -88,7 +88,23 @@ int ExpectPassword::OnInvoked(wxPasswordEntryDialog* dialog) const {
 
 int ExpectDirDialog::OnInvoked(wxDirDialog* dialog) const {
     Record(seen_, dialog, dialog->GetMessage(), dialog->GetTitle(), dialog->GetWindowStyle());
-    if (seen_) seen_->path = FromWx(dialog->GetPath());
+    if (seen_) {
+        seen_->path = FromWx(dialog->GetPath());
+        // The native dialog tells its folder only through the toolkit's own call.
+        using FolderOf = char* (*)(void*);
+        using Release = void (*)(void*);
+        static const auto folderof =
+            reinterpret_cast<FolderOf>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_current_folder"));
+        static const auto release = reinterpret_cast<Release>(dlsym(RTLD_DEFAULT, "g_free"));
+        if (folderof && release) {
+            dialog->Show();  // the chooser settles on its folder once it is shown
+            Pump(100);
+            char* folder = folderof(dialog->GetHandle());
+            seen_->startfolder = folder ? folder : "";
+            release(folder);
+            dialog->Hide();
+        }
+    }
     return wxID_CANCEL;
 }
 

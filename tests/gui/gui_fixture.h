@@ -43,6 +43,9 @@ struct SeenDialog {
     std::string caption;
     long style = 0;
     std::string path;
+    // The folder a directory dialog opened at (empty when it opened at no folder, such as
+    // the list of recent files).
+    std::string startfolder;
     std::string name;
     wxWindow* parent = nullptr;
 };
