@@ -4,6 +4,7 @@
 #include <wx/button.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
 #include <cstring>
@@ -90,6 +91,12 @@ void VOVApp::UpdateConfirmationPage() {
         }
     }
     const bool pending = !conversions.empty();
+    // The hint on Accept and Decline stands only while there is a pattern to accept.
+    if (auto* statusbar = Find<wxStatusBar>(ID_STATUSBAR)) {
+        statusbar->SetStatusText(
+            pending ? "Press 'Accept' to save the pattern, press 'Decline' to discard." : "", 0);
+        statusbar->Update();
+    }
     EnableButton(ID_NEXT, !pending);
     for (long id : {ID_SIMULATEPATH, ID_REVERSEORDER, ID_ACCEPT, ID_DECLINE, ID_ACCEPTALL}) {
         EnableButton(id, pending);

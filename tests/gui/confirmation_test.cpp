@@ -170,6 +170,8 @@ TEST_F(ConfirmationTest, AfterTheLastDrawingOnlyNextIsLeft) {
     EXPECT_EQ(TextOf(ID_PATTERNNAME), "Flower");
     EXPECT_TRUE(IsEnabled(ID_NEXT));
     for (long id : kPageButtons) EXPECT_FALSE(IsEnabled(id)) << id;
+    // Nothing is left to accept or decline, and the status bar no longer says so.
+    EXPECT_EQ(StatusBarText(), "");
 
     // Declining with nothing left changes nothing, not even the progress label.
     app->totalconversions = 7;
