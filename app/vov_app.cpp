@@ -82,7 +82,8 @@ bool VOVApp::OnInit() {
 
     // Selecting the password tree's start folder before the handlers are connected lists
     // nothing yet (its page is not in front anyway).
-    StartTreeAt(ID_PASSWORDDIRCONTROL, LastFolder(FolderKind::kPassword));
+    const std::string lastpatterns = LastFolder(FolderKind::kPassword);
+    StartTreeAt(ID_PASSWORDDIRCONTROL, lastpatterns);
     ConnectHandlers();
 
     filestoconvert.clear();
@@ -93,6 +94,9 @@ bool VOVApp::OnInit() {
     passworddir.clear();
     outputdir.clear();
     password.clear();
+    // The folder of patterns used last counts as chosen: its files are listed whenever the
+    // password page comes to the front (and on F5 there), as the user left it.
+    passworddir = lastpatterns;
 
     mainframe->SetSize(wxDefaultCoord, wxDefaultCoord, 700, 600, wxSIZE_USE_EXISTING);
     mainframe->Show(true);
@@ -192,9 +196,11 @@ bool VOVApp::ChooseOutputDirectory() {
         if (outputdirectoryquestion) {
             if (!outputdirectoryquestion(start, chosen)) return false;
         } else {
-            // The dialog opens on the folder used last, in this run or an earlier one.
-            wxDirDialog dialog(mainframe, "Choose Pattern Output Directory",
-                               ToWx(start.empty() ? LastFolder(FolderKind::kOutput) : start),
+            // The dialog opens on the folder used last, in this run or an earlier one, or at
+            // home: given no folder, the toolkit's dialog shows its list of recent files.
+            std::string opening = start.empty() ? LastFolder(FolderKind::kOutput) : start;
+            if (opening.empty()) opening = FromWx(wxGetHomeDir());
+            wxDirDialog dialog(mainframe, "Choose Pattern Output Directory", ToWx(opening),
                                wxDD_DEFAULT_STYLE, wxDefaultPosition, wxDefaultSize, "dirdialog");
             if (dialog.ShowModal() != wxID_OK) return false;
             chosen = FromWx(dialog.GetPath());

@@ -64,7 +64,8 @@ wxStaticText* OutputFolderLabel(wxWindow* parent, wxWindowID id) {
 ConvertPage1::ConvertPage1(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                            long style)
     : wxPanel(parent, id, pos, size, style) {
-    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    // A column: the splitter, and under it the row of options across the whole page.
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
     splitter = new wxSplitterWindow(this, ID_CONVERTSPLITTER, wxDefaultPosition, wxDefaultSize,
                                     wxSP_3D, "splitter");
     sizer->Add(splitter, 1, wxEXPAND | wxALL, 5);
@@ -74,17 +75,20 @@ ConvertPage1::ConvertPage1(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
                             ID_CONVERTSELECTED, "Convert Selected");
     rightpanel = right.panel;
     filelist = right.list;
-    // A row of conversion options under the buttons: the whole-drawing mode and its
-    // retracing, as the user left them last time.
+    splitter->SplitVertically(leftpanel, rightpanel, 0);
+    // A row of conversion options under the lists: the whole-drawing mode and its retracing,
+    // as the user left them last time. It spans the page, not the file list's pane: the
+    // splitter shares its width between the panes by its gravity, without regard to what
+    // they hold, and a pane narrower than the row squeezed the check boxes below the width
+    // of their labels (which the toolkit reported on every layout).
     options = new wxBoxSizer(wxHORIZONTAL);
-    rightpanel->GetSizer()->Add(options, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
-    wholedrawing = RememberedCheckBox(rightpanel, ID_WHOLEDRAWING, "Stitch the whole drawing",
-                                      kWholeKey, false);
-    retrace = RememberedCheckBox(rightpanel, ID_RETRACE,
-                                 "Stitch back along lines instead of jumping", kRetraceKey, true);
+    sizer->Add(options, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+    wholedrawing =
+        RememberedCheckBox(this, ID_WHOLEDRAWING, "Stitch the whole drawing", kWholeKey, false);
+    retrace = RememberedCheckBox(this, ID_RETRACE, "Stitch back along lines instead of jumping",
+                                 kRetraceKey, true);
     options->Add(wholedrawing, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 15);
     options->Add(retrace, 0, wxALIGN_CENTER_VERTICAL);
-    splitter->SplitVertically(leftpanel, rightpanel, 0);
     // The option box is never shown and never laid out; it only carries the two choices.
     convertoption = new wxComboBox(rightpanel, ID_CONVERTOPTION, "Convert All", wxDefaultPosition,
                                    wxDefaultSize, 0, nullptr, 0);

@@ -4,6 +4,7 @@
 #include <wx/button.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
 #include <cstring>
@@ -90,11 +91,25 @@ void VOVApp::UpdateConfirmationPage() {
         }
     }
     const bool pending = !conversions.empty();
+    // The hint on Accept and Decline stands only while there is a pattern to accept.
+    if (auto* statusbar = Find<wxStatusBar>(ID_STATUSBAR)) {
+        statusbar->SetStatusText(
+            pending ? "Press 'Accept' to save the pattern, press 'Decline' to discard." : "", 0);
+        statusbar->Update();
+    }
     EnableButton(ID_NEXT, !pending);
     for (long id : {ID_SIMULATEPATH, ID_REVERSEORDER, ID_ACCEPT, ID_DECLINE, ID_ACCEPTALL}) {
         EnableButton(id, pending);
     }
     if (auto* page = Find<wxWindow>(ID_CONVERTPAGE3)) page->Layout();
+    // The keys of the page (Enter, Alt+A, Alt+D) reach it only through a control that holds
+    // the focus; a click on Next or on Accept leaves it on a button that is disabled or
+    // about to be. The name field takes it while patterns wait, Next once they are done.
+    if (auto* namefield = Find<wxTextCtrl>(ID_PATTERNNAME); pending && namefield) {
+        OfferRename(*namefield);
+    } else if (auto* next = Find<wxWindow>(ID_NEXT)) {
+        next->SetFocus();
+    }
     simulating = false;
     simposition = 0;
     ShowPauseState(false);

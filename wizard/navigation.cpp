@@ -122,11 +122,6 @@ void VOVApp::ShowPage(int page) {
             AddAndSize(sizer, *wizard.page3, size);
             wizard.page3->Show();
             UpdateConfirmationPage();
-            statusbar = Find<wxStatusBar>(ID_STATUSBAR);
-            if (!statusbar) return;
-            statusbar->SetStatusText(
-                "Press 'Accept' to save the pattern, press 'Decline' to discard.", 0);
-            statusbar->Update();
             if (auto* overview = Find<wxTextCtrl>(ID_CONVERTOVERVIEW)) {
                 overview->SetValue(wxEmptyString);
             }

@@ -19,7 +19,8 @@ std::vector<PreviewLine> DrawPatternPreview(wxDC& dc, int w, int h,
 
 // What the confirmation page adds on top of lines (as DrawPatternPreview returned them): a
 // mark on the first point of the stitching path and, once the whole path is shown, on its
-// last point; and a legend naming the colours the picture uses, in the corner where it hides
+// last point (a ring around the first point's mark where the two meet, as on a closed
+// path); and a legend naming the colours the picture uses, in the corner where it hides
 // the least, placed as every other picture of a pattern places it (pattern/picture_layout.h).
 void DrawPreviewMarks(wxDC& dc, int w, int h, const std::vector<Polyline>& plines,
                       const std::vector<PreviewLine>& lines, bool simulating, int simposition);

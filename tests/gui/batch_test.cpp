@@ -9,6 +9,7 @@
 #include <wx/treectrl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 #include "gui/gui_data.h"
@@ -16,6 +17,7 @@
 #include "pattern/file_names.h"
 #include "pattern/pattern_writer.h"
 #include "ui/find_window.h"
+#include "ui/folders.h"
 #include "ui/main_frame.h"
 #include "ui/window_ids.h"
 #include "ui/wx_text.h"
@@ -42,8 +44,8 @@ TEST_F(BatchTest, SelectingADirectoryListsItsDrawingsInAnyLetterCase) {
     SelectDirectory(ID_CONVERTDIRCONTROL, dir);
 
     const std::vector<std::string> order = DirectoryOrder(dir);
-    const std::vector<std::string> expected = WithExtension(order, ".dxf");
-    ASSERT_EQ(expected.size(), 4u);  // a.DXF b.dxf c.Dxf d.dxf; not .dxf nor x.dxf.bak
+    // Not .dxf nor x.dxf.bak.
+    const std::vector<std::string> expected = {"a.DXF", "b.dxf", "c.Dxf", "d.dxf"};
     EXPECT_EQ(ListItems(ID_CONVERTFILELIST), expected);
     EXPECT_EQ(app->convertdir, dir);
 
@@ -52,6 +54,28 @@ TEST_F(BatchTest, SelectingADirectoryListsItsDrawingsInAnyLetterCase) {
     log += "OnConvertDirControlSelChanged() has completed\n";
     std::fflush(app->logfile);
     EXPECT_EQ(ReadLog(), log);
+}
+
+// Both file lists are sorted as people sort names: numbers by their value, letters in any
+// case alike; the batch converts in that order.
+TEST_F(BatchTest, FileListsAreInNaturalOrder) {
+    const std::string dir = MakeDir("sorted");
+    const std::vector<std::string> sorted = {"a.dxf",      "A1.DXF",      "a2.dxf",
+                                             "a10.dxf",    "B.dxf",       "b2.dxf",
+                                             "Rose 9.dxf", "rose 10.dxf", "z.dxf"};
+    for (auto name = sorted.rbegin(); name != sorted.rend(); ++name) {
+        WriteFileBytes(dir + "/" + *name, "0\nEOF\n");
+        WriteFileBytes(dir + "/" + name->substr(0, name->size() - 4) + ".pvp", "pattern");
+    }
+    SelectDirectory(ID_CONVERTDIRCONTROL, dir);
+    EXPECT_EQ(ListItems(ID_CONVERTFILELIST), sorted);
+
+    ChooseMenu(*app, ID_MENUPASSWORD);
+    SelectDirectory(ID_PASSWORDDIRCONTROL, dir);
+    std::vector<std::string> patterns;
+    for (const std::string& name : sorted)
+        patterns.push_back(name.substr(0, name.size() - 4) + ".pvp");
+    EXPECT_EQ(ListItems(ID_PASSWORDFILELIST), patterns);
 }
 
 TEST_F(BatchTest, ListingIgnoresTreeSelectionsAwayFromTheFirstPage) {
@@ -264,10 +288,40 @@ TEST_F(BatchTest, TheOutputDirectoryDialogAsksForThePatternDirectory) {
     EXPECT_EQ(dialog.message, "Choose Pattern Output Directory");
     EXPECT_EQ(dialog.style, static_cast<long>(wxDD_DEFAULT_STYLE));
     EXPECT_EQ(dialog.name, "dirdialog");
-    // The native dialog of this toolkit keeps its start folder to itself (GetPath stays
-    // empty until the user picks one), so the default path cannot be checked here.
+    // The native dialog keeps its start folder from GetPath (empty until the user picks
+    // one); TheOutputDirectoryDialogOpensAtTheFolderUsedLast asks the toolkit for it.
     EXPECT_EQ(dialog.parent, app->mainframe);
     EXPECT_EQ(app->outputdir, Work());  // cancelled: unchanged
+}
+
+// The output folder dialog opens at the folder chosen last (in this run or an earlier one),
+// or at the home folder, never at the toolkit's list of recent files.
+TEST_F(BatchTest, TheOutputDirectoryDialogOpensAtTheFolderUsedLast) {
+    app->outputdirectoryquestion = nullptr;  // the real dialog
+    const std::string home = MakeDir("home");
+    const char* oldhome = std::getenv("HOME");
+    const std::string kepthome = oldhome ? oldhome : "";
+    setenv("HOME", home.c_str(), 1);
+    const std::string remembered = MakeDir("remembered");
+    const struct {
+        const char* name;
+        std::string outputdir;
+        std::string remembered;
+        std::string expected;
+    } cases[] = {
+        {"nothing known", "", "", home},
+        {"an earlier run's folder", "", remembered, remembered},
+        {"this run's folder", Work(), remembered, Work()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->outputdir = c.outputdir;
+        if (!c.remembered.empty()) RememberFolder(FolderKind::kOutput, c.remembered);
+        SeenDialog dialog;
+        wxTEST_DIALOG(app->ChooseOutputDirectory(), ExpectDirDialog(&dialog));
+        EXPECT_EQ(dialog.startfolder, c.expected);
+    }
+    setenv("HOME", kepthome.c_str(), 1);
 }
 
 // File and directory names that are not valid UTF-8 are listed, converted and saved under

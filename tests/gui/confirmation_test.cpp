@@ -170,6 +170,8 @@ TEST_F(ConfirmationTest, AfterTheLastDrawingOnlyNextIsLeft) {
     EXPECT_EQ(TextOf(ID_PATTERNNAME), "Flower");
     EXPECT_TRUE(IsEnabled(ID_NEXT));
     for (long id : kPageButtons) EXPECT_FALSE(IsEnabled(id)) << id;
+    // Nothing is left to accept or decline, and the status bar no longer says so.
+    EXPECT_EQ(StatusBarText(), "");
 
     // Declining with nothing left changes nothing, not even the progress label.
     app->totalconversions = 7;
@@ -485,6 +487,44 @@ TEST_F(ConfirmationTest, KeysAcceptAndDecline) {
     press(ID_ACCEPT);
     EXPECT_TRUE(app->conversions.empty());
     EXPECT_TRUE(FileExists(out + "/Tulip.pvp"));
+}
+
+// The name field holds the focus whenever a pattern is shown, so that Enter, Alt+A and Alt+D
+// reach it however the page was reached: a mouse click on Next or on a button of the page
+// leaves the focus on that button, and Next and the page's buttons are then disabled or
+// shown no more.
+TEST_F(ConfirmationTest, TheNameFieldHoldsTheFocusWhilePatternsAreShown) {
+    app->outputdir = MakeDir("out");
+    auto* name = Find<wxTextCtrl>(ID_PATTERNNAME);
+    const auto click = [](long id) {
+        Find<wxWindow>(id)->SetFocus();
+        Pump(50);
+        ClickButton(id);
+        Pump(50);
+    };
+    app->ShowPage(ID_CONVERTPAGE2);
+    app->conversions = {Drawing("Flower"), Drawing("Rose"), Drawing("Tulip"), Drawing("Iris")};
+    app->totalconversions = 4;
+    click(ID_NEXT);
+    ASSERT_EQ(app->currentpage, ID_CONVERTPAGE3);
+    EXPECT_TRUE(HoldsFocus(*name)) << "after Next";
+    for (long id : {ID_ACCEPT, ID_DECLINE}) {
+        SCOPED_TRACE(id);
+        click(id);
+        EXPECT_TRUE(HoldsFocus(*name));
+    }
+    // The key of the menu command: the pattern after it gets the focus as well.
+    Find<wxWindow>(ID_REVERSEORDER)->SetFocus();
+    Pump(50);
+    wxCommandEvent key(wxEVT_MENU, ID_DECLINE);
+    key.SetEventObject(app->mainframe);
+    app->mainframe->HandleWindowEvent(key);
+    Pump(50);
+    EXPECT_TRUE(HoldsFocus(*name)) << "after Alt+D";
+    // With every pattern done, Enter goes to Next, the one button left.
+    ASSERT_EQ(app->conversions.size(), 1u);
+    click(ID_DECLINE);
+    EXPECT_TRUE(HoldsFocus(*Find<wxWindow>(ID_NEXT)));
 }
 
 // Patterns not yet accepted or declined are not dropped without a word: the File menu (and

@@ -158,6 +158,42 @@ TEST_F(FeedbackTest, FoldersUsedLastAreRememberedBetweenRuns) {
     EXPECT_TRUE(Contains(ShownSubfolders(ID_PASSWORDDIRCONTROL), "newest"));
 }
 
+// The password page lists the patterns of the folder used last as soon as it opens, so
+// that "Password Protect All" takes them at once; F5 reads them again.
+TEST_F(FeedbackTest, ThePasswordPageListsTheRememberedFolderAsItOpens) {
+    const std::string patterns = MakeDir("patterns");
+    WriteSamplePattern(patterns + "/Rose.pvp", "Rose", 3);
+    RememberFolder(FolderKind::kPassword, patterns);
+    DestroyApplication(app);
+    app = CreateApplication();
+    ASSERT_TRUE(app->OnInit());
+    app->steptimer->Stop();
+
+    for (const char* way : {"File > Password Protect", "the page's tab"}) {
+        SCOPED_TRACE(way);
+        if (std::string(way) == "the page's tab") {
+            app->mainnotebook->SetSelection(0);
+            Find<wxListBox>(ID_PASSWORDFILELIST)->Clear();
+            app->mainnotebook->SetSelection(1);
+        } else {
+            ChooseMenu(*app, ID_MENUPASSWORD);
+        }
+        EXPECT_EQ(app->passworddir, patterns);
+        EXPECT_EQ(ListItems(ID_PASSWORDFILELIST), std::vector<std::string>{"Rose.pvp"});
+    }
+
+    WriteSamplePattern(patterns + "/Tulip.pvp", "Tulip", 5);
+    wxCommandEvent f5(wxEVT_MENU, ID_REFRESHFOLDERS);
+    app->mainframe->HandleWindowEvent(f5);
+    EXPECT_TRUE(Contains(ListItems(ID_PASSWORDFILELIST), "Tulip.pvp"));
+    EXPECT_EQ(ListItems(ID_PASSWORDFILELIST).size(), 2u);
+
+    // Protect All asks for the password of the listed files, not for a selection.
+    SeenDialog question;
+    wxTEST_DIALOG(ClickButton(ID_PASSWORDPROTECTALL), ExpectPassword("", wxID_CANCEL, &question));
+    EXPECT_EQ(question.message, "Please enter a password for the pattern(s)");
+}
+
 TEST(LogPlace, TheLogGoesToTheStateFolderOnlyWhenStartedFromTheDesktop) {
     TempDir state;
     setenv("XDG_STATE_HOME", state.path().c_str(), 1);

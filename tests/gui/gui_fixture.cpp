@@ -1,5 +1,6 @@
 #include "gui/gui_fixture.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/button.h>
@@ -87,7 +88,23 @@ int ExpectPassword::OnInvoked(wxPasswordEntryDialog* dialog) const {
 
 int ExpectDirDialog::OnInvoked(wxDirDialog* dialog) const {
     Record(seen_, dialog, dialog->GetMessage(), dialog->GetTitle(), dialog->GetWindowStyle());
-    if (seen_) seen_->path = FromWx(dialog->GetPath());
+    if (seen_) {
+        seen_->path = FromWx(dialog->GetPath());
+        // The native dialog tells its folder only through the toolkit's own call.
+        using FolderOf = char* (*)(void*);
+        using Release = void (*)(void*);
+        static const auto folderof =
+            reinterpret_cast<FolderOf>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_current_folder"));
+        static const auto release = reinterpret_cast<Release>(dlsym(RTLD_DEFAULT, "g_free"));
+        if (folderof && release) {
+            dialog->Show();  // the chooser settles on its folder once it is shown
+            Pump(100);
+            char* folder = folderof(dialog->GetHandle());
+            seen_->startfolder = folder ? folder : "";
+            release(folder);
+            dialog->Hide();
+        }
+    }
     return wxID_CANCEL;
 }
 
@@ -174,6 +191,17 @@ bool IsShown(long id) {
 std::string StatusBarText() {
     auto* bar = Find<wxStatusBar>(ID_STATUSBAR);
     return bar ? FromWx(bar->GetStatusText(0)) : std::string("<missing>");
+}
+
+bool HoldsFocus(wxWindow& control) {
+    // The toolkit's library is loaded with the program; its headers are not needed for one
+    // call.
+    using FocusOf = void* (*)(void*);
+    static const auto focusof =
+        reinterpret_cast<FocusOf>(dlsym(RTLD_DEFAULT, "gtk_window_get_focus"));
+    wxWindow* window = wxGetTopLevelParent(&control);
+    if (!focusof || !window) return false;
+    return focusof(window->GetHandle()) == control.GetHandle();
 }
 
 std::string ReadLog() { return ReadFileBytes("pvconv.log"); }

@@ -43,6 +43,9 @@ struct SeenDialog {
     std::string caption;
     long style = 0;
     std::string path;
+    // The folder a directory dialog opened at (empty when it opened at no folder, such as
+    // the list of recent files).
+    std::string startfolder;
     std::string name;
     wxWindow* parent = nullptr;
 };
@@ -112,6 +115,9 @@ std::string LabelOf(long id);
 bool IsEnabled(long id);
 bool IsShown(long id);
 std::string StatusBarText();
+// Whether control is the focus widget of its window: where the window sends the keys typed
+// (asked of the toolkit itself, which knows it whether or not the window is active).
+bool HoldsFocus(wxWindow& control);
 
 std::string ReadLog();
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -66,8 +67,8 @@ TEST_F(PasswordTest, SelectingADirectoryListsItsPatternFiles) {
     ListPatterns();
     EXPECT_EQ(app->passworddir, patterns);
     const std::vector<std::string> order = DirectoryOrder(patterns);
-    const std::vector<std::string> listed = WithExtension(order, ".pvp");
-    ASSERT_EQ(listed.size(), 2u);  // Rose.pvp and TULIP.PVP; not ".pvp" alone
+    // Rose.pvp and TULIP.PVP; not ".pvp" alone
+    const std::vector<std::string> listed = {"Rose.pvp", "TULIP.PVP"};
     EXPECT_EQ(ListItems(ID_PASSWORDFILELIST), listed);
 
     std::string log = "VOVApp::OnPasswordDirControlSelChanged()\n";
@@ -327,10 +328,11 @@ TEST_F(PasswordTest, ThePageSaysWhatAProtectedCopyProtects) {
     EXPECT_TRUE(client.Contains(text))
         << text.x << "," << text.y << " " << text.width << "x" << text.height;
     // Nothing of the text is cut: the control is as large as its lines need. The lines are
-    // short enough never to decide the window's width.
+    // short enough never to decide the window's width: the conversion page needs more.
     EXPECT_GE(text.width, note->GetBestSize().x);
     EXPECT_GE(text.height, note->GetBestSize().y);
-    EXPECT_LT(text.width, client.width * 3 / 4);
+    const int conversionpage = app->mainnotebook->GetPage(0)->GetSizer()->GetMinSize().x;
+    EXPECT_LT(note->GetBestSize().x + 2 * 11, conversionpage);
     for (long id : {ID_PASSWORDDIRCONTROL, ID_PASSWORDFILELIST, ID_PASSWORDPROTECTALL,
                     ID_PASSWORDPROTECTSELECTED}) {
         SCOPED_TRACE(id);
@@ -341,4 +343,44 @@ TEST_F(PasswordTest, ThePageSaysWhatAProtectedCopyProtects) {
             << other.x << "," << other.y << " " << other.width << "x" << other.height;
         EXPECT_FALSE(other.Intersects(text));
     }
+}
+
+// The keyboard walks the password dialog as it reads: first field, second field, OK,
+// Cancel; Enter in the second field is OK. Typing the password, Tab, the password again and
+// Enter protects.
+TEST_F(GuiTest, ThePasswordDialogIsWalkedFieldByFieldAndEnterIsOk) {
+    ConfirmedPasswordDialog dialog(app->mainframe, "Please enter a password for the pattern(s)",
+                                   wxGetPasswordFromUserPromptStr, wxOK | wxCANCEL | wxCENTRE);
+    std::vector<wxTextCtrl*> fields;
+    for (wxWindow* child : dialog.GetChildren()) {
+        if (auto* field = dynamic_cast<wxTextCtrl*>(child)) fields.push_back(field);
+    }
+    ASSERT_EQ(fields.size(), 2u);
+    wxWindow* ok = dialog.FindWindow(wxID_OK);
+    wxWindow* cancel = dialog.FindWindow(wxID_CANCEL);
+    ASSERT_TRUE(ok && cancel);
+    dialog.Show();
+    Pump(100);
+    fields[0]->SetFocus();
+    Pump(50);
+    ASSERT_TRUE(HoldsFocus(*fields[0]));
+    const std::vector<wxWindow*> order = {fields[1], ok, cancel};
+    for (std::size_t step = 0; step < order.size(); ++step) {
+        SCOPED_TRACE(step);
+        fields[0]->Navigate(wxNavigationKeyEvent::IsForward);
+        Pump(20);
+        EXPECT_TRUE(HoldsFocus(*order[step]));
+    }
+
+    int pressed = 0;
+    dialog.Bind(
+        wxEVT_BUTTON, [&pressed](wxCommandEvent&) { pressed = wxID_OK; }, wxID_OK);
+    dialog.Bind(
+        wxEVT_BUTTON, [&pressed](wxCommandEvent&) { pressed = wxID_CANCEL; }, wxID_CANCEL);
+    ASSERT_TRUE(fields[1]->HasFlag(wxTE_PROCESS_ENTER));
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, fields[1]->GetId());
+    enter.SetEventObject(fields[1]);
+    fields[1]->HandleWindowEvent(enter);
+    EXPECT_EQ(pressed, wxID_OK);
+    dialog.Hide();
 }

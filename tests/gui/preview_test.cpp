@@ -16,6 +16,7 @@
 
 #include "gui/gui_data.h"
 #include "gui/gui_fixture.h"
+#include "pattern/picture_layout.h"
 #include "pattern/picture_style.h"
 #include "ui/find_window.h"
 #include "ui/window_ids.h"
@@ -369,6 +370,28 @@ TEST(PathPreviewPicture, MarksShowStartAndEndAndTheLegendNamesTheColoursUsed) {
     EXPECT_EQ(At(simulated, 18, 150), startrgb);
     EXPECT_EQ(At(simulated, 378, 150), kWhite);
     EXPECT_TRUE(legendhas(simulated, kTopLeft, kBlack));
+}
+
+// A closed path starts and ends on one point: the end's mark rings the start's dot, so both
+// stay visible.
+TEST(PathPreviewPicture, AClosedPathShowsTheEndMarkAsARingAroundTheStart) {
+    const std::vector<Polyline> closed = {PathOf({{0, 0}, {100, 0}, {100, 75}, {0, 75}, {0, 0}})};
+    wxBitmap bitmap(400, 300);
+    {
+        wxMemoryDC dc(bitmap);
+        const std::vector<PreviewLine> lines = DrawPatternPreview(dc, 400, 300, closed, false, 0);
+        DrawPreviewMarks(dc, 400, 300, closed, lines, false, 0);
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    PicturePoint start, end;
+    ASSERT_TRUE(PathMarks(closed, FitPreview(closed, 400, 300), start, end));
+    ASSERT_EQ(start.x, end.x);
+    ASSERT_EQ(start.y, end.y);
+    const PictureColour green = kStartMarkColour, red = kEndMarkColour;
+    EXPECT_EQ(At(image, start.x, start.y), (Rgb{green.r, green.g, green.b}));
+    // Outside the dot, away from the path (which leaves to the right and comes back
+    // vertically): the ring.
+    EXPECT_EQ(At(image, start.x - kMarkRadius - 2, start.y), (Rgb{red.r, red.g, red.b}));
 }
 
 // The preview fits the path into the part of its window that is visible: the frame is the

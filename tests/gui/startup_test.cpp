@@ -86,6 +86,33 @@ TEST_F(ScratchTest, StartUpTruncatesTheLogOfThePreviousRun) {
     EXPECT_EQ(ReadLog(), "");
 }
 
+// Every control gets at least the room its label needs: the toolkit complains on the error
+// stream about a control squeezed below its size, at start-up, on either notebook page and
+// at the window's minimum size.
+TEST_F(ScratchTest, StartUpPrintsNoToolkitCriticalWarning) {
+    testing::internal::CaptureStderr();
+    app = CreateApplication();
+    const bool started = app->OnInit();
+    if (started) {
+        app->steptimer->Stop();
+        Pump(200);
+        app->mainnotebook->SetSelection(1);
+        Pump(100);
+        app->mainnotebook->SetSelection(0);
+        app->mainframe->SetClientSize(app->mainframe->GetMinClientSize());
+        Pump(100);
+    }
+    std::fflush(stderr);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(started);
+    EXPECT_EQ(printed.find("CRITICAL"), std::string::npos) << printed;
+    for (long id : {ID_WHOLEDRAWING, ID_RETRACE}) {
+        wxWindow* box = wxWindow::FindWindowById(id);
+        ASSERT_NE(box, nullptr);
+        EXPECT_GE(box->GetSize().x, box->GetBestSize().x) << id;
+    }
+}
+
 TEST_F(ScratchTest, StartUpWithoutALogFileShowsNoWindowAndFails) {
     MakeDir("pvconv.log");  // a directory cannot be opened as the log
     app = CreateApplication();
