@@ -1,39 +1,16 @@
 #include "ui/file_list.h"
 
-#include <string.h>
 #include <wx/listbox.h>
-
-#include <algorithm>
-#include <cctype>
 
 #include "pattern/file_names.h"
 #include "pattern/input_file.h"
 #include "ui/wx_text.h"
-
-namespace {
-
-std::string CaseFolded(const std::string& text) {
-    std::string folded = text;
-    for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return folded;
-}
-
-}  // namespace
-
-bool NaturalLess(const std::string& a, const std::string& b) {
-    // The C library's version order compares runs of digits by their value ("a2" before
-    // "a10"); letter case decides only between names that are otherwise the same.
-    const int folded = strverscmp(CaseFolded(a).c_str(), CaseFolded(b).c_str());
-    if (folded != 0) return folded < 0;
-    return a < b;
-}
 
 int FillFileList(wxListBox& list, const std::string& dir, const std::string& extension,
                  std::FILE* log) {
     list.Clear();
     std::vector<std::string> names;
     if (ListDirectory(dir, names) != 0) return -1;
-    std::vector<std::string> listed;
     for (const std::string& name : names) {
         std::fprintf(log, "Processing: %s\n", name.c_str());
         std::fflush(log);
@@ -45,10 +22,8 @@ int FillFileList(wxListBox& list, const std::string& dir, const std::string& ext
             std::fflush(log);
             continue;
         }
-        listed.push_back(name);
+        list.Append(ToWx(name));
     }
-    std::sort(listed.begin(), listed.end(), NaturalLess);
-    for (const std::string& name : listed) list.Append(ToWx(name));
     return 0;
 }
 

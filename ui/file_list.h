@@ -7,14 +7,9 @@
 
 class wxListBox;
 
-// Whether name a comes before name b as people sort names: runs of digits by their value
-// ("a2" before "a10"), letters in any case alike ("a" before "B").
-bool NaturalLess(const std::string& a, const std::string& b);
-
-// Empties list, then appends, in NaturalLess order, every entry name of dir (files and
-// directories alike, "." and ".." excepted) that is longer than extension and ends with it
-// in any letter case. Each entry gets a "Processing: <name>" line in log, in the
-// directory's listing order.
+// Empties list, then appends, in the directory's listing order, every entry name of dir
+// (files and directories alike, "." and ".." excepted) that is longer than extension and
+// ends with it in any letter case. Each entry gets a "Processing: <name>" line in log.
 // Named pipes, devices and sockets are left out, each with a line "Left out <name>: <reason>"
 // in log: reading them could wait or go on for ever. Returns -1, leaving the list empty, when
 // the directory cannot be opened.

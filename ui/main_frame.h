@@ -55,8 +55,8 @@ private:
 // Both directory trees of the program are built this way.
 wxGenericDirCtrl* CreateDirectoryTree(wxWindow* parent, wxWindowID id);
 
-// A panel holding a file list (multiple selection; FillFileList sorts what it lists) above
-// a row of two buttons: the right-hand side of both directory splitters.
+// A panel holding a file list (multiple selection, unsorted) above a row of two buttons:
+// the right-hand side of both directory splitters.
 struct FileListPanel {
     wxPanel* panel = nullptr;
     wxListBox* list = nullptr;

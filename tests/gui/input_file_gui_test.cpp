@@ -42,7 +42,11 @@ TEST_P(InputFileListTest, PipesAndDevicesAreLeftOutWithALogLine) {
 
     SelectDirectory(c.tree, dir);
 
-    const std::vector<std::string> expected = {"folder" + ext, "good" + ext};
+    std::vector<std::string> expected;
+    for (const std::string& name : WithExtension(DirectoryOrder(dir), ext)) {
+        if (name != "pipe" + ext && name != "zero" + ext) expected.push_back(name);
+    }
+    ASSERT_EQ(expected.size(), 2u);  // good and folder
     EXPECT_EQ(ListItems(c.list), expected);
 
     std::fflush(app->logfile);

@@ -67,8 +67,8 @@ TEST_F(PasswordTest, SelectingADirectoryListsItsPatternFiles) {
     ListPatterns();
     EXPECT_EQ(app->passworddir, patterns);
     const std::vector<std::string> order = DirectoryOrder(patterns);
-    // Rose.pvp and TULIP.PVP; not ".pvp" alone
-    const std::vector<std::string> listed = {"Rose.pvp", "TULIP.PVP"};
+    const std::vector<std::string> listed = WithExtension(order, ".pvp");
+    ASSERT_EQ(listed.size(), 2u);  // Rose.pvp and TULIP.PVP; not ".pvp" alone
     EXPECT_EQ(ListItems(ID_PASSWORDFILELIST), listed);
 
     std::string log = "VOVApp::OnPasswordDirControlSelChanged()\n";
