@@ -84,7 +84,7 @@ void VOVApp::OnPasswordDirControlSelChanged(wxTreeEvent& /*event*/) {
     RememberFolder(FolderKind::kPassword, passworddir);
     auto* list = Find<wxListBox>(ID_PASSWORDFILELIST);
     if (!list) return;
-    if (FillFileList(*list, passworddir, ".pvp", logfile) != 0) {
+    if (FillFileList(*list, passworddir, {".pvp"}, logfile) != 0) {
         std::printf("Couldn't open directory\n");
         return;
     }

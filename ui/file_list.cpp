@@ -2,19 +2,25 @@
 
 #include <wx/listbox.h>
 
+#include <algorithm>
+
 #include "pattern/file_names.h"
 #include "pattern/input_file.h"
 #include "ui/wx_text.h"
 
-int FillFileList(wxListBox& list, const std::string& dir, const std::string& extension,
-                 std::FILE* log) {
+int FillFileList(wxListBox& list, const std::string& dir,
+                 const std::vector<std::string>& extensions, std::FILE* log) {
     list.Clear();
     std::vector<std::string> names;
     if (ListDirectory(dir, names) != 0) return -1;
     for (const std::string& name : names) {
         std::fprintf(log, "Processing: %s\n", name.c_str());
         std::fflush(log);
-        if (!HasExtensionNoCase(name, extension)) continue;
+        if (std::none_of(extensions.begin(), extensions.end(), [&](const std::string& extension) {
+                return HasExtensionNoCase(name, extension);
+            })) {
+            continue;
+        }
         // A named pipe, device or socket would hold the batch on its first read for ever.
         const std::string path = dir + PathSeparatorFor(dir) + name;
         if (ReadingMayNotEnd(KindOfInput(path))) {

@@ -1,5 +1,5 @@
-// The conversion batch: listing the DXF files of the chosen directory, starting a batch
-// and converting one file per timer tick.
+// The conversion batch: listing the DXF and SVG drawings of the chosen directory, starting a
+// batch and converting one file per timer tick.
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dirctrl.h>
@@ -15,6 +15,7 @@
 
 #include "app/vov_app.h"
 #include "pattern/conversion.h"
+#include "svg/svg_conversion.h"
 #include "ui/file_list.h"
 #include "ui/find_window.h"
 #include "ui/folders.h"
@@ -84,7 +85,7 @@ void VOVApp::OnConvertDirControlSelChanged(wxTreeEvent& /*event*/) {
     std::fflush(logfile);
     auto* list = Find<wxListBox>(ID_CONVERTFILELIST);
     if (!list) return;
-    if (FillFileList(*list, convertdir, ".dxf", logfile) != 0) {
+    if (FillFileList(*list, convertdir, {".dxf", ".svg"}, logfile) != 0) {
         std::fprintf(logfile, "Couldn't open directory\n");
         return;
     }
@@ -156,12 +157,13 @@ void VOVApp::ConvertNextFile() {
     DxfLib record;
     ConversionResult result;
     auto* whole = Find<wxCheckBox>(ID_WHOLEDRAWING);
-    if (whole && whole->GetValue()) {
+    // An SVG drawing has no other conversion than the whole-drawing one.
+    if (IsSvgName(file) || (whole && whole->GetValue())) {
         WholeOptions options;
         auto* retrace = Find<wxCheckBox>(ID_RETRACE);
         options.retrace = !retrace || retrace->GetValue();
         WholeResult figures;
-        result = ConvertWholeDxfFile(convertdir, file, options, record, figures);
+        result = ConvertWholeDrawingFile(convertdir, file, options, record, figures);
         // Runs, jumps and lengths of the route, before the outcome line.
         const std::string described = DescribeWholeResult(figures);
         if (!described.empty()) status->AppendText(ToWx(described + ". "));

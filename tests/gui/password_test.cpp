@@ -78,6 +78,15 @@ TEST_F(PasswordTest, SelectingADirectoryListsItsPatternFiles) {
     EXPECT_EQ(ReadLog(), log);
 }
 
+// The conversion page lists DXF and SVG drawings; this page lists pattern files only.
+TEST_F(PasswordTest, DrawingsBesideThePatternsAreNotListed) {
+    WriteFileBytes(patterns + "/Rose.svg", "<svg/>\n");
+    WriteFileBytes(patterns + "/Rose.dxf", "0\nEOF\n");
+    ListPatterns();
+    EXPECT_EQ(ListItems(ID_PASSWORDFILELIST), WithExtension(DirectoryOrder(patterns), ".pvp"));
+    EXPECT_EQ(ListItems(ID_PASSWORDFILELIST).size(), 2u);
+}
+
 TEST_F(PasswordTest, SelectionsWhileTheConversionPageIsShownLeaveTheListAlone) {
     ListPatterns();
     app->mainnotebook->SetSelection(0);

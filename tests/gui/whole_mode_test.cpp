@@ -1,11 +1,15 @@
 // The whole-drawing mode on the conversion page: its two check boxes, remembered between
-// runs, and the conversion step that follows them.
+// runs, and the conversion step that follows them; SVG drawings, which only this mode converts.
 #include <wx/checkbox.h>
 #include <wx/config.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "gui/gui_data.h"
 #include "gui/gui_fixture.h"
+#include "pattern/file_names.h"
+#include "support/cli_runner.h"
 #include "support/temp_dir.h"
 #include "ui/find_window.h"
 #include "ui/window_ids.h"
@@ -103,4 +107,82 @@ TEST_F(WholeModeTest, TheConversionStepFollowsTheCheckBox) {
                         "Conversion.\n"),
               std::string::npos)
         << TextOf(ID_CONVERTSTATUS);
+}
+
+// A folder with a DXF and an SVG drawing (tests/data/gui/drawing_kinds).
+class SvgDrawingTest : public WholeModeTest {
+protected:
+    void SetUp() override {
+        WholeModeTest::SetUp();
+        kinds = Work() + "/kinds";
+        CopyFixture("drawing_kinds", kinds);
+    }
+
+    std::string kinds;
+};
+
+TEST_F(SvgDrawingTest, SvgDrawingsAreListedWithTheDxfDrawingsInAnyLetterCase) {
+    for (const char* name : {"c.SVG", "d.Svg", "x.svg.bak", ".svg", "notes.txt"}) {
+        WriteFileBytes(kinds + "/" + name, "<svg/>");
+    }
+    MakeDir("kinds/e.svg");  // a directory with a drawing's name is listed too
+
+    SelectDirectory(ID_CONVERTDIRCONTROL, kinds);
+
+    // In the order the folder gives its entries, as the DXF drawings always were.
+    std::vector<std::string> expected = DirectoryOrder(kinds);
+    expected.erase(std::remove_if(expected.begin(), expected.end(),
+                                  [](const std::string& name) {
+                                      return !HasExtensionNoCase(name, ".dxf") &&
+                                             !HasExtensionNoCase(name, ".svg");
+                                  }),
+                   expected.end());
+    std::vector<std::string> sorted = expected;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted,
+              (std::vector<std::string>{"badge.svg", "c.SVG", "d.Svg", "e.svg", "square.dxf"}));
+    EXPECT_EQ(ListItems(ID_CONVERTFILELIST), expected);
+}
+
+// With the check box off, the DXF drawing converts as it always did and the SVG drawing as a
+// whole drawing; its accepted pattern is the one the command-line tool writes.
+TEST_F(SvgDrawingTest, AnSvgDrawingConvertsAsAWholeDrawingInTheDefaultMode) {
+    Check(ID_WHOLEDRAWING, false);
+    Check(ID_RETRACE, true);
+    SelectDirectory(ID_CONVERTDIRCONTROL, kinds);
+    ClickButton(ID_CONVERTALL);
+    app->TimerStep();
+    app->TimerStep();
+    ASSERT_EQ(app->conversions.size(), 2u);
+    const std::string status = TextOf(ID_CONVERTSTATUS);
+    EXPECT_NE(status.find("Processing: 'square.dxf'... Successful Conversion.\n"),
+              std::string::npos)
+        << status;
+    // The circle (chords just inside its 16 pi) and the square of 48, one jump between them;
+    // the text left out.
+    EXPECT_NE(status.find("Processing: 'badge.svg'... whole drawing: 2 runs, 1 jump, stitched "
+                          "98.26, jumps 19.51, retraced 0.00; left out: 1 text. Successful "
+                          "Conversion.\n"),
+              std::string::npos)
+        << status;
+    EXPECT_NE(status.find("All files have been converted, please hit 'Next'\n"), std::string::npos)
+        << status;
+
+    ClickButton(ID_NEXT);
+    ASSERT_EQ(app->currentpage, ID_CONVERTPAGE3);
+    ClickButton(ID_ACCEPTALL);
+    ClickButton(ID_NEXT);
+    ASSERT_EQ(app->currentpage, ID_CONVERTPAGE4);
+    const std::string saved = *outputanswer + "/badge.pvp";
+    EXPECT_NE(TextOf(ID_CONVERTOVERVIEW)
+                  .find("Completed Conversion for: 'badge'\nPattern saved as: '" + saved + "'\n"),
+              std::string::npos)
+        << TextOf(ID_CONVERTOVERVIEW);
+
+    const std::string cliout = MakeDir("cli");
+    const CliRun run = RunCliBinary({"convert", "-o", cliout, kinds + "/badge.svg"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string written = ReadFileBytes(saved);
+    EXPECT_FALSE(written.empty());
+    EXPECT_EQ(written, ReadFileBytes(cliout + "/badge.pvp"));
 }
