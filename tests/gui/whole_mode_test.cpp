@@ -170,6 +170,12 @@ TEST_F(SvgDrawingTest, AnSvgDrawingConvertsAsAWholeDrawingInTheDefaultMode) {
 
     ClickButton(ID_NEXT);
     ASSERT_EQ(app->currentpage, ID_CONVERTPAGE3);
+    // The preview of the SVG drawing, whichever of the two the folder gives first.
+    if (TextOf(ID_PATTERNNAME) != "badge") ClickButton(ID_ACCEPT);
+    ASSERT_EQ(TextOf(ID_PATTERNNAME), "badge");
+    ASSERT_EQ(app->conversions[0].plines.size(), 1u);
+    EXPECT_EQ(LabelOf(ID_PREVIEWINFO), std::to_string(app->conversions[0].plines[0].ps.size()) +
+                                           " points\nsize 34.0 x 16.0");
     ClickButton(ID_ACCEPTALL);
     ClickButton(ID_NEXT);
     ASSERT_EQ(app->currentpage, ID_CONVERTPAGE4);
