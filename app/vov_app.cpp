@@ -100,6 +100,8 @@ bool VOVApp::OnInit() {
 
     mainframe->SetSize(wxDefaultCoord, wxDefaultCoord, 700, 600, wxSIZE_USE_EXISTING);
     mainframe->Show(true);
+    // The controls know their real sizes once the window is on screen.
+    KeepEveryPageWhole();
     // The conversion tree exists from the first page on. The drawings of the folder used
     // last are listed at once; the home folder, where nobody chose to be, is only shown.
     const std::string lastdrawings = LastFolder(FolderKind::kConvert);

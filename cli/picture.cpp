@@ -47,9 +47,9 @@ void DrawLines(cairo_t* cr, const std::vector<PreviewLine>& lines) {
     }
 }
 
-void DrawMark(cairo_t* cr, int x, int y, PictureColour colour) {
+void DrawMark(cairo_t* cr, const PicturePoint& at, PictureColour colour, int radius) {
     cairo_new_path(cr);
-    cairo_arc(cr, x + 0.5, y + 0.5, kMarkRadius, 0.0, 2.0 * 3.14159265358979323846);
+    cairo_arc(cr, at.x + 0.5, at.y + 0.5, radius, 0.0, 2.0 * 3.14159265358979323846);
     SetColour(cr, colour);
     cairo_fill(cr);
 }
@@ -173,8 +173,9 @@ void DrawPicture(cairo_t* cr, const std::vector<Polyline>& plines, const Picture
     DrawLines(cr, lines);
     std::vector<PicturePoint> marks(2);
     if (PathMarks(plines, FitPreview(plines, options.width, options.height), marks[0], marks[1])) {
-        DrawMark(cr, marks[0].x, marks[0].y, kStartMarkColour);
-        DrawMark(cr, marks[1].x, marks[1].y, kEndMarkColour);
+        // The end's mark first: on a closed path it rings the start's dot drawn over it.
+        DrawMark(cr, marks[1], kEndMarkColour, EndMarkRadius(marks[0], marks[1]));
+        DrawMark(cr, marks[0], kStartMarkColour, kMarkRadius);
     } else {
         marks.clear();
     }

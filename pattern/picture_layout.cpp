@@ -19,6 +19,12 @@ bool PathMarks(const std::vector<Polyline>& plines, const PreviewFit& fit, Pictu
     return true;
 }
 
+int EndMarkRadius(const PicturePoint& start, const PicturePoint& end) {
+    const int dx = start.x - end.x, dy = start.y - end.y;
+    const bool overlap = dx * dx + dy * dy < 4 * kMarkRadius * kMarkRadius;
+    return overlap ? kMarkRadius + kRingWidth : kMarkRadius;
+}
+
 std::vector<LegendEntry> LegendRows(const std::vector<PreviewLine>& lines) {
     std::array<bool, kLegend.size()> used{};
     for (const PreviewLine& line : lines) {
@@ -65,14 +71,19 @@ PictureBox PlaceLegend(double width, double height, int picturewidth, int pictur
                                   {right, margin, width, height},
                                   {margin, bottom, width, height},
                                   {right, bottom, width, height}};
+    std::vector<int> radii(marks.size(), kMarkRadius);
+    if (marks.size() == 2) radii[1] = EndMarkRadius(marks[0], marks[1]);
     const PictureBox* best = &corners[0];
     std::size_t fewest = static_cast<std::size_t>(-1);
     for (const PictureBox& corner : corners) {
-        const PictureBox around{corner.left - kMarkRadius, corner.top - kMarkRadius,
-                                corner.width + 2 * kMarkRadius, corner.height + 2 * kMarkRadius};
         std::size_t hidden = 0;
         for (const PreviewLine& l : lines) hidden += LineCrossesBox(corner, l.x1, l.y1, l.x2, l.y2);
-        for (const PicturePoint& m : marks) hidden += LineCrossesBox(around, m.x, m.y, m.x, m.y);
+        for (std::size_t i = 0; i < marks.size(); ++i) {
+            const double r = radii[i];
+            const PictureBox around{corner.left - r, corner.top - r, corner.width + 2 * r,
+                                    corner.height + 2 * r};
+            hidden += LineCrossesBox(around, marks[i].x, marks[i].y, marks[i].x, marks[i].y);
+        }
         if (hidden < fewest) {
             fewest = hidden;
             best = &corner;

@@ -21,6 +21,11 @@ struct PicturePoint {
 bool PathMarks(const std::vector<Polyline>& plines, const PreviewFit& fit, PicturePoint& start,
                PicturePoint& end);
 
+// The radius the end's mark is drawn at: kMarkRadius, or kMarkRadius + kRingWidth where two
+// marks of kMarkRadius at start and end would cover each other (a closed path), so that the
+// end's mark, drawn first, rings the start's dot.
+int EndMarkRadius(const PicturePoint& start, const PicturePoint& end);
+
 // The rows of kLegend whose pen draws at least one of lines, in the legend's order. A picture
 // without further paths (as in whole-drawing mode) has no "left out" row.
 std::vector<LegendEntry> LegendRows(const std::vector<PreviewLine>& lines);
@@ -33,9 +38,10 @@ struct PictureBox {
 bool LineCrossesBox(const PictureBox& box, double x1, double y1, double x2, double y2);
 
 // Where a legend of width x height goes in a picturewidth x pictureheight picture, margin
-// pixels in from the edges: the corner whose box crosses the fewest lines and marks (a mark
-// counts within kMarkRadius of the box), the first of top left, top right, bottom left,
-// bottom right on a tie.
+// pixels in from the edges: the corner whose box crosses the fewest lines and marks, the first
+// of top left, top right, bottom left, bottom right on a tie. marks are the start's and then
+// the end's (as PathMarks gives them); a mark counts within the radius it is drawn at of the
+// box: kMarkRadius, the end's EndMarkRadius.
 PictureBox PlaceLegend(double width, double height, int picturewidth, int pictureheight,
                        double margin, const std::vector<PreviewLine>& lines,
                        const std::vector<PicturePoint>& marks);

@@ -31,6 +31,9 @@ constexpr PictureColour PenColour(PreviewPen pen) {
 constexpr PictureColour kStartMarkColour{0, 255, 0};
 constexpr PictureColour kEndMarkColour{255, 0, 0};
 constexpr int kMarkRadius = 3;
+// Where the end's mark would lie under the start's dot (a closed path), it is drawn this much
+// larger, before the dot: a ring around it, so that both stay visible.
+constexpr int kRingWidth = 3;
 
 // The legend's box: padding inside its frame (and between the frame and the picture's edge),
 // the length of each row's sample stroke and the gap between that stroke and its text.

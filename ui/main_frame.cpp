@@ -30,6 +30,16 @@ constexpr char kPasswordNote[] =
     "The file is not encrypted, and the password check is short:\n"
     "it keeps casual use out, not a determined person.";
 
+// Forgets the best sizes window and everything in it remembered, so that they are asked anew:
+// a size remembered from before the window was on screen can be a few pixels short.
+void ForgetBestSizes(wxWindow* window) {
+    window->InvalidateBestSize();
+    for (wxWindow* child : window->GetChildren()) ForgetBestSizes(child);
+}
+
+// The least width and height of a directory tree or file list on the password page.
+constexpr int kScrolledMinimum = 100;
+
 }  // namespace
 
 wxGenericDirCtrl* CreateDirectoryTree(wxWindow* parent, wxWindowID id) {
@@ -88,6 +98,24 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, con
 }
 
 MainFrame::~MainFrame() = default;
+
+void MainFrame::KeepEveryPageWhole(const std::vector<wxWindow*>& wizardpages, int pageborder) {
+    ForgetBestSizes(notebook);
+    // The page panel holds one wizard page at a time: it needs what the largest needs.
+    wxSize wizardneed;
+    for (wxWindow* page : wizardpages) {
+        if (page && page->GetSizer()) {
+            wizardneed.IncTo(page->GetSizer()->GetMinSize() +
+                             wxSize(2 * pageborder, 2 * pageborder));
+        }
+    }
+    pagepanel->SetMinSize(wizardneed);
+    for (wxWindow* pane : {leftpanel, rightpanel}) {
+        pane->SetMinSize(pane->GetSizer()->GetMinSize());
+    }
+    // The notebook asks every page what it needs, not only the one in front.
+    SetMinClientSize(GetSizer()->GetMinSize());
+}
 
 void MainFrame::BuildMenus() {
     menubar = new wxMenuBar();
@@ -149,6 +177,10 @@ void MainFrame::BuildPasswordPage() {
     passwordfilelist = right.list;
     protectallbutton = right.allbutton;
     protectselectedbutton = right.selectedbutton;
+    // The tree and the list scroll: what they hold never makes the window larger. The
+    // labels around them decide what each pane needs.
+    passworddircontrol->SetMinSize(wxSize(kScrolledMinimum, kScrolledMinimum));
+    passwordfilelist->SetMinSize(wxSize(kScrolledMinimum, kScrolledMinimum));
     passwordsplitter->SplitVertically(leftpanel, rightpanel, 0);
     // The same margins as the conversion page: its page panel's border, the wizard page's
     // and the splitter's own add up to 11 pixels.

@@ -29,6 +29,14 @@ public:
     // Alt+D declines the pattern on the confirmation page, F5 reads the folders again.
     static std::vector<wxAcceleratorEntry> KeyboardShortcuts();
 
+    // Makes the window's minimum size the largest that any notebook page needs, so that at
+    // that size no label or control of any page is cut off or lies over another: the
+    // conversion page needs the largest of wizardpages (each shown in the page panel with
+    // pageborder around it). Each pane of the password page's splitter keeps the room its
+    // controls need wherever the sash goes. Called again once the window is on screen,
+    // where the controls know their real sizes.
+    void KeepEveryPageWhole(const std::vector<wxWindow*>& wizardpages, int pageborder);
+
 private:
     void BuildMenus();
     void BuildConversionPage();

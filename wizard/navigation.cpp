@@ -149,18 +149,8 @@ void VOVApp::ShowPage(int page) {
 // The page panel is never smaller than the largest page needs, so at the window's minimum
 // size no control of any page is cut off.
 void VOVApp::KeepEveryPageWhole() {
-    wxSize needed;
-    for (wxWindow* page :
-         {static_cast<wxWindow*>(wizard.page1), static_cast<wxWindow*>(wizard.page2),
-          static_cast<wxWindow*>(wizard.page3), static_cast<wxWindow*>(wizard.page4)}) {
-        if (page && page->GetSizer()) {
-            needed.IncTo(page->GetSizer()->GetMinSize() + wxSize(2 * kPageBorder, 2 * kPageBorder));
-        }
-    }
-    wizard.pagepanel->SetMinSize(needed);
-    if (wxSizer* framesizer = mainframe->GetSizer()) {
-        mainframe->SetMinClientSize(framesizer->GetMinSize());
-    }
+    mainframe->KeepEveryPageWhole({wizard.page1, wizard.page2, wizard.page3, wizard.page4},
+                                  kPageBorder);
 }
 
 void VOVApp::OnNext(wxCommandEvent& event) {

@@ -16,21 +16,11 @@ namespace {
 
 wxColour ColourOf(const PictureColour& colour) { return wxColour(colour.r, colour.g, colour.b); }
 
-// Where the end's mark lies under the start's dot (a closed path), it is drawn this much
-// larger: a ring around the dot.
-constexpr int kRingWidth = 3;
-
 void DrawMark(wxDC& dc, const PicturePoint& at, const PictureColour& colour,
               int radius = kMarkRadius) {
     dc.SetPen(*wxBLACK_PEN);
     dc.SetBrush(wxBrush(ColourOf(colour)));
     dc.DrawCircle(at.x, at.y, radius);
-}
-
-// Whether two marks drawn at their normal size would cover each other.
-bool MarksOverlap(const PicturePoint& a, const PicturePoint& b) {
-    const int dx = a.x - b.x, dy = a.y - b.y;
-    return dx * dx + dy * dy < 4 * kMarkRadius * kMarkRadius;
 }
 
 }  // namespace
@@ -84,8 +74,7 @@ void DrawPreviewMarks(wxDC& dc, int w, int h, const std::vector<Polyline>& pline
     std::vector<PicturePoint> marks(2);
     if (PathMarks(plines, FitPreview(plines, w, h), marks[0], marks[1])) {
         if (!simulating || simposition >= static_cast<int>(plines.front().ps.size())) {
-            DrawMark(dc, marks[1], kEndMarkColour,
-                     MarksOverlap(marks[0], marks[1]) ? kMarkRadius + kRingWidth : kMarkRadius);
+            DrawMark(dc, marks[1], kEndMarkColour, EndMarkRadius(marks[0], marks[1]));
         }
         DrawMark(dc, marks[0], kStartMarkColour);
     } else {

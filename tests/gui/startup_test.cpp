@@ -30,6 +30,56 @@ bool Is(wxWindow* window) {
     return dynamic_cast<T*>(window) != nullptr;
 }
 
+// Where window lies in the frame's client area, and the part of it that shows: its
+// rectangle cut to each window it lies in, up to the frame's client area.
+wxRect InFrame(wxWindow* window, wxWindow* frame) {
+    return wxRect(frame->ScreenToClient(window->GetScreenPosition()), window->GetSize());
+}
+wxRect ShownPart(wxWindow* window, wxWindow* frame) {
+    wxRect shown = InFrame(window, frame);
+    for (wxWindow* around = window->GetParent(); around && around != frame;
+         around = around->GetParent()) {
+        shown.Intersect(InFrame(around, frame));
+    }
+    return shown.Intersect(wxRect(wxPoint(0, 0), frame->GetClientSize()));
+}
+
+// At frame's present size every control of the password page shows whole, at least as
+// large as its label needs, none over another.
+void ExpectPasswordPageWhole(wxWindow* frame) {
+    wxWindow* tree = wxWindow::FindWindowById(ID_PASSWORDDIRCONTROL);
+    ASSERT_NE(tree, nullptr);
+    // The box "Select a Directory" around the tree shows its label whole. (The toolkit
+    // reports a box's position below its label, so the tree inside stands for the box
+    // where places are compared.)
+    wxWindow* box = tree->GetParent();
+    EXPECT_GE(box->GetSize().x, box->GetBestSize().x);
+    EXPECT_GE(box->GetSize().y, box->GetBestSize().y);
+    std::vector<wxWindow*> controls = {tree};
+    for (long id : {ID_PASSWORDFILELIST, ID_PASSWORDPROTECTALL, ID_PASSWORDPROTECTSELECTED,
+                    ID_PASSWORDNOTE}) {
+        controls.push_back(wxWindow::FindWindowById(id));
+        ASSERT_NE(controls.back(), nullptr) << id;
+    }
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        wxWindow* control = controls[i];
+        const wxRect place = InFrame(control, frame);
+        SCOPED_TRACE(FromWx(control->GetLabel()) + " at " + std::to_string(place.x) + "," +
+                     std::to_string(place.y) + " " + std::to_string(place.width) + "x" +
+                     std::to_string(place.height));
+        EXPECT_TRUE(control->IsShownOnScreen());
+        EXPECT_EQ(ShownPart(control, frame), place);
+        EXPECT_GE(place.width, control->GetBestSize().x);
+        EXPECT_GE(place.height, control->GetBestSize().y);
+        for (std::size_t j = 0; j < i; ++j) {
+            if (!controls[j]->IsDescendant(control) && !control->IsDescendant(controls[j])) {
+                EXPECT_FALSE(place.Intersects(InFrame(controls[j], frame)))
+                    << FromWx(controls[j]->GetLabel());
+            }
+        }
+    }
+}
+
 }  // namespace
 
 TEST_F(GuiTest, StartUpShowsTheFirstWizardPageInA700By600Window) {
@@ -88,7 +138,8 @@ TEST_F(ScratchTest, StartUpTruncatesTheLogOfThePreviousRun) {
 
 // Every control gets at least the room its label needs: the toolkit complains on the error
 // stream about a control squeezed below its size, at start-up, on either notebook page and
-// at the window's minimum size.
+// at the window's minimum size. At that size the password page shows each of its controls
+// whole, at least as large as its label needs, none over another, wherever its sash was.
 TEST_F(ScratchTest, StartUpPrintsNoToolkitCriticalWarning) {
     testing::internal::CaptureStderr();
     app = CreateApplication();
@@ -110,6 +161,28 @@ TEST_F(ScratchTest, StartUpPrintsNoToolkitCriticalWarning) {
         wxWindow* box = wxWindow::FindWindowById(id);
         ASSERT_NE(box, nullptr);
         EXPECT_GE(box->GetSize().x, box->GetBestSize().x) << id;
+    }
+
+    // Wherever the sash of the password page was left, at the minimum size both of its
+    // panes keep what they need.
+    auto* splitter =
+        dynamic_cast<wxSplitterWindow*>(app->mainnotebook->GetPage(1)->GetChildren()[0]);
+    ASSERT_NE(splitter, nullptr);
+    for (const bool farleft : {true, false}) {
+        SCOPED_TRACE(farleft ? "sash far left" : "sash far right");
+        app->mainframe->SetClientSize(wxSize(900, 700));
+        app->mainnotebook->SetSelection(1);
+        Pump(100);
+        splitter->SetSashPosition(farleft ? 10 : splitter->GetClientSize().x - 10, true);
+        Pump(100);
+        testing::internal::CaptureStderr();
+        app->mainframe->SetClientSize(app->mainframe->GetMinClientSize());
+        app->mainframe->Layout();
+        Pump(100);
+        std::fflush(stderr);
+        const std::string onpassword = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(onpassword.find("CRITICAL"), std::string::npos) << onpassword;
+        ExpectPasswordPageWhole(app->mainframe);
     }
 }
 

@@ -113,6 +113,9 @@ TEST(PictureLayout, LegendTakesTheCornerThatHidesLeast) {
          6},
         {"a mark just outside the top left box", {}, {{108, 30}}, 294, 6},
         {"a mark well away from it", {}, {{120, 30}}, 6, 6},
+        // Start and end on one point: the end's mark rings the start's dot, wider than a dot.
+        {"a closed path's ring reaching the top left box", {}, {{111, 30}, {111, 30}}, 294, 6},
+        {"an open path's marks as far from it", {}, {{111, 30}, {140, 30}}, 6, 6},
     };
     for (const auto& c : cases) {
         const PictureBox box = PlaceLegend(100, 50, 400, 300, 6, c.lines, c.marks);

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "cli/picture.h"
+#include "pattern/picture_layout.h"
 #include "pattern/picture_style.h"
 #include "pattern/preview.h"
 #include "support/temp_dir.h"
@@ -19,6 +20,12 @@ namespace {
 
 const std::string kData = PVCONV_TEST_DATA;
 const std::string kDrawing = kData + "/render/bridged_paths.dxf";
+// A square of four lines: one closed path.
+const char kSquareDxf[] =
+    "0\nSECTION\n2\nENTITIES\n"
+    "0\nLINE\n10\n0\n20\n0\n11\n10\n21\n0\n0\nLINE\n10\n10\n20\n0\n11\n10\n21\n10\n"
+    "0\nLINE\n10\n10\n20\n10\n11\n0\n21\n10\n0\nLINE\n10\n0\n20\n10\n11\n0\n21\n0\n"
+    "0\nENDSEC\n0\nEOF\n";
 
 // An RGB picture read back from a cairo image surface.
 class Pixels {
@@ -186,11 +193,7 @@ TEST(Picture, LinesMarksAndSmoothEdgesWhereTheGeometrySaysSo) {
 // A wide picture keeps the square drawings in the middle, clear of the legend.
 TEST(Picture, LegendShowsThePensInUse) {
     TempDir dir;
-    WriteFileBytes(dir / "square.dxf",
-                   "0\nSECTION\n2\nENTITIES\n"
-                   "0\nLINE\n10\n0\n20\n0\n11\n10\n21\n0\n0\nLINE\n10\n10\n20\n0\n11\n10\n21\n10\n"
-                   "0\nLINE\n10\n10\n20\n10\n11\n0\n21\n10\n0\nLINE\n10\n0\n20\n10\n11\n0\n21\n0\n"
-                   "0\nENDSEC\n0\nEOF\n");
+    WriteFileBytes(dir / "square.dxf", kSquareDxf);
     struct Case {
         std::string input;
         std::set<PreviewPen> shown;
@@ -310,6 +313,70 @@ TEST(Render, PatternFilesShowTheirMarkersAsBridges) {
                           pixels.At(fit.X(corner), (fit.Y(corner) + fit.Y(end)) / 2)));
     EXPECT_EQ(0, Distance(kStartMarkColour, pixels.At(fit.X(start), fit.Y(start))));
     EXPECT_EQ(0, Distance(kEndMarkColour, pixels.At(fit.X(end), fit.Y(end))));
+}
+
+// Where a closed path's start and end meet, the end's mark rings the start's dot: every pixel
+// of the ring, drawn over whatever lies there, has the end's colour, the dot the start's.
+void ExpectRingAroundDot(const Pixels& pixels, PicturePoint at) {
+    for (int dy = -kMarkRadius - kRingWidth; dy <= kMarkRadius + kRingWidth; ++dy) {
+        for (int dx = -kMarkRadius - kRingWidth; dx <= kMarkRadius + kRingWidth; ++dx) {
+            // Pixels wholly inside the dot, and wholly between the dot and the ring's edge.
+            const int distance = dx * dx + dy * dy;
+            if (distance <= 4) {
+                EXPECT_EQ(0, Distance(kStartMarkColour, pixels.At(at.x + dx, at.y + dy)))
+                    << "dot " << dx << "," << dy;
+            } else if (distance >= 16 && distance <= 25) {
+                EXPECT_EQ(0, Distance(kEndMarkColour, pixels.At(at.x + dx, at.y + dy)))
+                    << "ring " << dx << "," << dy;
+            }
+        }
+    }
+}
+
+TEST(Render, AClosedPathShowsTheEndMarkAsARingAroundTheStart) {
+    TempDir dir;
+    WriteFileBytes(dir / "square.dxf", kSquareDxf);
+    ASSERT_EQ(0, RunCli("render '" + (dir / "square.dxf") + "' -o '" + (dir / "square.png") +
+                        "' --size 400x300"));
+    const Pixels png = DecodePng(dir / "square.png");
+    ASSERT_EQ(400, png.width());
+    const std::vector<Polyline> plines = Load(dir / "square.dxf");
+    PicturePoint start{}, end{};
+    ASSERT_TRUE(PathMarks(plines, FitPreview(plines, 400, 300), start, end));
+    ASSERT_EQ(start.x, end.x);
+    ASSERT_EQ(start.y, end.y);
+    ExpectRingAroundDot(png, start);
+
+    // An open path keeps two dots of one size.
+    const std::vector<Polyline> open = {Polyline{{{0, 0, 0}, {100, 0, 0}, {100, 75, 0}}}};
+    const Pixels pixels = Draw(open, Size(400, 300, false));
+    ASSERT_TRUE(PathMarks(open, FitPreview(open, 400, 300), start, end));
+    EXPECT_EQ(0, Distance(kEndMarkColour, pixels.At(end.x, end.y)));
+    EXPECT_NE(0, Distance(kEndMarkColour, pixels.At(end.x - kMarkRadius - 2, end.y)));
+}
+
+// The legend keeps clear of the ring too, not only of a dot's radius: a closed path starts
+// below the top left corner, at each distance from where the legend would go, with its lines
+// leaving away from that corner. Wherever the legend goes, the ring shows whole.
+TEST(Render, TheLegendKeepsClearOfTheRing) {
+    for (int step = 0; step <= 40; ++step) {
+        const double y = 284 - step * 0.5;  // the start, from under the legend downwards
+        // Out right and back below, up through the middle to the top, down and back round.
+        const std::vector<Polyline> closed = {Polyline{{{20, y, 0},
+                                                        {180, y, 0},
+                                                        {180, 295, 0},
+                                                        {220, 295, 0},
+                                                        {220, y, 0},
+                                                        {380, y, 0},
+                                                        {380, 5, 0},
+                                                        {20, 5, 0},
+                                                        {20, y, 0}}}};
+        SCOPED_TRACE(y);
+        const Pixels pixels = Draw(closed, Size(400, 300, true));
+        PicturePoint start{}, end{};
+        ASSERT_TRUE(PathMarks(closed, FitPreview(closed, 400, 300), start, end));
+        ExpectRingAroundDot(pixels, start);
+    }
 }
 
 TEST(Render, BadInputsAndOptions) {
