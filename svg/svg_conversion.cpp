@@ -8,17 +8,6 @@
 #include "pattern/file_names.h"
 #include "whole/whole_record.h"
 
-namespace {
-
-int Fail(WholeResult& result, FailureCode code, const std::string& message, long line = 0) {
-    result.failure = MakeFailure(code, message);
-    result.failure.line = line;
-    result.path.clear();
-    return -1;
-}
-
-}  // namespace
-
 int ConvertSvgMemory(const char* data, std::size_t size, const WholeOptions& options,
                      WholeResult& result, const SvgLimits& limits) {
     result = WholeResult();
@@ -30,7 +19,7 @@ int ConvertSvgMemory(const char* data, std::size_t size, const WholeOptions& opt
     const bool read = ReadSvgDrawing(data, size, bounds, drawing, message, line);
     result.skipped = std::move(drawing.skipped);
     result.entities = drawing.placed;
-    if (!read) return Fail(result, FailureCode::kEntity, message, line);
+    if (!read) return FailWhole(result, FailureCode::kEntity, message, line);
     return ConvertWholeShapes(drawing.shapes, options, result);
 }
 
@@ -48,8 +37,8 @@ int ConvertSvgStream(std::FILE* file, const WholeOptions& options, WholeResult& 
     if (std::ferror(file) != 0) {
         const int error = errno;
         result = WholeResult();
-        Fail(result, FailureCode::kCannotRead,
-             "cannot read the drawing: " + std::string(std::strerror(error)));
+        FailWhole(result, FailureCode::kCannotRead,
+                  "cannot read the drawing: " + std::string(std::strerror(error)));
         result.failure.syserror = error;
         return -1;
     }

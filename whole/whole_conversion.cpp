@@ -10,14 +10,14 @@
 #include "drawing/drawing_reader.h"
 #include "dxf/placement.h"
 
-namespace {
-
-int Fail(WholeResult& result, FailureCode code, const std::string& message, long line = 0) {
+int FailWhole(WholeResult& result, FailureCode code, const std::string& message, long line) {
     result.failure = MakeFailure(code, message);
     result.failure.line = line;
     result.path.clear();
     return -1;
 }
+
+namespace {
 
 // Flattens each curved shape into one piece; false when the points would pass the cap.
 bool FlattenShapes(std::vector<Shape>& shapes, double tolerance, std::size_t& budget,
@@ -97,7 +97,7 @@ int ConvertWholeDrawing(std::FILE* file, const WholeOptions& options, WholeResul
     result.hidden = collector.hidden();
     result.paperspace = context.paperspace;
     result.cutshort = !context.eofline;
-    if (read != 0) return Fail(result, FailureCode::kEntity, error.message, error.line);
+    if (read != 0) return FailWhole(result, FailureCode::kEntity, error.message, error.line);
 
     WholeShapes shapes;
     shapes.pieces = std::move(collector.pieces());
@@ -111,7 +111,7 @@ int ConvertWholeShapes(WholeShapes& shapes, const WholeOptions& options, WholeRe
     PieceTable pieces = std::move(shapes.pieces);
     std::vector<Shape>& curved = shapes.curved;
     if (pieces.empty() && curved.empty())
-        return Fail(result, FailureCode::kNoPath, NothingToStitch(result, ""));
+        return FailWhole(result, FailureCode::kNoPath, NothingToStitch(result, ""));
 
     // The tolerance follows the size of the drawing; the box around the control polygons is
     // close enough to it for that.
@@ -119,15 +119,16 @@ int ConvertWholeShapes(WholeShapes& shapes, const WholeOptions& options, WholeRe
     double tolerance = options.tolerance;
     if (!(tolerance > 0.0)) tolerance = size > 0.0 ? size * options.relativetolerance : 1e-9;
     if (!std::isfinite(tolerance))
-        return Fail(result, FailureCode::kNotFinite, "the drawing's coordinates are out of range");
+        return FailWhole(result, FailureCode::kNotFinite,
+                         "the drawing's coordinates are out of range");
     result.tolerance = tolerance;
 
     std::size_t budget = options.maxpoints;
     budget -= std::min(budget, pieces.points().size());
     if (budget == 0 || !FlattenShapes(curved, tolerance, budget, pieces)) {
-        return Fail(result, FailureCode::kEntity,
-                    "the drawing needs more than " + std::to_string(options.maxpoints) +
-                        " points (lower the precision with a larger tolerance)");
+        return FailWhole(result, FailureCode::kEntity,
+                         "the drawing needs more than " + std::to_string(options.maxpoints) +
+                             " points (lower the precision with a larger tolerance)");
     }
 
     // Size and position by the default conversion's rules, applied to the whole drawing
@@ -136,11 +137,12 @@ int ConvertWholeShapes(WholeShapes& shapes, const WholeOptions& options, WholeRe
     // drawing far from the origin keeps its digits instead of losing them to the scale.
     const Extent box = BoxOf(pieces);
     if (!std::isfinite(box.maxx - box.minx) || !std::isfinite(box.maxy - box.miny))
-        return Fail(result, FailureCode::kNotFinite, "the drawing's coordinates are out of range");
+        return FailWhole(result, FailureCode::kNotFinite,
+                         "the drawing's coordinates are out of range");
     double factor = 1.0;
     const bool scaled = SizeRuleFactor(box, factor);
     if (scaled && !std::isfinite(factor))
-        return Fail(result, FailureCode::kNotFinite, "the drawing is too small to be scaled");
+        return FailWhole(result, FailureCode::kNotFinite, "the drawing is too small to be scaled");
     for (PlanePoint& p : pieces.points()) {
         p.x -= box.minx;
         p.y -= box.miny;
@@ -162,8 +164,8 @@ int ConvertWholeShapes(WholeShapes& shapes, const WholeOptions& options, WholeRe
         return last - first < 2 ? first : last;
     });
     if (pieces.empty())
-        return Fail(result, FailureCode::kNoPath,
-                    NothingToStitch(result, "every curve has zero length"));
+        return FailWhole(result, FailureCode::kNoPath,
+                         NothingToStitch(result, "every curve has zero length"));
     result.scale = scaled ? factor : 1.0;
 
     RouteOptions route;
@@ -175,7 +177,7 @@ int ConvertWholeShapes(WholeShapes& shapes, const WholeOptions& options, WholeRe
     result.path = std::move(routed.path);
     result.stats = routed.stats;
     if (result.path.size() < 2)
-        return Fail(result, FailureCode::kNoPath, "nothing to stitch: the route is empty");
+        return FailWhole(result, FailureCode::kNoPath, "nothing to stitch: the route is empty");
     return 0;
 }
 
@@ -189,8 +191,8 @@ int ConvertWholeFileWith(WholeStreamReader read, const std::string& path,
     if (!file) {
         const int error = errno;
         result = WholeResult();
-        Fail(result, FailureCode::kCannotOpen,
-             "cannot open the drawing: " + std::string(std::strerror(error)));
+        FailWhole(result, FailureCode::kCannotOpen,
+                  "cannot open the drawing: " + std::string(std::strerror(error)));
         result.failure.syserror = error;
         return -1;
     }
@@ -204,7 +206,7 @@ int ConvertWholeMemory(const void* data, std::size_t size, const WholeOptions& o
     std::FILE* file = OpenMemoryStream(data, size);
     if (!file) {
         result = WholeResult();
-        return Fail(result, FailureCode::kCannotOpen, "cannot read the drawing from memory");
+        return FailWhole(result, FailureCode::kCannotOpen, "cannot read the drawing from memory");
     }
     const int status = ConvertWholeDrawing(file, options, result);
     std::fclose(file);

@@ -54,6 +54,10 @@ struct WholeResult {
     bool ok() const { return failure.ok(); }
 };
 
+// Sets result's failure (code, message, the line where it was found, 0: no one line) and
+// drops any path; returns -1, for the reader that found the fault to return.
+int FailWhole(WholeResult& result, FailureCode code, const std::string& message, long line = 0);
+
 // 0 and a path, or -1 with result.error set (unreadable drawing, a bound exceeded, or
 // nothing to stitch).
 int ConvertWholeDrawing(std::FILE* file, const WholeOptions& options, WholeResult& result);
