@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "pattern/file_names.h"
@@ -36,11 +35,7 @@ int ConvertSvgStream(std::FILE* file, const WholeOptions& options, WholeResult& 
     }
     if (std::ferror(file) != 0) {
         const int error = errno;
-        result = WholeResult();
-        FailWhole(result, FailureCode::kCannotRead,
-                  "cannot read the drawing: " + std::string(std::strerror(error)));
-        result.failure.syserror = error;
-        return -1;
+        return FailWholeSystem(result, FailureCode::kCannotRead, "cannot read the drawing", error);
     }
     return ConvertSvgMemory(data.data(), data.size(), options, result, limits);
 }

@@ -17,6 +17,13 @@ int FailWhole(WholeResult& result, FailureCode code, const std::string& message,
     return -1;
 }
 
+int FailWholeSystem(WholeResult& result, FailureCode code, const std::string& what, int error) {
+    result = WholeResult();
+    FailWhole(result, code, what + ": " + std::strerror(error));
+    result.failure.syserror = error;
+    return -1;
+}
+
 namespace {
 
 // Flattens each curved shape into one piece; false when the points would pass the cap.
@@ -190,11 +197,7 @@ int ConvertWholeFileWith(WholeStreamReader read, const std::string& path,
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         const int error = errno;
-        result = WholeResult();
-        FailWhole(result, FailureCode::kCannotOpen,
-                  "cannot open the drawing: " + std::string(std::strerror(error)));
-        result.failure.syserror = error;
-        return -1;
+        return FailWholeSystem(result, FailureCode::kCannotOpen, "cannot open the drawing", error);
     }
     const int status = read(file, options, result);
     std::fclose(file);

@@ -58,6 +58,11 @@ struct WholeResult {
 // drops any path; returns -1, for the reader that found the fault to return.
 int FailWhole(WholeResult& result, FailureCode code, const std::string& message, long line = 0);
 
+// The same for a drawing that could not be opened or read: result starts afresh, and its
+// failure says what (e.g. "cannot read the drawing") with the system's reason and keeps the
+// error number.
+int FailWholeSystem(WholeResult& result, FailureCode code, const std::string& what, int error);
+
 // 0 and a path, or -1 with result.error set (unreadable drawing, a bound exceeded, or
 // nothing to stitch).
 int ConvertWholeDrawing(std::FILE* file, const WholeOptions& options, WholeResult& result);
