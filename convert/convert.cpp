@@ -141,6 +141,10 @@ Conversion Convert(const ConvertInput& input, const ConversionOptions& options) 
     return conversion;
 }
 
+bool IsDrawingName(const std::string& name) {
+    return HasExtensionNoCase(name, ".dxf") || IsSvgName(name);
+}
+
 std::string DescribeFigures(const Conversion& conversion) {
     if (!conversion.whole() || conversion.failure.failed()) return std::string();
     return DescribeWholeFigures(conversion.figures.route, conversion.figures.skipped);

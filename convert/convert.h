@@ -117,6 +117,9 @@ Conversion Convert(const ConvertInput& input, const ConversionOptions& options);
 // in memory that start (after white space and a byte order mark) with '<'.
 bool IsSvgInput(const ConvertInput& input);
 
+// True for a file name ending in ".dxf" or ".svg" in any letter case: a drawing Convert reads.
+bool IsDrawingName(const std::string& name);
+
 // "whole drawing: 3 runs, 1 jump, stitched 120.50, jumps 14.25, retraced 8.00; left out:
 // 12 TEXT" for a whole-drawing conversion that gave a path; empty otherwise.
 std::string DescribeFigures(const Conversion& conversion);
