@@ -23,6 +23,7 @@ class TestDialogHook;
 
 #include "app/vov_app.h"
 #include "support/temp_dir.h"
+#include "ui/terminal_trace.h"
 
 std::string DescribeDialog(wxDialog* dialog);
 
@@ -93,6 +94,16 @@ protected:
 
 private:
     SeenDialog* seen_;
+};
+
+// Shows the program's trace on standard output while it lives; the program shows none unless
+// asked.
+class TraceShown {
+public:
+    TraceShown() { ShowTraceOnTerminal(true); }
+    ~TraceShown() { ShowTraceOnTerminal(false); }
+    TraceShown(const TraceShown&) = delete;
+    TraceShown& operator=(const TraceShown&) = delete;
 };
 
 // Deletes the current application object and creates a fresh VOVApp (not yet started).
