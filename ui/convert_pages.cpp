@@ -3,7 +3,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
-#include <wx/config.h>
 #include <wx/dirctrl.h>
 #include <wx/gauge.h>
 #include <wx/listbox.h>
@@ -16,6 +15,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "ui/folders.h"
 #include "ui/main_frame.h"
 #include "ui/window_ids.h"
 
@@ -35,19 +35,13 @@ wxTextCtrl* BuildTextPage(wxPanel* page, const wxString& title, wxWindowID texti
     return text;
 }
 
-constexpr char kWholeKey[] = "/Conversion/WholeDrawing";
-constexpr char kRetraceKey[] = "/Conversion/Retrace";
-
 // A check box showing a remembered choice and remembering every change of it.
 wxCheckBox* RememberedCheckBox(wxWindow* parent, wxWindowID id, const wxString& label,
                                const char* key, bool fallback) {
     auto* box = new wxCheckBox(parent, id, label);
-    bool value = fallback;
-    wxConfigBase::Get()->Read(key, &value, fallback);
-    box->SetValue(value);
+    box->SetValue(RememberedChoice(key, fallback));
     box->Bind(wxEVT_CHECKBOX, [key](wxCommandEvent& event) {
-        wxConfigBase::Get()->Write(key, event.IsChecked());
-        wxConfigBase::Get()->Flush();
+        RememberChoice(key, event.IsChecked());
         event.Skip();
     });
     return box;
@@ -83,10 +77,10 @@ ConvertPage1::ConvertPage1(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
     // of their labels (which the toolkit reported on every layout).
     options = new wxBoxSizer(wxHORIZONTAL);
     sizer->Add(options, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
-    wholedrawing =
-        RememberedCheckBox(this, ID_WHOLEDRAWING, "Stitch the whole drawing", kWholeKey, false);
+    wholedrawing = RememberedCheckBox(this, ID_WHOLEDRAWING, "Stitch the whole drawing",
+                                      kWholeDrawingChoice, false);
     retrace = RememberedCheckBox(this, ID_RETRACE, "Stitch back along lines instead of jumping",
-                                 kRetraceKey, true);
+                                 kRetraceChoice, true);
     options->Add(wholedrawing, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 15);
     options->Add(retrace, 0, wxALIGN_CENTER_VERTICAL);
     // The option box is never shown and never laid out; it only carries the two choices.

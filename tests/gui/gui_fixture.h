@@ -146,6 +146,8 @@ protected:
     // The user's configuration and state folders of this test (XDG_CONFIG_HOME and
     // XDG_STATE_HOME point below it).
     const std::string& UserDirs() const { return userdirs_->path(); }
+    // The test's home folder (HOME points there), empty at the start.
+    std::string Home() const { return userdirs_->path() + "/home"; }
     // A new directory below the scratch directory.
     std::string MakeDir(const std::string& name) const;
 
@@ -154,6 +156,7 @@ protected:
 private:
     std::unique_ptr<TempDir> workdir_;
     std::unique_ptr<TempDir> userdirs_;
+    std::optional<std::string> oldhome_;
     std::string oldcwd_;
 };
 
