@@ -12,7 +12,6 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
