@@ -16,6 +16,7 @@
 #include "ui/find_window.h"
 #include "ui/folders.h"
 #include "ui/main_frame.h"
+#include "ui/terminal_trace.h"
 #include "ui/window_ids.h"
 #include "ui/wx_text.h"
 
@@ -48,7 +49,7 @@ void StartTreeAt(long id, const std::string& remembered) {
 
 }  // namespace
 
-VOVApp::VOVApp() { std::printf("VOVApp::VOVApp()\n"); }
+VOVApp::VOVApp() { TraceLine("VOVApp::VOVApp()"); }
 
 VOVApp::~VOVApp() {
     // The timer outlives the main window (its owner); stopping it here keeps a late tick
@@ -57,7 +58,7 @@ VOVApp::~VOVApp() {
 }
 
 bool VOVApp::OnInit() {
-    std::printf("VOVApp::OnInit()\n");
+    TraceLine("VOVApp::OnInit()");
     simulating = false;
 
     mainframe = new MainFrame(nullptr, wxID_ANY, kWindowTitle, wxDefaultPosition, wxSize(900, 500),
@@ -66,6 +67,7 @@ bool VOVApp::OnInit() {
 
     mainnotebook = Find<wxNotebook>(ID_MAINNOTEBOOK);
     if (!mainnotebook) {
+        // The program ends here: the reason is shown whether or not the trace was asked for.
         std::printf("Unable to find mainnotebook\n");
         return false;
     }
@@ -76,7 +78,7 @@ bool VOVApp::OnInit() {
     logpath = LogPath();
     logfile = std::fopen(logpath.c_str(), "w");
     if (!logfile) {
-        std::printf("Unable create log file\n");
+        std::printf("Unable create log file\n");  // the program ends: said in any case
         return false;
     }
 

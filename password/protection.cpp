@@ -19,6 +19,7 @@
 #include "ui/find_window.h"
 #include "ui/folders.h"
 #include "ui/main_frame.h"
+#include "ui/terminal_trace.h"
 #include "ui/window_ids.h"
 #include "ui/wx_text.h"
 
@@ -66,7 +67,7 @@ int VOVApp::SetPatternPassword(const std::string& infilename, const std::string&
     auto onwrongmagic = [](const std::string& message) {
         if (auto* status = Find<wxTextCtrl>(ID_CONVERTSTATUS)) status->AppendText(ToWx(message));
     };
-    return ::SetPatternPassword(infilename, outfilename, secret, logfile, StdoutTrace(),
+    return ::SetPatternPassword(infilename, outfilename, secret, logfile, TerminalTrace(),
                                 onwrongmagic)
         .status();
 }
@@ -76,8 +77,7 @@ void VOVApp::OnPasswordDirControlSelChanged(wxTreeEvent& /*event*/) {
     std::fprintf(logfile, "VOVApp::OnPasswordDirControlSelChanged()\n");
     auto* tree = Find<wxGenericDirCtrl>(ID_PASSWORDDIRCONTROL);
     if (!tree) {
-        std::printf(
-            "VOVApp::OnPasswordDirControlSelChanged() Unable to find ID_PASSWORDDIRCONTROL\n");
+        TraceLine("VOVApp::OnPasswordDirControlSelChanged() Unable to find ID_PASSWORDDIRCONTROL");
         return;
     }
     passworddir = FromWx(tree->GetPath());
@@ -85,7 +85,7 @@ void VOVApp::OnPasswordDirControlSelChanged(wxTreeEvent& /*event*/) {
     auto* list = Find<wxListBox>(ID_PASSWORDFILELIST);
     if (!list) return;
     if (FillFileList(*list, passworddir, {".pvp"}, logfile) != 0) {
-        std::printf("Couldn't open directory\n");
+        TraceLine("Couldn't open directory");
         return;
     }
     std::fprintf(logfile, "OnPasswordDirControlSelChanged() has completed\n");
@@ -120,7 +120,7 @@ void VOVApp::PasswordProtect() {
         ConfirmedPasswordDialog dialog(mainframe, "Please enter a password for the pattern(s)",
                                        wxGetPasswordFromUserPromptStr, kPasswordDialogStyle);
         if (dialog.ShowModal() == wxID_CANCEL) {
-            std::printf("VOVApp::PasswordProtect() User canceled password protection\n");
+            TraceLine("VOVApp::PasswordProtect() User canceled password protection");
             return;
         }
         password = FromWx(dialog.GetValue());

@@ -3,7 +3,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
-#include <wx/config.h>
 #include <wx/dirctrl.h>
 #include <wx/gauge.h>
 #include <wx/listbox.h>
@@ -16,6 +15,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
+#include "ui/folders.h"
 #include "ui/main_frame.h"
 #include "ui/window_ids.h"
 
@@ -35,28 +37,26 @@ wxTextCtrl* BuildTextPage(wxPanel* page, const wxString& title, wxWindowID texti
     return text;
 }
 
-constexpr char kWholeKey[] = "/Conversion/WholeDrawing";
-constexpr char kRetraceKey[] = "/Conversion/Retrace";
-
 // A check box showing a remembered choice and remembering every change of it.
 wxCheckBox* RememberedCheckBox(wxWindow* parent, wxWindowID id, const wxString& label,
                                const char* key, bool fallback) {
     auto* box = new wxCheckBox(parent, id, label);
-    bool value = fallback;
-    wxConfigBase::Get()->Read(key, &value, fallback);
-    box->SetValue(value);
+    box->SetValue(RememberedChoice(key, fallback));
     box->Bind(wxEVT_CHECKBOX, [key](wxCommandEvent& event) {
-        wxConfigBase::Get()->Write(key, event.IsChecked());
-        wxConfigBase::Get()->Flush();
+        RememberChoice(key, event.IsChecked());
         event.Skip();
     });
     return box;
 }
 
 // Where the patterns of the batch are written, shown on the status and confirmation pages.
+// A long folder shows with an ellipsis in its middle rather than widening the page: the
+// label needs no more than its title and a few letters.
 wxStaticText* OutputFolderLabel(wxWindow* parent, wxWindowID id) {
-    return new wxStaticText(parent, id, "Output folder:", wxDefaultPosition, wxDefaultSize,
-                            wxST_ELLIPSIZE_MIDDLE);
+    auto* label = new wxStaticText(parent, id, "Output folder:", wxDefaultPosition, wxDefaultSize,
+                                   wxST_ELLIPSIZE_MIDDLE);
+    label->SetMinSize(wxSize(label->GetTextExtent("Output folder: /...folder").x, -1));
+    return label;
 }
 
 }  // namespace
@@ -83,10 +83,10 @@ ConvertPage1::ConvertPage1(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
     // of their labels (which the toolkit reported on every layout).
     options = new wxBoxSizer(wxHORIZONTAL);
     sizer->Add(options, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
-    wholedrawing =
-        RememberedCheckBox(this, ID_WHOLEDRAWING, "Stitch the whole drawing", kWholeKey, false);
+    wholedrawing = RememberedCheckBox(this, ID_WHOLEDRAWING, "Stitch the whole drawing",
+                                      kWholeDrawingChoice, false);
     retrace = RememberedCheckBox(this, ID_RETRACE, "Stitch back along lines instead of jumping",
-                                 kRetraceKey, true);
+                                 kRetraceChoice, true);
     options->Add(wholedrawing, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 15);
     options->Add(retrace, 0, wxALIGN_CENTER_VERTICAL);
     // The option box is never shown and never laid out; it only carries the two choices.
@@ -111,7 +111,11 @@ ConvertPage2::ConvertPage2(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
                            wxGA_HORIZONTAL | wxGA_SMOOTH);
     progressrow->Add(progress, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     count = new wxStaticText(box, ID_CONVERTCOUNT, wxEmptyString);
-    count->SetMinSize(wxSize(count->GetTextExtent("File 00000 of 00000").x, -1));
+    // As wide as the widest count it shows, in a batch and after it, so that a new count
+    // never runs under the button beside it.
+    count->SetMinSize(wxSize(std::max(count->GetTextExtent("File 00000 of 00000").x,
+                                      count->GetTextExtent("00000 of 00000 files done").x),
+                             -1));
     progressrow->Add(count, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     stop = new wxButton(box, ID_STOPBATCH, "Stop");
     stop->Disable();
@@ -166,7 +170,12 @@ ConvertPage3::ConvertPage3(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
                                  wxDefaultSize, wxTE_PROCESS_ENTER);
     patternname->SetMinSize(wxSize(patternname->GetTextExtent(wxString('M', 18)).x, -1));
     controls->Add(patternname, 0, wxEXPAND | wxALL, 5);
-    namehint = new wxStaticText(box, ID_NAMEHINT, wxEmptyString);
+    // The hint shows the name as it will be cut; a name of wide letters is longer than the
+    // column, so its lines end in an ellipsis rather than widening the column over the
+    // preview (the whole hint is its tool tip).
+    namehint = new wxStaticText(box, ID_NAMEHINT, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                wxST_ELLIPSIZE_END);
+    namehint->SetMinSize(wxSize(patternname->GetMinSize().x, -1));
     controls->Add(namehint, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
     completed = new wxStaticText(box, ID_COMPLETED, "Completed:");
     controls->Add(completed, 0, entry, 5);

@@ -5,6 +5,7 @@
 #include <wx/stattext.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -38,10 +39,46 @@ const char* KeyOf(FolderKind kind) {
     return "/Folders/Output";
 }
 
-std::unique_ptr<wxFileConfig> OpenConfig() {
-    return std::make_unique<wxFileConfig>("pvconv", wxEmptyString,
-                                          ToWx(ConfigFolder() + "/pvconv.conf"), wxEmptyString,
+std::unique_ptr<wxFileConfig> OpenConfigFile(const std::string& path) {
+    return std::make_unique<wxFileConfig>("pvconv", wxEmptyString, ToWx(path), wxEmptyString,
                                           wxCONFIG_USE_LOCAL_FILE);
+}
+
+std::unique_ptr<wxFileConfig> OpenConfig() {
+    return OpenConfigFile(ConfigFolder() + "/pvconv.conf");
+}
+
+// The choices earlier versions kept in ~/.pvconv; nothing else was ever kept there.
+constexpr const char* kOldChoices[] = {kWholeDrawingChoice, kRetraceChoice};
+
+std::string OldSettingsPath() {
+    const char* home = std::getenv("HOME");
+    return home && *home ? std::string(home) + "/.pvconv" : std::string();
+}
+
+// Moves the choices of ~/.pvconv into the configuration file, where a choice made since
+// wins. The old file goes only once the new one holds them, and only when nothing else is
+// left in it; while the new one cannot be written, the old one stays and is read instead.
+void MoveOldChoices() {
+    const std::string oldpath = OldSettingsPath();
+    if (oldpath.empty() || KindOfInput(oldpath) != InputKind::kRegular) return;
+    if (!MakeFolders(ConfigFolder())) return;
+    const std::unique_ptr<wxFileConfig> old = OpenConfigFile(oldpath);
+    const std::unique_ptr<wxFileConfig> config = OpenConfig();
+    for (const char* key : kOldChoices) {
+        bool value = false;
+        if (old->Read(key, &value) && !config->HasEntry(key)) config->Write(key, value);
+    }
+    if (!config->Flush()) return;
+    for (const char* key : kOldChoices) {
+        if (old->HasEntry(key)) old->DeleteEntry(key);
+    }
+    if (old->GetNumberOfEntries(true) == 0) {
+        old->DisableAutoSave();
+        std::remove(oldpath.c_str());
+    } else {
+        old->Flush();
+    }
 }
 
 }  // namespace
@@ -79,6 +116,25 @@ void RememberFolder(FolderKind kind, const std::string& path) {
     if (path.empty() || !MakeFolders(ConfigFolder())) return;
     const std::unique_ptr<wxFileConfig> config = OpenConfig();
     config->Write(KeyOf(kind), ToWx(path));
+    config->Flush();
+}
+
+bool RememberedChoice(const std::string& key, bool fallback) {
+    MoveOldChoices();
+    bool value = fallback;
+    if (OpenConfig()->Read(ToWx(key), &value)) return value;
+    // Still in the old file when it could not be moved.
+    const std::string oldpath = OldSettingsPath();
+    if (!oldpath.empty() && KindOfInput(oldpath) == InputKind::kRegular) {
+        OpenConfigFile(oldpath)->Read(ToWx(key), &value);
+    }
+    return value;
+}
+
+void RememberChoice(const std::string& key, bool value) {
+    if (!MakeFolders(ConfigFolder())) return;
+    const std::unique_ptr<wxFileConfig> config = OpenConfig();
+    config->Write(ToWx(key), value);
     config->Flush();
 }
 

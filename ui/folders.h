@@ -25,5 +25,13 @@ enum class FolderKind { kConvert, kPassword, kOutput };
 std::string LastFolder(FolderKind kind);
 void RememberFolder(FolderKind kind, const std::string& path);
 
+// A yes/no choice kept between runs (the conversion page's check boxes), by its key, such as
+// "/Conversion/WholeDrawing"; fallback when none is kept. Choices that earlier versions kept
+// in ~/.pvconv are moved into the configuration file on the first read.
+bool RememberedChoice(const std::string& key, bool fallback);
+inline constexpr char kWholeDrawingChoice[] = "/Conversion/WholeDrawing";
+inline constexpr char kRetraceChoice[] = "/Conversion/Retrace";
+void RememberChoice(const std::string& key, bool value);
+
 // Shows the output folder on the conversion and confirmation pages.
 void ShowOutputFolder(const std::string& path);

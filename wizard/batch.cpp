@@ -20,6 +20,7 @@
 #include "ui/find_window.h"
 #include "ui/folders.h"
 #include "ui/main_frame.h"
+#include "ui/terminal_trace.h"
 #include "ui/window_ids.h"
 #include "ui/wx_text.h"
 #include "whole/whole_record.h"
@@ -138,7 +139,7 @@ void VOVApp::TimerStep() {
 
 void VOVApp::ConvertNextFile() {
     const std::string file = filestoconvert.front();
-    std::printf("convertpage2, filestoconvert.size()>0\n");
+    TraceLine("convertpage2, filestoconvert.size()>0");
     auto* statusbar = Find<wxStatusBar>(ID_STATUSBAR);
     if (!statusbar) return;
     auto* status = Find<wxTextCtrl>(ID_CONVERTSTATUS);
@@ -155,6 +156,7 @@ void VOVApp::ConvertNextFile() {
     status->Update();
 
     DxfLib record;
+    record.trace = TerminalTrace();
     ConversionResult result;
     auto* whole = Find<wxCheckBox>(ID_WHOLEDRAWING);
     // An SVG drawing has no other conversion than the whole-drawing one.
@@ -193,8 +195,8 @@ void VOVApp::ConvertNextFile() {
     }
     status->AppendText(OutcomeStatusText(result.outcome));
     if (OutcomeKeepsRecord(result.outcome)) conversions.push_back(std::move(record));
-    std::printf("done with: %s\n", file.c_str());
-    std::fflush(stdout);
+    TraceLine("done with: " + file);
+    if (TraceOnTerminal()) std::fflush(stdout);
 
     filestoconvert.erase(filestoconvert.begin());
     if (!filestoconvert.empty()) {

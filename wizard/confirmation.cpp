@@ -190,7 +190,9 @@ void VOVApp::UpdateNameHint() {
     auto* hint = Find<wxStaticText>(ID_NAMEHINT);
     auto* namefield = Find<wxTextCtrl>(ID_PATTERNNAME);
     if (!hint || !namefield) return;
-    hint->SetLabel(ToWx(PatternNameHint(FromWx(namefield->GetValue()))));
+    const wxString text = ToWx(PatternNameHint(FromWx(namefield->GetValue())));
+    hint->SetLabel(text);
+    hint->SetToolTip(text);
     if (auto* page = Find<wxWindow>(ID_CONVERTPAGE3)) page->Layout();
 }
 

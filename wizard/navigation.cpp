@@ -14,6 +14,7 @@
 #include "ui/convert_pages.h"
 #include "ui/find_window.h"
 #include "ui/main_frame.h"
+#include "ui/terminal_trace.h"
 #include "ui/window_ids.h"
 
 namespace {
@@ -35,7 +36,7 @@ void VOVApp::ShowPage(int page) {
     if (!wizard.pagepanel) {
         wizard.pagepanel = Find<wxPanel>(ID_PAGEPANEL);
         if (!wizard.pagepanel) {
-            std::printf("Unable to find pagepanel, aborting\n");
+            TraceLine("Unable to find pagepanel, aborting");
             return;
         }
     }
@@ -47,7 +48,7 @@ void VOVApp::ShowPage(int page) {
 
     auto* next = Find<wxButton>(ID_NEXT);
     if (!next) {
-        std::printf("Unable to find next button\n");
+        TraceLine("Unable to find next button");
         return;
     }
     next->Enable(true);
@@ -61,7 +62,7 @@ void VOVApp::ShowPage(int page) {
                                         wxTAB_TRAVERSAL);
         auto* option = Find<wxComboBox>(ID_CONVERTOPTION);
         if (!option) {
-            std::printf("Unable to find comboconvertoption\n");
+            TraceLine("Unable to find comboconvertoption");
             return;
         }
         option->Append("Convert All");
@@ -135,7 +136,7 @@ void VOVApp::ShowPage(int page) {
             shown = wizard.page4;
             break;
         default:
-            std::printf("Unable to find page to show\n");
+            TraceLine("Unable to find page to show");
             return;
     }
     if (shown) shown->Show();

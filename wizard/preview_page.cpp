@@ -18,6 +18,7 @@
 #include "app/vov_app.h"
 #include "pattern/preview.h"
 #include "ui/find_window.h"
+#include "ui/terminal_trace.h"
 #include "ui/window_ids.h"
 #include "wizard/path_preview.h"
 
@@ -141,7 +142,7 @@ void VOVApp::OnPreviewPaint(wxPaintEvent& event) {
 }
 
 void VOVApp::OnConvertSimulatePathClick(wxCommandEvent& /*event*/) {
-    std::printf("VOVApp::OnConvertSimulatePathClick()  Starting simulation\n");
+    TraceLine("VOVApp::OnConvertSimulatePathClick()  Starting simulation");
     simposition = 0;
     simulating = true;
     ShowPauseState(false);
@@ -161,7 +162,7 @@ void VOVApp::ShowPauseState(bool paused) {
 }
 
 void VOVApp::OnConvertReverseOrder(wxCommandEvent& /*event*/) {
-    std::printf("VOVApp::OnConvertReverseOrder()\n");
+    TraceLine("VOVApp::OnConvertReverseOrder()");
     simposition = 0;
     if (conversions.empty() || conversions.front().plines.empty()) return;
     std::vector<Point>& path = conversions.front().plines.front().ps;

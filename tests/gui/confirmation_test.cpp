@@ -331,6 +331,7 @@ TEST_F(ConfirmationTest, ShowingThePageAlreadyShownResetsNothing) {
 }
 
 TEST_F(ConfirmationTest, AnUnknownPageLeavesNoPageShown) {
+    const TraceShown trace;
     testing::internal::CaptureStdout();
     app->ShowPage(4242);
     std::fflush(stdout);

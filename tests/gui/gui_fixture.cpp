@@ -260,11 +260,23 @@ void ScratchTest::SetUp() {
     userdirs_ = std::make_unique<TempDir>();
     setenv("XDG_CONFIG_HOME", (userdirs_->path() + "/config").c_str(), 1);
     setenv("XDG_STATE_HOME", (userdirs_->path() + "/state").c_str(), 1);
+    // A home folder of its own too: settings of earlier versions are read from there and
+    // moved, and the tester's own must stay where they are.
+    const char* home = std::getenv("HOME");
+    oldhome_ = home ? std::optional<std::string>(home) : std::nullopt;
+    const std::string testhome = userdirs_->path() + "/home";
+    mkdir(testhome.c_str(), 0700);
+    setenv("HOME", testhome.c_str(), 1);
 }
 
 void ScratchTest::TearDown() {
     DestroyApplication(app);
     app = nullptr;
+    if (oldhome_) {
+        setenv("HOME", oldhome_->c_str(), 1);
+    } else {
+        unsetenv("HOME");
+    }
     if (!oldcwd_.empty() && chdir(oldcwd_.c_str()) != 0) ADD_FAILURE() << "chdir back";
 }
 

@@ -23,6 +23,7 @@ class TestDialogHook;
 
 #include "app/vov_app.h"
 #include "support/temp_dir.h"
+#include "ui/terminal_trace.h"
 
 std::string DescribeDialog(wxDialog* dialog);
 
@@ -95,6 +96,16 @@ private:
     SeenDialog* seen_;
 };
 
+// Shows the program's trace on standard output while it lives; the program shows none unless
+// asked.
+class TraceShown {
+public:
+    TraceShown() { ShowTraceOnTerminal(true); }
+    ~TraceShown() { ShowTraceOnTerminal(false); }
+    TraceShown(const TraceShown&) = delete;
+    TraceShown& operator=(const TraceShown&) = delete;
+};
+
 // Deletes the current application object and creates a fresh VOVApp (not yet started).
 VOVApp* CreateApplication();
 // Stops the timer, destroys the windows, closes the log and deletes the application.
@@ -135,6 +146,8 @@ protected:
     // The user's configuration and state folders of this test (XDG_CONFIG_HOME and
     // XDG_STATE_HOME point below it).
     const std::string& UserDirs() const { return userdirs_->path(); }
+    // The test's home folder (HOME points there), empty at the start.
+    std::string Home() const { return userdirs_->path() + "/home"; }
     // A new directory below the scratch directory.
     std::string MakeDir(const std::string& name) const;
 
@@ -143,6 +156,7 @@ protected:
 private:
     std::unique_ptr<TempDir> workdir_;
     std::unique_ptr<TempDir> userdirs_;
+    std::optional<std::string> oldhome_;
     std::string oldcwd_;
 };
 

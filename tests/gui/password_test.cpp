@@ -110,6 +110,7 @@ TEST_F(PasswordTest, ProtectSelectedWithNothingSelectedAsksForNoPassword) {
 TEST_F(PasswordTest, CancellingThePasswordWritesNothing) {
     ListPatterns();
     SeenDialog dialog;
+    const TraceShown trace;
     testing::internal::CaptureStdout();
     wxTEST_DIALOG(ClickButton(ID_PASSWORDPROTECTALL),
                   ExpectPassword(kPassword, wxID_CANCEL, &dialog));

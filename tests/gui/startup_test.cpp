@@ -186,19 +186,27 @@ TEST_F(ScratchTest, StartUpPrintsNoToolkitCriticalWarning) {
     }
 }
 
+// The reason the program ends is said whether or not the trace was asked for.
 TEST_F(ScratchTest, StartUpWithoutALogFileShowsNoWindowAndFails) {
     MakeDir("pvconv.log");  // a directory cannot be opened as the log
-    app = CreateApplication();
-    testing::internal::CaptureStdout();
-    const bool started = app->OnInit();
-    std::fflush(stdout);
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_FALSE(started);
-    EXPECT_NE(out.find("VOVApp::OnInit()\nUnable create log file\n"), std::string::npos) << out;
-    EXPECT_EQ(app->logfile, nullptr);
-    ASSERT_NE(app->mainframe, nullptr);
-    EXPECT_FALSE(app->mainframe->IsShown());
-    EXPECT_EQ(app->currentpage, -1);
+    for (const bool trace : {false, true}) {
+        SCOPED_TRACE(trace ? "trace shown" : "no trace");
+        ShowTraceOnTerminal(trace);
+        DestroyApplication(app);
+        app = CreateApplication();
+        testing::internal::CaptureStdout();
+        const bool started = app->OnInit();
+        std::fflush(stdout);
+        const std::string out = testing::internal::GetCapturedStdout();
+        ShowTraceOnTerminal(false);
+        EXPECT_FALSE(started);
+        EXPECT_EQ(
+            out, trace ? "VOVApp::OnInit()\nUnable create log file\n" : "Unable create log file\n");
+        EXPECT_EQ(app->logfile, nullptr);
+        ASSERT_NE(app->mainframe, nullptr);
+        EXPECT_FALSE(app->mainframe->IsShown());
+        EXPECT_EQ(app->currentpage, -1);
+    }
 }
 
 // Every identifier of the table names one window of the expected kind and label.

@@ -1,10 +1,14 @@
 // The whole-drawing mode on the conversion page: its two check boxes, remembered between
 // runs, and the conversion step that follows them; SVG drawings, which only this mode converts.
 #include <wx/checkbox.h>
-#include <wx/config.h>
+#include <wx/fileconf.h>
+#include <wx/timer.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "gui/gui_data.h"
 #include "gui/gui_fixture.h"
@@ -12,6 +16,7 @@
 #include "support/cli_runner.h"
 #include "support/temp_dir.h"
 #include "ui/find_window.h"
+#include "ui/folders.h"
 #include "ui/window_ids.h"
 #include "ui/wx_text.h"
 
@@ -28,10 +33,28 @@ void Check(long id, bool value) {
     box->GetEventHandler()->ProcessEvent(event);
 }
 
-bool Remembered(const char* key, bool fallback) {
-    bool value = fallback;
-    wxConfigBase::Get()->Read(key, &value, fallback);
+// A choice as the configuration file at path holds it; nothing when it holds none.
+std::optional<bool> KeptChoice(const std::string& path, const char* key) {
+    if (!FileExists(path)) return std::nullopt;
+    wxFileConfig config("pvconv", wxEmptyString, ToWx(path), wxEmptyString,
+                        wxCONFIG_USE_LOCAL_FILE);
+    bool value = false;
+    if (!config.Read(key, &value)) return std::nullopt;
     return value;
+}
+
+constexpr char kWholeKey[] = "/Conversion/WholeDrawing";
+constexpr char kRetraceKey[] = "/Conversion/Retrace";
+
+// What the two check boxes show.
+std::pair<bool, bool> CheckBoxes() {
+    auto* whole = Find<wxCheckBox>(ID_WHOLEDRAWING);
+    auto* retrace = Find<wxCheckBox>(ID_RETRACE);
+    if (!whole || !retrace) {
+        ADD_FAILURE() << "no check boxes";
+        return {false, false};
+    }
+    return {whole->GetValue(), retrace->GetValue()};
 }
 
 }  // namespace
@@ -45,15 +68,6 @@ protected:
         WriteFileBytes(drawings + "/circle.dxf", ReadFileBytes(std::string(PVCONV_TEST_DATA) +
                                                                "/cli/spline_circle_and_text.dxf"));
         outputanswer = MakeDir("out");
-        wasWhole = Remembered("/Conversion/WholeDrawing", false);
-        wasRetrace = Remembered("/Conversion/Retrace", true);
-    }
-    void TearDown() override {
-        // The user's remembered choices stay as they were before the test.
-        wxConfigBase::Get()->Write("/Conversion/WholeDrawing", wasWhole);
-        wxConfigBase::Get()->Write("/Conversion/Retrace", wasRetrace);
-        wxConfigBase::Get()->Flush();
-        GuiTest::TearDown();
     }
 
     // Converts circle.dxf in one batch; the records kept for confirmation.
@@ -64,11 +78,14 @@ protected:
         return app->conversions.size();
     }
 
+    // The file the folders used last are kept in.
+    std::string ConfigFile() const { return UserDirs() + "/config/pvconv/pvconv.conf"; }
+
     std::string drawings;
-    bool wasWhole = false;
-    bool wasRetrace = true;
 };
 
+// The choices are kept in the configuration file with the folders used last, and the next
+// start shows them as the user left them.
 TEST_F(WholeModeTest, CheckBoxesAreLabelledAndRemembered) {
     auto* whole = Find<wxCheckBox>(ID_WHOLEDRAWING);
     auto* retrace = Find<wxCheckBox>(ID_RETRACE);
@@ -76,13 +93,95 @@ TEST_F(WholeModeTest, CheckBoxesAreLabelledAndRemembered) {
     ASSERT_NE(retrace, nullptr);
     EXPECT_EQ(FromWx(whole->GetLabel()), "Stitch the whole drawing");
     EXPECT_EQ(FromWx(retrace->GetLabel()), "Stitch back along lines instead of jumping");
-    EXPECT_EQ(whole->GetValue(), wasWhole);
-    EXPECT_EQ(retrace->GetValue(), wasRetrace);
+    // A new user's: the plain conversion, stitching back along lines when asked for the
+    // whole drawing.
+    EXPECT_EQ(CheckBoxes(), std::make_pair(false, true));
 
-    Check(ID_WHOLEDRAWING, !wasWhole);
-    Check(ID_RETRACE, !wasRetrace);
-    EXPECT_EQ(Remembered("/Conversion/WholeDrawing", wasWhole), !wasWhole);
-    EXPECT_EQ(Remembered("/Conversion/Retrace", wasRetrace), !wasRetrace);
+    SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
+    Check(ID_WHOLEDRAWING, true);
+    Check(ID_RETRACE, false);
+    EXPECT_EQ(KeptChoice(ConfigFile(), kWholeKey), true);
+    EXPECT_EQ(KeptChoice(ConfigFile(), kRetraceKey), false);
+    EXPECT_EQ(LastFolder(FolderKind::kConvert), drawings);
+    EXPECT_FALSE(FileExists(Home() + "/.pvconv"));
+
+    DestroyApplication(app);
+    app = CreateApplication();
+    ASSERT_TRUE(app->OnInit());
+    app->steptimer->Stop();
+    EXPECT_EQ(CheckBoxes(), std::make_pair(true, false));
+}
+
+// Choices an earlier version kept in ~/.pvconv are moved into the configuration file at the
+// first start; the old file goes once the new one holds them.
+TEST_F(ScratchTest, ChoicesOfTheOldSettingsFileAreMovedOnce) {
+    const std::string old = Home() + "/.pvconv";
+    const std::string config = UserDirs() + "/config/pvconv/pvconv.conf";
+    const std::string foreign = "[Other]\nKept=yes\n";
+    const struct {
+        const char* name;
+        std::string oldfile;
+        std::string configfile;              // empty: none yet
+        std::pair<bool, bool> shown;         // whole drawing, retrace
+        std::optional<std::string> remains;  // what is left of the old file, if anything
+    } cases[] = {
+        {"both choices",
+         "[Conversion]\nWholeDrawing=1\nRetrace=0\n",
+         "",
+         {true, false},
+         std::nullopt},
+        {"one choice", "[Conversion]\nRetrace=0\n", "", {false, false}, std::nullopt},
+        {"nothing kept", "", "", {false, true}, std::nullopt},
+        // A choice made in the new file since is not overwritten.
+        {"a newer choice",
+         "[Conversion]\nWholeDrawing=1\nRetrace=0\n",
+         "[Conversion]\nWholeDrawing=0\n",
+         {false, false},
+         std::nullopt},
+        // What this program never wrote there is not its to remove.
+        {"a foreign entry", "[Conversion]\nWholeDrawing=1\n" + foreign, "", {true, true}, foreign},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(config.c_str());
+        if (!c.configfile.empty()) {
+            ASSERT_TRUE(MakeFolders(UserDirs() + "/config/pvconv"));
+            WriteFileBytes(config, c.configfile);
+        }
+        WriteFileBytes(old, c.oldfile);
+        DestroyApplication(app);
+        app = CreateApplication();
+        ASSERT_TRUE(app->OnInit());
+        app->steptimer->Stop();
+        EXPECT_EQ(CheckBoxes(), c.shown);
+        EXPECT_EQ(KeptChoice(config, kRetraceKey).value_or(true), c.shown.second);
+        if (c.remains) {
+            EXPECT_EQ(ReadFileBytes(old), *c.remains);
+        } else {
+            EXPECT_FALSE(FileExists(old));
+        }
+        // Read once: the next start finds them in the new place.
+        DestroyApplication(app);
+        app = CreateApplication();
+        ASSERT_TRUE(app->OnInit());
+        app->steptimer->Stop();
+        EXPECT_EQ(CheckBoxes(), c.shown);
+        std::remove(old.c_str());
+    }
+}
+
+// When the configuration folder cannot be made, the old file stays, and its choices are
+// still shown.
+TEST_F(ScratchTest, TheOldSettingsFileStaysWhileTheNewOneCannotBeWritten) {
+    const std::string old = Home() + "/.pvconv";
+    const std::string oldbytes = "[Conversion]\nWholeDrawing=1\nRetrace=0\n";
+    WriteFileBytes(old, oldbytes);
+    WriteFileBytes(UserDirs() + "/config", "a file where the folder should be");
+    app = CreateApplication();
+    ASSERT_TRUE(app->OnInit());
+    app->steptimer->Stop();
+    EXPECT_EQ(CheckBoxes(), std::make_pair(true, false));
+    EXPECT_EQ(ReadFileBytes(old), oldbytes);
 }
 
 TEST_F(WholeModeTest, TheConversionStepFollowsTheCheckBox) {
