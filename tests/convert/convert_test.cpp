@@ -126,6 +126,10 @@ TEST(Convert, SvgIsAlwaysAWholeDrawing) {
         EXPECT_TRUE(c.hint.empty());
     }
     EXPECT_FALSE(IsSvgInput(ConvertInput::File(dir / "drawing.dxf")));
+    // The names a folder listing takes as drawings.
+    for (const char* name : {"a.dxf", "B.DXF", "c.Svg", "d.svg"}) EXPECT_TRUE(IsDrawingName(name));
+    for (const char* name : {".dxf", "e.dxf.bak", "f.pvp", "svg"})
+        EXPECT_FALSE(IsDrawingName(name));
     // A file is known by its name alone: bytes are looked at only in memory.
     WriteFileBytes(dir / "xml.dxf", kTriangle);
     EXPECT_FALSE(IsSvgInput(ConvertInput::File(dir / "xml.dxf")));
