@@ -27,6 +27,19 @@ class ShapeBuilder : public PathSink {
 public:
     explicit ShapeBuilder(WholeShapes& out) : out_(out) {}
 
+    // What becomes of a subpath with curves: kept as a shape, only measured (out's box grows,
+    // nothing is kept), or flattened at once into pieces of their own.
+    enum class Mode { kKeep, kMeasure, kFlatten };
+    void Measure() { mode_ = Mode::kMeasure; }
+    void FlattenInto(PieceTable& pieces, double tolerance, std::size_t budget) {
+        mode_ = Mode::kFlatten;
+        flattened_ = &pieces;
+        tolerance_ = tolerance;
+        budget_ = budget;
+    }
+    // True once flattening has passed its budget of points.
+    bool overflowed() const { return overflowed_; }
+
     // Starts an element: its map to the world, and whether its outline is filled (a filled
     // subpath is closed whether or not its data closes it).
     void Begin(const Affine& toworld, bool filled) {
@@ -172,11 +185,25 @@ private:
                 for (const Point& p : points_) {
                     const Point w = toworld_.Apply(p);
                     Extend(w);
-                    out_.pieces.Add({w.x, w.y});
+                    if (mode_ != Mode::kMeasure) out_.pieces.Add({w.x, w.y});
                 }
-                out_.pieces.EndPiece(PieceKind::kStitch);
+                if (mode_ != Mode::kMeasure) out_.pieces.EndPiece(PieceKind::kStitch);
                 ++subpaths_;
             }
+        } else if (mode_ == Mode::kMeasure) {
+            for (const Curve& curve : curves_)
+                ExtendBounds(Transformed(curve, toworld_), out_.low, out_.high);
+            ++subpaths_;
+        } else if (mode_ == Mode::kFlatten) {
+            // The box is the measuring pass's: only the points are made here.
+            for (Curve& curve : curves_) curve = Transformed(curve, toworld_);
+            const std::size_t before = flattened_->points().size();
+            if (!overflowed_ &&
+                !FlattenShape(curves_, PieceKind::kStitch, tolerance_, budget_, *flattened_)) {
+                overflowed_ = true;
+                flattened_->points().resize(before);
+            }
+            ++subpaths_;
         } else {
             Shape shape;
             shape.curves.reserve(curves_.size());
@@ -196,6 +223,11 @@ private:
     }
 
     WholeShapes& out_;
+    Mode mode_ = Mode::kKeep;
+    PieceTable* flattened_ = nullptr;
+    double tolerance_ = 0.0;
+    std::size_t budget_ = 0;
+    bool overflowed_ = false;
     Affine toworld_;
     bool filled_ = false;
     bool open_ = false;
@@ -332,6 +364,7 @@ public:
         : doc_(doc), limits_(limits), drawing_(drawing), builder_(drawing.shapes) {}
 
     bool Read(std::string& message);
+    ShapeBuilder& builder() { return builder_; }
 
 private:
     bool IsSvg(xmlNodePtr node) const {
@@ -569,6 +602,8 @@ bool Reader::Walk(xmlNodePtr node, const Affine& toworld, const Paint& parent,
         ok = Use(node, here, paint, viewport, depth);
     } else {
         DrawShape(node, name, here, paint, viewport);
+        // The caller names the bound that was passed.
+        if (builder_.overflowed()) ok = Fail("too many points");
     }
     chain_.pop_back();
     return ok;
@@ -766,7 +801,8 @@ std::string Trimmed(const char* text) {
 }  // namespace
 
 bool ReadSvgDrawing(const char* data, std::size_t size, const SvgLimits& limits,
-                    SvgDrawing& drawing, std::string& message, long& line) {
+                    SvgDrawing& drawing, std::string& message, long& line,
+                    const WholeOptions* flatten) {
     drawing = SvgDrawing();
     line = 0;
     if (size > limits.maxbytes) {
@@ -809,8 +845,48 @@ bool ReadSvgDrawing(const char* data, std::size_t size, const SvgLimits& limits,
         return false;
     }
     xmlFreeParserCtxt(context);
-    Reader reader(doc, limits, drawing);
-    const bool ok = reader.Read(message);
+    bool ok = true;
+    if (flatten == nullptr) {
+        Reader reader(doc, limits, drawing);
+        ok = reader.Read(message);
+    } else {
+        // The tolerance follows the box around the whole drawing: a first walk measures it
+        // without keeping anything, the second flattens each curve as it comes. No curve is
+        // held, and the pieces come in the order the conversion of kept shapes gives them:
+        // the straight ones first, then the curved ones.
+        SvgDrawing measured;
+        Reader measuring(doc, limits, measured);
+        measuring.builder().Measure();
+        ok = measuring.Read(message);
+        const double tolerance = WholeTolerance(measured.shapes, *flatten);
+        if (!ok) {
+            drawing.skipped = std::move(measured.skipped);
+        } else {
+            PieceTable curved;
+            Reader reader(doc, limits, drawing);
+            // Past the bound of points the conversion fails all the same: the pieces of a
+            // tolerance out of range are left to it.
+            if (std::isfinite(tolerance))
+                reader.builder().FlattenInto(curved, tolerance, flatten->maxpoints);
+            ok = reader.Read(message);
+            if (reader.builder().overflowed()) message = TooManyPoints(*flatten);
+            WholeShapes& shapes = drawing.shapes;
+            shapes.low = measured.shapes.low;
+            shapes.high = measured.shapes.high;
+            if (shapes.pieces.empty()) {
+                shapes.pieces = std::move(curved);
+            } else {
+                const std::vector<PlanePoint>& points = curved.points();
+                shapes.pieces.Reserve(shapes.pieces.size() + curved.size(),
+                                      shapes.pieces.points().size() + points.size());
+                for (std::size_t k = 0; k < curved.size(); ++k) {
+                    for (std::size_t i = curved.Begin(k); i < curved.End(k); ++i)
+                        shapes.pieces.Add(points[i]);
+                    shapes.pieces.EndPiece(curved.Kind(k));
+                }
+            }
+        }
+    }
     xmlFreeDoc(doc);
     return ok;
 }

@@ -468,3 +468,73 @@ TEST(SvgReader, AppliesTransformsFromStyleAboutTheirOrigin) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drawing with straight pieces before, between and after curved ones, an arc, a used copy
+// and a filled shape, so that the order of pieces and the box both matter.
+const std::string kMixed = Millimetres(
+    "<path d='M5 5 L20 5 L20 20' fill='none' stroke='black'/>"
+    "<path d='M30 30 C40 10 50 50 60 30 Q70 10 80 30 A10 5 30 1 0 90 90 L95 95' fill='none' "
+    "stroke='black'/>"
+    "<defs><path id='p' d='M0 0 q5 -8 10 0 t10 0'/></defs>"
+    "<polygon points='10,90 30,70 20,95' fill='red'/>"
+    "<use href='#p' x='40' y='70' fill='none' stroke='black'/>"
+    "<ellipse cx='70' cy='70' rx='12' ry='4' transform='skewX(20)' fill='green'/>"
+    "<line x1='0' y1='99' x2='99' y2='99' stroke='black'/>");
+
+TEST(SvgReader, FlattensAsItReadsIntoTheSamePiecesAsTheKeptShapesGive) {
+    for (const double tolerance : {0.0, 0.05}) {
+        WholeOptions options;
+        options.tolerance = tolerance;
+        // The kept shapes, flattened as the conversion flattens them.
+        SvgDrawing kept = Read(kMixed);
+        ASSERT_FALSE(kept.shapes.curved.empty());
+        const double expected = WholeTolerance(kept.shapes, options);
+        std::size_t budget = options.maxpoints;
+        for (const Shape& shape : kept.shapes.curved)
+            ASSERT_TRUE(
+                FlattenShape(shape.curves, shape.kind, expected, budget, kept.shapes.pieces));
+
+        SvgDrawing flat;
+        std::string message;
+        long line = 0;
+        ASSERT_TRUE(ReadSvgDrawing(kMixed.data(), kMixed.size(), SvgLimits(), flat, message, line,
+                                   &options))
+            << message;
+        EXPECT_TRUE(flat.shapes.curved.empty());
+        EXPECT_EQ(flat.placed, kept.placed);
+        EXPECT_EQ(flat.shapes.low.x, kept.shapes.low.x);
+        EXPECT_EQ(flat.shapes.low.y, kept.shapes.low.y);
+        EXPECT_EQ(flat.shapes.high.x, kept.shapes.high.x);
+        EXPECT_EQ(flat.shapes.high.y, kept.shapes.high.y);
+        const PieceTable& a = flat.shapes.pieces;
+        const PieceTable& b = kept.shapes.pieces;
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t k = 0; k < a.size(); ++k) {
+            EXPECT_EQ(a.End(k), b.End(k)) << "piece " << k;
+            EXPECT_EQ(a.Kind(k), b.Kind(k)) << "piece " << k;
+        }
+        ASSERT_EQ(a.points().size(), b.points().size());
+        for (std::size_t i = 0; i < a.points().size(); ++i) {
+            EXPECT_EQ(a.points()[i].x, b.points()[i].x) << "point " << i;
+            EXPECT_EQ(a.points()[i].y, b.points()[i].y) << "point " << i;
+        }
+    }
+}
+
+TEST(SvgReader, StopsFlatteningPastTheBoundOfPoints) {
+    WholeOptions options;
+    options.maxpoints = 50;
+    SvgDrawing drawing;
+    std::string message;
+    long line = 0;
+    EXPECT_FALSE(ReadSvgDrawing(kMixed.data(), kMixed.size(), SvgLimits(), drawing, message, line,
+                                &options));
+    EXPECT_EQ(message, TooManyPoints(options));
+    EXPECT_EQ(message,
+              "the drawing needs more than 50 points (lower the precision with a larger "
+              "tolerance)");
+}
+
+}  // namespace
