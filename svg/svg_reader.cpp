@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -61,7 +62,10 @@ public:
     void LineTo(double x, double y) override {
         Open();
         const Point to{x, y, 0.0};
-        if (curves_.empty()) {
+        if (measuredcurve_) {
+            Extend(toworld_.Apply(current_));
+            Extend(toworld_.Apply(to));
+        } else if (curves_.empty()) {
             points_.push_back(to);
         } else {
             curves_.push_back(LineCurve{current_, to});
@@ -69,6 +73,10 @@ public:
         current_ = to;
     }
     void CubicTo(double x1, double y1, double x2, double y2, double x, double y) override {
+        if (mode_ == Mode::kMeasure) {
+            MeasureControls({current_, {x1, y1, 0.0}, {x2, y2, 0.0}, {x, y, 0.0}});
+            return;
+        }
         NurbsCurve cubic;
         cubic.degree = 3;
         cubic.controlpoints = {current_, {x1, y1, 0.0}, {x2, y2, 0.0}, {x, y, 0.0}};
@@ -76,6 +84,10 @@ public:
         AddCurve(std::move(cubic), {x, y, 0.0});
     }
     void QuadTo(double x1, double y1, double x, double y) override {
+        if (mode_ == Mode::kMeasure) {
+            MeasureControls({current_, {x1, y1, 0.0}, {x, y, 0.0}});
+            return;
+        }
         NurbsCurve quadratic;
         quadratic.degree = 2;
         quadratic.controlpoints = {current_, {x1, y1, 0.0}, {x, y, 0.0}};
@@ -157,12 +169,34 @@ private:
         if (open_) return;
         // A segment after a close starts a new subpath at the closed one's start.
         open_ = true;
+        measuredcurve_ = false;
         points_.clear();
         curves_.clear();
         points_.push_back(start_);
         current_ = start_;
     }
+    // The box of a subpath's curves without the curves: the straight points before the first
+    // one as the lines they become, then each curve's transformed box, as Flush would grow it.
+    void BeginMeasuredCurve() {
+        Open();
+        if (measuredcurve_) return;
+        measuredcurve_ = true;
+        if (points_.size() >= 2)
+            for (const Point& p : points_) Extend(toworld_.Apply(p));
+    }
+    // A Bézier curve's control points, its start first.
+    void MeasureControls(std::initializer_list<Point> controls) {
+        BeginMeasuredCurve();
+        for (const Point& p : controls) Extend(toworld_.Apply(p));
+        current_ = *(controls.end() - 1);
+    }
     void AddCurve(Curve curve, const Point& to) {
+        if (mode_ == Mode::kMeasure) {
+            BeginMeasuredCurve();
+            ExtendBounds(Transformed(curve, toworld_), out_.low, out_.high);
+            current_ = to;
+            return;
+        }
         Open();
         if (curves_.empty()) {
             for (std::size_t i = 1; i < points_.size(); ++i)
@@ -180,7 +214,10 @@ private:
     }
     void Flush(bool drawn) {
         if (!drawn) return;
-        if (curves_.empty()) {
+        if (measuredcurve_) {
+            measuredcurve_ = false;
+            ++subpaths_;
+        } else if (curves_.empty()) {
             if (points_.size() >= 2) {
                 for (const Point& p : points_) {
                     const Point w = toworld_.Apply(p);
@@ -190,13 +227,15 @@ private:
                 if (mode_ != Mode::kMeasure) out_.pieces.EndPiece(PieceKind::kStitch);
                 ++subpaths_;
             }
-        } else if (mode_ == Mode::kMeasure) {
-            for (const Curve& curve : curves_)
-                ExtendBounds(Transformed(curve, toworld_), out_.low, out_.high);
-            ++subpaths_;
         } else if (mode_ == Mode::kFlatten) {
             // The box is the measuring pass's: only the points are made here.
-            for (Curve& curve : curves_) curve = Transformed(curve, toworld_);
+            for (Curve& curve : curves_) {
+                if (NurbsCurve* nurbs = std::get_if<NurbsCurve>(&curve)) {
+                    for (Point& p : nurbs->controlpoints) p = toworld_.Apply(p);
+                } else {
+                    curve = Transformed(curve, toworld_);
+                }
+            }
             const std::size_t before = flattened_->points().size();
             if (!overflowed_ &&
                 !FlattenShape(curves_, PieceKind::kStitch, tolerance_, budget_, *flattened_)) {
@@ -228,6 +267,7 @@ private:
     double tolerance_ = 0.0;
     std::size_t budget_ = 0;
     bool overflowed_ = false;
+    bool measuredcurve_ = false;  // the open subpath has a curve (when measuring)
     Affine toworld_;
     bool filled_ = false;
     bool open_ = false;

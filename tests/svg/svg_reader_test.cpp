@@ -475,7 +475,7 @@ namespace {
 // and a filled shape, so that the order of pieces and the box both matter.
 const std::string kMixed = Millimetres(
     "<path d='M5 5 L20 5 L20 20' fill='none' stroke='black'/>"
-    "<path d='M30 30 C40 10 50 50 60 30 Q70 10 80 30 A10 5 30 1 0 90 90 L95 95' fill='none' "
+    "<path d='M25 35 L30 30 C40 10 50 50 60 30 Q70 10 80 30 A10 5 30 1 0 90 90 L95 95' fill='none' "
     "stroke='black'/>"
     "<defs><path id='p' d='M0 0 q5 -8 10 0 t10 0'/></defs>"
     "<polygon points='10,90 30,70 20,95' fill='red'/>"
