@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "curves/nurbs.h"
+#include "svg/svg_clip.h"
 #include "svg/svg_path.h"
 #include "svg/svg_style.h"
 
@@ -43,9 +44,11 @@ public:
 
     // Starts an element: its map to the world, and whether its outline is filled (a filled
     // subpath is closed whether or not its data closes it).
-    void Begin(const Affine& toworld, bool filled) {
+    // clip: what of the element shows (in the world), when its pieces are made here.
+    void Begin(const Affine& toworld, bool filled, const ClipRegion& clip) {
         toworld_ = toworld;
         filled_ = filled;
+        clip_ = &clip;
         subpaths_ = 0;
         open_ = false;
     }
@@ -219,12 +222,18 @@ private:
             ++subpaths_;
         } else if (curves_.empty()) {
             if (points_.size() >= 2) {
+                world_.clear();
                 for (const Point& p : points_) {
                     const Point w = toworld_.Apply(p);
                     Extend(w);
-                    if (mode_ != Mode::kMeasure) out_.pieces.Add({w.x, w.y});
+                    world_.push_back({w.x, w.y});
                 }
-                if (mode_ != Mode::kMeasure) out_.pieces.EndPiece(PieceKind::kStitch);
+                if (mode_ == Mode::kFlatten && !clip_->empty()) {
+                    AddClipped(world_, out_.pieces);
+                } else if (mode_ != Mode::kMeasure) {
+                    for (const PlanePoint& p : world_) out_.pieces.Add(p);
+                    out_.pieces.EndPiece(PieceKind::kStitch);
+                }
                 ++subpaths_;
             }
         } else if (mode_ == Mode::kFlatten) {
@@ -236,12 +245,15 @@ private:
                     curve = Transformed(curve, toworld_);
                 }
             }
-            const std::size_t before = flattened_->points().size();
+            PieceTable clipped;
+            PieceTable& into = clip_->empty() ? *flattened_ : clipped;
+            const std::size_t before = into.points().size();
             if (!overflowed_ &&
-                !FlattenShape(curves_, PieceKind::kStitch, tolerance_, budget_, *flattened_)) {
+                !FlattenShape(curves_, PieceKind::kStitch, tolerance_, budget_, into)) {
                 overflowed_ = true;
-                flattened_->points().resize(before);
+                into.points().resize(before);
             }
+            if (!overflowed_ && !clip_->empty()) AddClipped(clipped.points(), *flattened_);
             ++subpaths_;
         } else {
             Shape shape;
@@ -256,6 +268,20 @@ private:
         points_.clear();
         curves_.clear();
     }
+    // The parts of a subpath's points that the clip region keeps, as pieces: the outline of
+    // what shows of a filled shape, the stretches inside of a stroked one.
+    void AddClipped(const std::vector<PlanePoint>& points, PieceTable& pieces) {
+        auto add = [&pieces](const std::vector<PlanePoint>& part) {
+            for (const PlanePoint& p : part) pieces.Add(p);
+            pieces.EndPiece(PieceKind::kStitch);
+        };
+        if (filled_) {
+            const std::vector<PlanePoint> ring = ClipRing(points, *clip_);
+            if (!ring.empty()) add(ring);
+        } else {
+            for (const std::vector<PlanePoint>& part : ClipPolyline(points, *clip_)) add(part);
+        }
+    }
     void Extend(const Point& p) {
         out_.low = {std::min(out_.low.x, p.x), std::min(out_.low.y, p.y), 0.0};
         out_.high = {std::max(out_.high.x, p.x), std::max(out_.high.y, p.y), 0.0};
@@ -268,6 +294,8 @@ private:
     std::size_t budget_ = 0;
     bool overflowed_ = false;
     bool measuredcurve_ = false;  // the open subpath has a curve (when measuring)
+    const ClipRegion* clip_ = nullptr;
+    std::vector<PlanePoint> world_;  // a straight subpath in the world
     Affine toworld_;
     bool filled_ = false;
     bool open_ = false;
@@ -288,6 +316,8 @@ struct Paint {
     // inherited).
     std::string transform;
     std::string origin;
+    // Whether a viewport clips what it holds (overflow hidden or scroll, as by default).
+    bool clips = true;
 };
 
 // The size of the nearest viewport, in user units, for percentages.
@@ -462,7 +492,9 @@ private:
     std::vector<xmlNodePtr> chain_;  // the elements being walked, outermost first
     std::size_t placements_ = 0;
     std::string error_;
-    double em_ = 16.0;  // the font size of the element whose lengths are read
+    double em_ = 16.0;
+    ClipRegion clip_;  // what the viewports around the element being walked show  // the font size
+                       // of the element whose lengths are read
 };
 
 bool Reader::Attr(xmlNodePtr node, const char* name, std::string& value) const {
@@ -505,12 +537,13 @@ bool Reader::StyleOf(xmlNodePtr node, const Paint& parent, Paint& paint) const {
     paint = parent;
     paint.transform.clear();
     paint.origin.clear();
+    paint.clips = true;
     // Presentation attributes, then the sheet's rules, then the style attribute: the last
     // word on each property wins.
     StyleDeclarations declared;
     static const char* const kProperties[] = {"display",          "visibility",   "fill",
                                               "stroke",           "stroke-width", "transform",
-                                              "transform-origin", "font-size"};
+                                              "transform-origin", "font-size",    "overflow"};
     for (const char* property : kProperties) {
         std::string value;
         if (Attr(node, property, value)) declared.emplace_back(property, Trim(value));
@@ -544,6 +577,8 @@ bool Reader::StyleOf(xmlNodePtr node, const Paint& parent, Paint& paint) const {
             paint.transform = value;
         } else if (name == "transform-origin") {
             paint.origin = value;
+        } else if (name == "overflow") {
+            paint.clips = value != "visible" && value != "auto";
         } else if (name == "stroke-width") {
             double width = 1.0;
             if (ReadLength(value, 0.0, width)) paint.strokewidth = width > 0.0;
@@ -665,7 +700,19 @@ bool Reader::EnterViewport(xmlNodePtr node, const Affine& toworld, const Paint& 
         map = ViewBoxMap(box, Attr(node, "preserveAspectRatio"), x, y, width, height);
         inner = {box[2], box[3]};
     }
-    return WalkChildren(node, toworld.After(map), paint, inner, depth);
+    if (!paint.clips) return WalkChildren(node, toworld.After(map), paint, inner, depth);
+    // The viewport's rectangle in the world, within the clip of the viewports around it.
+    ClipRegion rectangle;
+    for (const Point& corner : {Point{x, y, 0.0}, Point{x + width, y, 0.0},
+                                Point{x + width, y + height, 0.0}, Point{x, y + height, 0.0}}) {
+        const Point w = toworld.Apply(corner);
+        rectangle.push_back({w.x, w.y});
+    }
+    ClipRegion outer = IntersectRegions(rectangle, clip_);
+    std::swap(outer, clip_);
+    const bool ok = WalkChildren(node, toworld.After(map), paint, inner, depth);
+    std::swap(outer, clip_);
+    return ok;
 }
 
 bool Reader::Use(xmlNodePtr node, const Affine& toworld, const Paint& paint,
@@ -728,7 +775,7 @@ void Reader::DrawShape(xmlNodePtr node, const std::string& name, const Affine& t
     }
     const double w = viewport.width, h = viewport.height;
     const double diagonal = std::sqrt((w * w + h * h) * 0.5);
-    builder_.Begin(toworld, filled);
+    builder_.Begin(toworld, filled, clip_);
     if (name == "path") {
         const PathDataError error = ReadPathData(Attr(node, "d"), builder_);
         if (!error.ok) Skip("path cut short");
@@ -817,6 +864,9 @@ bool Reader::Read(std::string& message) {
         Skip("hidden");
         return true;
     }
+    // The outermost viewport is the whole drawing: everything in it is stitched, also what
+    // lies beyond its edges.
+    paint.clips = false;
     ViewportSize viewport{width, height};
     const Affine here = Placed(toworld, paint, viewport);
     bool ok = true;

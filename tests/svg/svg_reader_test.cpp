@@ -538,3 +538,67 @@ TEST(SvgReader, StopsFlatteningPastTheBoundOfPoints) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pieces of a drawing read with flattening, each as its list of points.
+std::vector<std::vector<PlanePoint>> FlatPieces(const std::string& svg) {
+    SvgDrawing drawing;
+    std::string message;
+    long line = 0;
+    WholeOptions options;
+    EXPECT_TRUE(
+        ReadSvgDrawing(svg.data(), svg.size(), SvgLimits(), drawing, message, line, &options))
+        << message;
+    return Straight(drawing);
+}
+
+TEST(SvgReader, NestedViewportsClipWhatTheyHold) {
+    // A filled square of 0..60 in a viewport at (20, 20) of 20 x 20 (user units are
+    // millimetres, y flipped): only the viewport's square shows, its outline stitched.
+    const auto filled =
+        FlatPieces(Millimetres("<svg x='20' y='20' width='20' height='20'>"
+                               "<rect width='60' height='60' fill='green'/></svg>"));
+    ASSERT_EQ(filled.size(), 1u);
+    ExpectPoints(filled[0], {{20, -20}, {40, -20}, {40, -40}, {20, -40}, {20, -20}});
+
+    // A stroked line through the viewport keeps its part inside; nested viewports clip by
+    // both; a viewport with overflow visible leaves its content to the clip around it.
+    const auto stroked = FlatPieces(
+        Millimetres("<svg x='20' y='20' width='20' height='20'>"
+                    "<line x1='-10' y1='10' x2='50' y2='10' stroke='black'/>"
+                    "<svg x='5' width='100' height='100'>"
+                    "<line x1='-10' y1='5' x2='50' y2='5' stroke='black'/></svg>"
+                    "<svg overflow='visible' width='5' height='5'>"
+                    "<line x1='0' y1='15' x2='20' y2='15' stroke='black'/></svg></svg>"));
+    ASSERT_EQ(stroked.size(), 3u);
+    ExpectPoints(stroked[0], {{20, -30}, {40, -30}});
+    ExpectPoints(stroked[1], {{25, -25}, {40, -25}});
+    ExpectPoints(stroked[2], {{20, -35}, {40, -35}});
+
+    // A viewport under a transform clips along its own edges: a circle in a rotated
+    // viewport comes out within the rotated square, and one wholly outside not at all.
+    const auto rotated = FlatPieces(
+        Millimetres("<g transform='rotate(45 50 50)'><svg x='40' y='40' width='20' height='20'>"
+                    "<circle cx='10' cy='10' r='12' fill='none' stroke='black'/>"
+                    "<circle cx='80' cy='80' r='5' fill='none' stroke='black'/></svg></g>"));
+    const double h = 10.0 * std::sqrt(2.0);
+    for (const auto& piece : rotated) {
+        for (const PlanePoint& p : piece) {
+            // Inside the square's diamond around (50, -50): |dx| + |dy| <= h.
+            EXPECT_LE(std::fabs(p.x - 50.0) + std::fabs(p.y + 50.0), h + 1e-9);
+        }
+    }
+    // The circle crosses each of the four edges: four arcs.
+    EXPECT_EQ(rotated.size(), 4u);
+}
+
+TEST(SvgReader, SymbolsClipToTheViewportTheirUseGives) {
+    const auto pieces = FlatPieces(Millimetres(
+        "<symbol id='s'><rect x='10' y='40' width='120' height='120' fill='green'/></symbol>"
+        "<use href='#s' width='50' height='50' x='5'/>"));
+    ASSERT_EQ(pieces.size(), 1u);
+    ExpectPoints(pieces[0], {{15, -40}, {55, -40}, {55, -50}, {15, -50}, {15, -40}});
+}
+
+}  // namespace
