@@ -576,6 +576,13 @@ TEST(SvgReader, NestedViewportsClipWhatTheyHold) {
     ExpectPoints(stroked[1], {{25, -25}, {40, -25}});
     ExpectPoints(stroked[2], {{20, -35}, {40, -35}});
 
+    // A viewport wholly outside the one around it shows nothing of what it holds.
+    EXPECT_TRUE(FlatPieces(Millimetres("<svg width='10' height='10'><line x1='0' y1='5' x2='50' "
+                                       "y2='5' stroke='black'/>"
+                                       "<svg x='20' width='10' height='10'><rect width='10' "
+                                       "height='10' fill='red'/></svg></svg>"))
+                    .size() == 1u);
+
     // A viewport under a transform clips along its own edges: a circle in a rotated
     // viewport comes out within the rotated square, and one wholly outside not at all.
     const auto rotated = FlatPieces(
