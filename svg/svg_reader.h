@@ -28,7 +28,8 @@ struct SvgDrawing {
 // With flatten, curves are not kept as shapes: each is flattened as it is read, at the
 // tolerance the conversion with these options gives the drawing, into pieces that follow the
 // straight ones (what the conversion of the kept shapes would give, held in far less memory);
-// past flatten->maxpoints the reading fails.
+// past flatten->maxpoints the reading fails. Nested viewports clip their content only in the
+// pieces made here: kept shapes are the whole curves, unclipped.
 bool ReadSvgDrawing(const char* data, std::size_t size, const SvgLimits& limits,
                     SvgDrawing& drawing, std::string& message, long& line,
                     const WholeOptions* flatten = nullptr);
