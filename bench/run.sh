@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Times whole conversions of generated drawings (pvconv-cli convert, median of 5 runs)
 # against reading the same files with the reader's own line reader and nothing else, and
-# against two other DXF readers; times the whole-drawing mode (convert --whole) against the
-# default conversion; converts the real-drawing corpus with --whole and measures how much of
+# against two other DXF readers; times an SVG drawing's conversion against a bare streaming
+# parse of it with libxml2 and takes its peak memory; times the whole-drawing mode (convert
+# --whole) against the default conversion; converts the real-drawing corpus with --whole and measures how much of
 # each drawing the patterns stitch (../shared/tools/coverage.py); prints each figure next to
 # its target.
 #
 # Usage: bench/run.sh BUILDDIR [--quick]
 #   BUILDDIR  a build with -DPVCONV_BENCH=ON (./dev bench passes build-bench)
-#   --quick   one run per measurement instead of five, and no 1,000,000-segment chain
+#   --quick   one run per measurement instead of five, and no 1,000,000-segment drawings
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,7 +19,7 @@ bin=$build/bin
 runs=5
 [ "$quick" = "--quick" ] && runs=1
 
-for tool in pvconv-cli pvconv_make_workloads pvconv_scan_only; do
+for tool in pvconv-cli pvconv_make_workloads pvconv_scan_only pvconv_svg_stream_parse; do
   if [ ! -x "$bin/$tool" ]; then
     echo "bench/run.sh: $bin/$tool is missing (configure with -DPVCONV_BENCH=ON and build)" >&2
     exit 2
@@ -35,7 +36,8 @@ drawings=""
 for w in chain scattered dashed gaps arcs; do
   for n in $sizes; do drawings="$drawings $w:$n"; done
 done
-[ "$quick" = "--quick" ] || drawings="$drawings chain:1000000"
+drawings="$drawings svg:100000"
+[ "$quick" = "--quick" ] || drawings="$drawings chain:1000000 svg:1000000"
 echo "Generating drawings:$drawings"
 # shellcheck disable=SC2086
 "$bin/pvconv_make_workloads" "$work" $drawings
@@ -130,6 +132,20 @@ if [ "$quick" != "--quick" ]; then
   # shellcheck disable=SC2046
   rss=$(/usr/bin/time -f "%M" $(convert_whole "$f") 2>&1 >/dev/null | tail -n 1)
   report "chain 1,000,000: peak memory of convert --whole (MB)" "$(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }')" "<" 150
+fi
+
+echo
+echo "SVG drawings (always whole) against a bare streaming parse with libxml2, processor ms"
+f="$work/svg_100000.svg"
+# shellcheck disable=SC2046
+c=$(cpu_of "$(measure "$runs" $(convert "$f"))")
+s=$(cpu_of "$(measure "$runs" "$bin/pvconv_svg_stream_parse" "$f")")
+report "svg 100,000 segments: convert / stream parse ($(ms "$c") / $(ms "$s") ms)" "$(ratio "$c" "$s")" "<=" 3
+if [ "$quick" != "--quick" ]; then
+  f="$work/svg_1000000.svg"
+  # shellcheck disable=SC2046
+  rss=$(/usr/bin/time -f "%M" $(convert "$f") 2>&1 >/dev/null | tail -n 1)
+  report "svg 1,000,000 segments: peak memory of convert (MB)" "$(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }')" "<" 150
 fi
 
 # The corpus in whole mode: every folder converted into the same folder below $work/corpus,

@@ -15,7 +15,7 @@ int ConvertSvgMemory(const char* data, std::size_t size, const WholeOptions& opt
     SvgDrawing drawing;
     std::string message;
     long line = 0;
-    const bool read = ReadSvgDrawing(data, size, bounds, drawing, message, line);
+    const bool read = ReadSvgDrawing(data, size, bounds, drawing, message, line, &options);
     result.skipped = std::move(drawing.skipped);
     result.entities = drawing.placed;
     if (!read) return FailWhole(result, FailureCode::kEntity, message, line);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 namespace {
 
@@ -38,37 +39,20 @@ void SkipSvgSeparators(const std::string& text, std::size_t& pos, bool comma) {
 }
 
 bool ScanSvgNumber(const std::string& text, std::size_t& pos, double& value) {
-    std::size_t p = pos;
-    const std::size_t n = text.size();
-    if (p < n && (text[p] == '+' || text[p] == '-')) ++p;
-    const std::size_t mantissa = p;
-    while (p < n && IsDigit(text[p])) ++p;
-    bool digits = p > mantissa;
-    if (p < n && text[p] == '.') {
-        const std::size_t fraction = ++p;
-        while (p < n && IsDigit(text[p])) ++p;
-        // "5." is a number, "." is not.
-        if (p == fraction && !digits) return false;
-        digits = true;
-    }
-    if (!digits) return false;
-    // An exponent counts only when digits follow it: "2e" leaves the "e" to whatever follows.
-    if (p < n && (text[p] == 'e' || text[p] == 'E')) {
-        std::size_t q = p + 1;
-        if (q < n && (text[q] == '+' || text[q] == '-')) ++q;
-        if (q < n && IsDigit(text[q])) {
-            while (q < n && IsDigit(text[q])) ++q;
-            p = q;
-        }
-    }
-    // fast_float reads neither a leading '+' nor locale-dependent commas.
-    const char* first = text.data() + pos + (text[pos] == '+' ? 1 : 0);
+    const char* const end = text.data() + text.size();
+    const char* first = text.data() + pos;
+    // fast_float reads the grammar of a number (an exponent counts only when digits follow
+    // it: "2e" leaves the "e" to whatever follows) but not a leading '+'; what starts with
+    // neither a digit nor a point after the sign ("inf", "nan") is no number here.
+    const char* digits = first < end && (*first == '+' || *first == '-') ? first + 1 : first;
+    if (digits >= end || !(IsDigit(*digits) || *digits == '.')) return false;
+    if (*first == '+') ++first;
     double v = 0.0;
-    const fast_float::from_chars_result result = fast_float::from_chars(first, text.data() + p, v);
-    if (result.ptr != text.data() + p || !std::isfinite(v) || std::fabs(v) > kLargestSvgNumber)
+    const fast_float::from_chars_result result = fast_float::from_chars(first, end, v);
+    if (result.ec != std::errc() || !std::isfinite(v) || std::fabs(v) > kLargestSvgNumber)
         return false;
     value = v;
-    pos = p;
+    pos = static_cast<std::size_t>(result.ptr - text.data());
     return true;
 }
 

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
 
 #include "curves/nurbs.h"
+#include "svg/svg_clip.h"
 #include "svg/svg_path.h"
 #include "svg/svg_style.h"
 
@@ -27,11 +29,26 @@ class ShapeBuilder : public PathSink {
 public:
     explicit ShapeBuilder(WholeShapes& out) : out_(out) {}
 
+    // What becomes of a subpath with curves: kept as a shape, only measured (out's box grows,
+    // nothing is kept), or flattened at once into pieces of their own.
+    enum class Mode { kKeep, kMeasure, kFlatten };
+    void Measure() { mode_ = Mode::kMeasure; }
+    void FlattenInto(PieceTable& pieces, double tolerance, std::size_t budget) {
+        mode_ = Mode::kFlatten;
+        flattened_ = &pieces;
+        tolerance_ = tolerance;
+        budget_ = budget;
+    }
+    // True once flattening has passed its budget of points.
+    bool overflowed() const { return overflowed_; }
+
     // Starts an element: its map to the world, and whether its outline is filled (a filled
     // subpath is closed whether or not its data closes it).
-    void Begin(const Affine& toworld, bool filled) {
+    // clip: what of the element shows (in the world), when its pieces are made here.
+    void Begin(const Affine& toworld, bool filled, const ClipRegion& clip) {
         toworld_ = toworld;
         filled_ = filled;
+        clip_ = &clip;
         subpaths_ = 0;
         open_ = false;
     }
@@ -48,7 +65,10 @@ public:
     void LineTo(double x, double y) override {
         Open();
         const Point to{x, y, 0.0};
-        if (curves_.empty()) {
+        if (measuredcurve_) {
+            Extend(toworld_.Apply(current_));
+            Extend(toworld_.Apply(to));
+        } else if (curves_.empty()) {
             points_.push_back(to);
         } else {
             curves_.push_back(LineCurve{current_, to});
@@ -56,6 +76,10 @@ public:
         current_ = to;
     }
     void CubicTo(double x1, double y1, double x2, double y2, double x, double y) override {
+        if (mode_ == Mode::kMeasure) {
+            MeasureControls({current_, {x1, y1, 0.0}, {x2, y2, 0.0}, {x, y, 0.0}});
+            return;
+        }
         NurbsCurve cubic;
         cubic.degree = 3;
         cubic.controlpoints = {current_, {x1, y1, 0.0}, {x2, y2, 0.0}, {x, y, 0.0}};
@@ -63,6 +87,10 @@ public:
         AddCurve(std::move(cubic), {x, y, 0.0});
     }
     void QuadTo(double x1, double y1, double x, double y) override {
+        if (mode_ == Mode::kMeasure) {
+            MeasureControls({current_, {x1, y1, 0.0}, {x, y, 0.0}});
+            return;
+        }
         NurbsCurve quadratic;
         quadratic.degree = 2;
         quadratic.controlpoints = {current_, {x1, y1, 0.0}, {x, y, 0.0}};
@@ -144,12 +172,34 @@ private:
         if (open_) return;
         // A segment after a close starts a new subpath at the closed one's start.
         open_ = true;
+        measuredcurve_ = false;
         points_.clear();
         curves_.clear();
         points_.push_back(start_);
         current_ = start_;
     }
+    // The box of a subpath's curves without the curves: the straight points before the first
+    // one as the lines they become, then each curve's transformed box, as Flush would grow it.
+    void BeginMeasuredCurve() {
+        Open();
+        if (measuredcurve_) return;
+        measuredcurve_ = true;
+        if (points_.size() >= 2)
+            for (const Point& p : points_) Extend(toworld_.Apply(p));
+    }
+    // A Bézier curve's control points, its start first.
+    void MeasureControls(std::initializer_list<Point> controls) {
+        BeginMeasuredCurve();
+        for (const Point& p : controls) Extend(toworld_.Apply(p));
+        current_ = *(controls.end() - 1);
+    }
     void AddCurve(Curve curve, const Point& to) {
+        if (mode_ == Mode::kMeasure) {
+            BeginMeasuredCurve();
+            ExtendBounds(Transformed(curve, toworld_), out_.low, out_.high);
+            current_ = to;
+            return;
+        }
         Open();
         if (curves_.empty()) {
             for (std::size_t i = 1; i < points_.size(); ++i)
@@ -167,16 +217,44 @@ private:
     }
     void Flush(bool drawn) {
         if (!drawn) return;
-        if (curves_.empty()) {
+        if (measuredcurve_) {
+            measuredcurve_ = false;
+            ++subpaths_;
+        } else if (curves_.empty()) {
             if (points_.size() >= 2) {
+                world_.clear();
                 for (const Point& p : points_) {
                     const Point w = toworld_.Apply(p);
                     Extend(w);
-                    out_.pieces.Add({w.x, w.y});
+                    world_.push_back({w.x, w.y});
                 }
-                out_.pieces.EndPiece(PieceKind::kStitch);
+                if (mode_ == Mode::kFlatten && !clip_->empty()) {
+                    AddClipped(world_, out_.pieces);
+                } else if (mode_ != Mode::kMeasure) {
+                    for (const PlanePoint& p : world_) out_.pieces.Add(p);
+                    out_.pieces.EndPiece(PieceKind::kStitch);
+                }
                 ++subpaths_;
             }
+        } else if (mode_ == Mode::kFlatten) {
+            // The box is the measuring pass's: only the points are made here.
+            for (Curve& curve : curves_) {
+                if (NurbsCurve* nurbs = std::get_if<NurbsCurve>(&curve)) {
+                    for (Point& p : nurbs->controlpoints) p = toworld_.Apply(p);
+                } else {
+                    curve = Transformed(curve, toworld_);
+                }
+            }
+            PieceTable clipped;
+            PieceTable& into = clip_->empty() ? *flattened_ : clipped;
+            const std::size_t before = into.points().size();
+            if (!overflowed_ &&
+                !FlattenShape(curves_, PieceKind::kStitch, tolerance_, budget_, into)) {
+                overflowed_ = true;
+                into.points().resize(before);
+            }
+            if (!overflowed_ && !clip_->empty()) AddClipped(clipped.points(), *flattened_);
+            ++subpaths_;
         } else {
             Shape shape;
             shape.curves.reserve(curves_.size());
@@ -190,12 +268,34 @@ private:
         points_.clear();
         curves_.clear();
     }
+    // The parts of a subpath's points that the clip region keeps, as pieces: the outline of
+    // what shows of a filled shape, the stretches inside of a stroked one.
+    void AddClipped(const std::vector<PlanePoint>& points, PieceTable& pieces) {
+        auto add = [&pieces](const std::vector<PlanePoint>& part) {
+            for (const PlanePoint& p : part) pieces.Add(p);
+            pieces.EndPiece(PieceKind::kStitch);
+        };
+        if (filled_) {
+            const std::vector<PlanePoint> ring = ClipRing(points, *clip_);
+            if (!ring.empty()) add(ring);
+        } else {
+            for (const std::vector<PlanePoint>& part : ClipPolyline(points, *clip_)) add(part);
+        }
+    }
     void Extend(const Point& p) {
         out_.low = {std::min(out_.low.x, p.x), std::min(out_.low.y, p.y), 0.0};
         out_.high = {std::max(out_.high.x, p.x), std::max(out_.high.y, p.y), 0.0};
     }
 
     WholeShapes& out_;
+    Mode mode_ = Mode::kKeep;
+    PieceTable* flattened_ = nullptr;
+    double tolerance_ = 0.0;
+    std::size_t budget_ = 0;
+    bool overflowed_ = false;
+    bool measuredcurve_ = false;  // the open subpath has a curve (when measuring)
+    const ClipRegion* clip_ = nullptr;
+    std::vector<PlanePoint> world_;  // a straight subpath in the world
     Affine toworld_;
     bool filled_ = false;
     bool open_ = false;
@@ -216,6 +316,8 @@ struct Paint {
     // inherited).
     std::string transform;
     std::string origin;
+    // Whether a viewport clips what it holds (overflow hidden or scroll, as by default).
+    bool clips = true;
 };
 
 // The size of the nearest viewport, in user units, for percentages.
@@ -332,6 +434,7 @@ public:
         : doc_(doc), limits_(limits), drawing_(drawing), builder_(drawing.shapes) {}
 
     bool Read(std::string& message);
+    ShapeBuilder& builder() { return builder_; }
 
 private:
     bool IsSvg(xmlNodePtr node) const {
@@ -389,7 +492,9 @@ private:
     std::vector<xmlNodePtr> chain_;  // the elements being walked, outermost first
     std::size_t placements_ = 0;
     std::string error_;
-    double em_ = 16.0;  // the font size of the element whose lengths are read
+    double em_ = 16.0;
+    ClipRegion clip_;  // what the viewports around the element being walked show  // the font size
+                       // of the element whose lengths are read
 };
 
 bool Reader::Attr(xmlNodePtr node, const char* name, std::string& value) const {
@@ -432,12 +537,13 @@ bool Reader::StyleOf(xmlNodePtr node, const Paint& parent, Paint& paint) const {
     paint = parent;
     paint.transform.clear();
     paint.origin.clear();
+    paint.clips = true;
     // Presentation attributes, then the sheet's rules, then the style attribute: the last
     // word on each property wins.
     StyleDeclarations declared;
     static const char* const kProperties[] = {"display",          "visibility",   "fill",
                                               "stroke",           "stroke-width", "transform",
-                                              "transform-origin", "font-size"};
+                                              "transform-origin", "font-size",    "overflow"};
     for (const char* property : kProperties) {
         std::string value;
         if (Attr(node, property, value)) declared.emplace_back(property, Trim(value));
@@ -471,6 +577,8 @@ bool Reader::StyleOf(xmlNodePtr node, const Paint& parent, Paint& paint) const {
             paint.transform = value;
         } else if (name == "transform-origin") {
             paint.origin = value;
+        } else if (name == "overflow") {
+            paint.clips = value != "visible" && value != "auto";
         } else if (name == "stroke-width") {
             double width = 1.0;
             if (ReadLength(value, 0.0, width)) paint.strokewidth = width > 0.0;
@@ -569,6 +677,8 @@ bool Reader::Walk(xmlNodePtr node, const Affine& toworld, const Paint& parent,
         ok = Use(node, here, paint, viewport, depth);
     } else {
         DrawShape(node, name, here, paint, viewport);
+        // The caller names the bound that was passed.
+        if (builder_.overflowed()) ok = Fail("too many points");
     }
     chain_.pop_back();
     return ok;
@@ -590,7 +700,19 @@ bool Reader::EnterViewport(xmlNodePtr node, const Affine& toworld, const Paint& 
         map = ViewBoxMap(box, Attr(node, "preserveAspectRatio"), x, y, width, height);
         inner = {box[2], box[3]};
     }
-    return WalkChildren(node, toworld.After(map), paint, inner, depth);
+    if (!paint.clips) return WalkChildren(node, toworld.After(map), paint, inner, depth);
+    // The viewport's rectangle in the world, within the clip of the viewports around it.
+    ClipRegion rectangle;
+    for (const Point& corner : {Point{x, y, 0.0}, Point{x + width, y, 0.0},
+                                Point{x + width, y + height, 0.0}, Point{x, y + height, 0.0}}) {
+        const Point w = toworld.Apply(corner);
+        rectangle.push_back({w.x, w.y});
+    }
+    ClipRegion outer = IntersectRegions(rectangle, clip_);
+    std::swap(outer, clip_);
+    const bool ok = WalkChildren(node, toworld.After(map), paint, inner, depth);
+    std::swap(outer, clip_);
+    return ok;
 }
 
 bool Reader::Use(xmlNodePtr node, const Affine& toworld, const Paint& paint,
@@ -653,7 +775,7 @@ void Reader::DrawShape(xmlNodePtr node, const std::string& name, const Affine& t
     }
     const double w = viewport.width, h = viewport.height;
     const double diagonal = std::sqrt((w * w + h * h) * 0.5);
-    builder_.Begin(toworld, filled);
+    builder_.Begin(toworld, filled, clip_);
     if (name == "path") {
         const PathDataError error = ReadPathData(Attr(node, "d"), builder_);
         if (!error.ok) Skip("path cut short");
@@ -742,6 +864,9 @@ bool Reader::Read(std::string& message) {
         Skip("hidden");
         return true;
     }
+    // The outermost viewport is the whole drawing: everything in it is stitched, also what
+    // lies beyond its edges.
+    paint.clips = false;
     ViewportSize viewport{width, height};
     const Affine here = Placed(toworld, paint, viewport);
     bool ok = true;
@@ -766,7 +891,8 @@ std::string Trimmed(const char* text) {
 }  // namespace
 
 bool ReadSvgDrawing(const char* data, std::size_t size, const SvgLimits& limits,
-                    SvgDrawing& drawing, std::string& message, long& line) {
+                    SvgDrawing& drawing, std::string& message, long& line,
+                    const WholeOptions* flatten) {
     drawing = SvgDrawing();
     line = 0;
     if (size > limits.maxbytes) {
@@ -809,8 +935,48 @@ bool ReadSvgDrawing(const char* data, std::size_t size, const SvgLimits& limits,
         return false;
     }
     xmlFreeParserCtxt(context);
-    Reader reader(doc, limits, drawing);
-    const bool ok = reader.Read(message);
+    bool ok = true;
+    if (flatten == nullptr) {
+        Reader reader(doc, limits, drawing);
+        ok = reader.Read(message);
+    } else {
+        // The tolerance follows the box around the whole drawing: a first walk measures it
+        // without keeping anything, the second flattens each curve as it comes. No curve is
+        // held, and the pieces come in the order the conversion of kept shapes gives them:
+        // the straight ones first, then the curved ones.
+        SvgDrawing measured;
+        Reader measuring(doc, limits, measured);
+        measuring.builder().Measure();
+        ok = measuring.Read(message);
+        const double tolerance = WholeTolerance(measured.shapes, *flatten);
+        if (!ok) {
+            drawing.skipped = std::move(measured.skipped);
+        } else {
+            PieceTable curved;
+            Reader reader(doc, limits, drawing);
+            // Past the bound of points the conversion fails all the same: the pieces of a
+            // tolerance out of range are left to it.
+            if (std::isfinite(tolerance))
+                reader.builder().FlattenInto(curved, tolerance, flatten->maxpoints);
+            ok = reader.Read(message);
+            if (reader.builder().overflowed()) message = TooManyPoints(*flatten);
+            WholeShapes& shapes = drawing.shapes;
+            shapes.low = measured.shapes.low;
+            shapes.high = measured.shapes.high;
+            if (shapes.pieces.empty()) {
+                shapes.pieces = std::move(curved);
+            } else {
+                const std::vector<PlanePoint>& points = curved.points();
+                shapes.pieces.Reserve(shapes.pieces.size() + curved.size(),
+                                      shapes.pieces.points().size() + points.size());
+                for (std::size_t k = 0; k < curved.size(); ++k) {
+                    for (std::size_t i = curved.Begin(k); i < curved.End(k); ++i)
+                        shapes.pieces.Add(points[i]);
+                    shapes.pieces.EndPiece(curved.Kind(k));
+                }
+            }
+        }
+    }
     xmlFreeDoc(doc);
     return ok;
 }

@@ -25,8 +25,14 @@ struct SvgDrawing {
 
 // True with drawing filled; false with message set (not XML, not SVG, a bound exceeded, a
 // use that refers back to itself) and line where the XML parser stopped (0: no one line).
+// With flatten, curves are not kept as shapes: each is flattened as it is read, at the
+// tolerance the conversion with these options gives the drawing, into pieces that follow the
+// straight ones (what the conversion of the kept shapes would give, held in far less memory);
+// past flatten->maxpoints the reading fails. Nested viewports clip their content only in the
+// pieces made here: kept shapes are the whole curves, unclipped.
 bool ReadSvgDrawing(const char* data, std::size_t size, const SvgLimits& limits,
-                    SvgDrawing& drawing, std::string& message, long& line);
+                    SvgDrawing& drawing, std::string& message, long& line,
+                    const WholeOptions* flatten = nullptr);
 
 // Millimetres per user unit of the outermost viewport when it is given in CSS pixels.
 constexpr double kMillimetresPerPixel = 25.4 / 96.0;

@@ -24,30 +24,49 @@ int FailWholeSystem(WholeResult& result, FailureCode code, const std::string& wh
     return -1;
 }
 
+bool FlattenShape(const std::vector<Curve>& curves, PieceKind kind, double tolerance,
+                  std::size_t& budget, PieceTable& pieces) {
+    std::vector<Point> points;
+    Point last;  // the piece's last point so far, z included
+    for (const Curve& curve : curves) {
+        points.clear();
+        if (!Flatten(curve, tolerance, budget, points)) return false;
+        // Consecutive curves share their end points exactly: the joint is kept once.
+        std::size_t first = 0;
+        if (pieces.Open() > 0 && !points.empty() && last.x == points[0].x &&
+            last.y == points[0].y && last.z == points[0].z) {
+            first = 1;
+        }
+        for (std::size_t i = first; i < points.size(); ++i) pieces.Add({points[i].x, points[i].y});
+        if (!points.empty()) last = points.back();
+        budget -= std::min(budget, points.size() - first);
+    }
+    pieces.EndPiece(kind);
+    return true;
+}
+
+double WholeTolerance(const WholeShapes& shapes, const WholeOptions& options) {
+    // The tolerance follows the size of the drawing; the box around the control polygons is
+    // close enough to it for that.
+    const double size = (shapes.high.x - shapes.low.x) + (shapes.high.y - shapes.low.y);
+    double tolerance = options.tolerance;
+    if (!(tolerance > 0.0)) tolerance = size > 0.0 ? size * options.relativetolerance : 1e-9;
+    return tolerance;
+}
+
+std::string TooManyPoints(const WholeOptions& options) {
+    return "the drawing needs more than " + std::to_string(options.maxpoints) +
+           " points (lower the precision with a larger tolerance)";
+}
+
 namespace {
 
 // Flattens each curved shape into one piece; false when the points would pass the cap.
 bool FlattenShapes(std::vector<Shape>& shapes, double tolerance, std::size_t& budget,
                    PieceTable& pieces) {
-    std::vector<Point> points;
     for (Shape& shape : shapes) {
-        Point last;  // the piece's last point so far, z included
-        for (const Curve& curve : shape.curves) {
-            points.clear();
-            if (!Flatten(curve, tolerance, budget, points)) return false;
-            // Consecutive curves share their end points exactly: the joint is kept once.
-            std::size_t first = 0;
-            if (pieces.Open() > 0 && !points.empty() && last.x == points[0].x &&
-                last.y == points[0].y && last.z == points[0].z) {
-                first = 1;
-            }
-            for (std::size_t i = first; i < points.size(); ++i)
-                pieces.Add({points[i].x, points[i].y});
-            if (!points.empty()) last = points.back();
-            budget -= std::min(budget, points.size() - first);
-        }
+        if (!FlattenShape(shape.curves, shape.kind, tolerance, budget, pieces)) return false;
         shape.curves = std::vector<Curve>();
-        pieces.EndPiece(shape.kind);
     }
     shapes = std::vector<Shape>();
     return true;
@@ -120,11 +139,7 @@ int ConvertWholeShapes(WholeShapes& shapes, const WholeOptions& options, WholeRe
     if (pieces.empty() && curved.empty())
         return FailWhole(result, FailureCode::kNoPath, NothingToStitch(result, ""));
 
-    // The tolerance follows the size of the drawing; the box around the control polygons is
-    // close enough to it for that.
-    const double size = (shapes.high.x - shapes.low.x) + (shapes.high.y - shapes.low.y);
-    double tolerance = options.tolerance;
-    if (!(tolerance > 0.0)) tolerance = size > 0.0 ? size * options.relativetolerance : 1e-9;
+    const double tolerance = WholeTolerance(shapes, options);
     if (!std::isfinite(tolerance))
         return FailWhole(result, FailureCode::kNotFinite,
                          "the drawing's coordinates are out of range");
@@ -133,9 +148,7 @@ int ConvertWholeShapes(WholeShapes& shapes, const WholeOptions& options, WholeRe
     std::size_t budget = options.maxpoints;
     budget -= std::min(budget, pieces.points().size());
     if (budget == 0 || !FlattenShapes(curved, tolerance, budget, pieces)) {
-        return FailWhole(result, FailureCode::kEntity,
-                         "the drawing needs more than " + std::to_string(options.maxpoints) +
-                             " points (lower the precision with a larger tolerance)");
+        return FailWhole(result, FailureCode::kEntity, TooManyPoints(options));
     }
 
     // Size and position by the default conversion's rules, applied to the whole drawing

@@ -75,6 +75,15 @@ struct WholeShapes {
     Point low{1e300, 1e300, 1e300};
     Point high{-1e300, -1e300, -1e300};
 };
+// The chordal tolerance of a drawing's curves: options.tolerance, or the relative tolerance
+// of the box around shapes.
+double WholeTolerance(const WholeShapes& shapes, const WholeOptions& options);
+// Adds curves, joined end to end, flattened within tolerance as one piece of kind; false
+// (the piece left open) when its points would pass what is left of budget, which they use up.
+bool FlattenShape(const std::vector<Curve>& curves, PieceKind kind, double tolerance,
+                  std::size_t& budget, PieceTable& pieces);
+// "the drawing needs more than N points (...)": why a drawing past options.maxpoints fails.
+std::string TooManyPoints(const WholeOptions& options);
 // The second half of every whole-drawing conversion: flattening, size and place, routing.
 // result already holds what the reader counted (skipped, entities, hidden); 0 and a path, or
 // -1 with result.failure set.

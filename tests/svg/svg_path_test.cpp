@@ -114,6 +114,39 @@ TEST(SvgPathData, ReadsPointListsAndKeepsThePairsBeforeAFault) {
     EXPECT_EQ(xy, (std::vector<double>{1, -2, -3.5, 0.5}));
 }
 
+// One number at the start of text: its value and where it ends, or no number (end 0).
+struct NumberCase {
+    const char* text;
+    double value;
+    std::size_t end;
+};
+
+TEST(SvgNumber, ReadsOneNumberAndStopsWhereItsGrammarEnds) {
+    const NumberCase cases[] = {
+        {"12", 12, 2},        {"-1.5.5", -1.5, 4}, {"+3", 3, 2},      {"5.", 5, 2},
+        {".5e2", 50, 4},      {"2e", 2, 1},        {"2e+", 2, 1},     {"2E-1x", 0.2, 4},
+        {"-.25,1", -0.25, 4}, {"007", 7, 3},       {"1e15", 1e15, 4}, {"+-5", 0, 0},
+        {"-+5", 0, 0},        {".", 0, 0},         {"-", 0, 0},       {"e5", 0, 0},
+        {"inf", 0, 0},        {"-nan", 0, 0},      {"1e16", 0, 0},    {"1e400", 0, 0},
+        {" 1", 0, 0},         {"", 0, 0},
+    };
+    for (const NumberCase& c : cases) {
+        const std::string text = c.text;
+        std::size_t pos = 0;
+        double value = -99.0;
+        const bool read = ScanSvgNumber(text, pos, value);
+        EXPECT_EQ(read, c.end > 0) << c.text;
+        EXPECT_EQ(pos, c.end) << c.text;
+        EXPECT_EQ(value, read ? c.value : -99.0) << c.text;
+    }
+    // From the middle of a text.
+    std::size_t pos = 3;
+    double value = 0.0;
+    EXPECT_TRUE(ScanSvgNumber("M10-20", pos, value));
+    EXPECT_EQ(value, -20.0);
+    EXPECT_EQ(pos, 6u);
+}
+
 // Where a transform list takes (1, 2).
 struct TransformCase {
     const char* text;

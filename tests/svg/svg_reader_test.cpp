@@ -468,3 +468,144 @@ TEST(SvgReader, AppliesTransformsFromStyleAboutTheirOrigin) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drawing with straight pieces before, between and after curved ones, an arc, a used copy
+// and a filled shape, so that the order of pieces and the box both matter.
+const std::string kMixed = Millimetres(
+    "<path d='M5 5 L20 5 L20 20' fill='none' stroke='black'/>"
+    "<path d='M25 35 L30 30 C40 10 50 50 60 30 Q70 10 80 30 A10 5 30 1 0 90 90 L95 95' fill='none' "
+    "stroke='black'/>"
+    "<defs><path id='p' d='M0 0 q5 -8 10 0 t10 0'/></defs>"
+    "<polygon points='10,90 30,70 20,95' fill='red'/>"
+    "<use href='#p' x='40' y='70' fill='none' stroke='black'/>"
+    "<ellipse cx='70' cy='70' rx='12' ry='4' transform='skewX(20)' fill='green'/>"
+    "<line x1='0' y1='99' x2='99' y2='99' stroke='black'/>");
+
+TEST(SvgReader, FlattensAsItReadsIntoTheSamePiecesAsTheKeptShapesGive) {
+    for (const double tolerance : {0.0, 0.05}) {
+        WholeOptions options;
+        options.tolerance = tolerance;
+        // The kept shapes, flattened as the conversion flattens them.
+        SvgDrawing kept = Read(kMixed);
+        ASSERT_FALSE(kept.shapes.curved.empty());
+        const double expected = WholeTolerance(kept.shapes, options);
+        std::size_t budget = options.maxpoints;
+        for (const Shape& shape : kept.shapes.curved)
+            ASSERT_TRUE(
+                FlattenShape(shape.curves, shape.kind, expected, budget, kept.shapes.pieces));
+
+        SvgDrawing flat;
+        std::string message;
+        long line = 0;
+        ASSERT_TRUE(ReadSvgDrawing(kMixed.data(), kMixed.size(), SvgLimits(), flat, message, line,
+                                   &options))
+            << message;
+        EXPECT_TRUE(flat.shapes.curved.empty());
+        EXPECT_EQ(flat.placed, kept.placed);
+        EXPECT_EQ(flat.shapes.low.x, kept.shapes.low.x);
+        EXPECT_EQ(flat.shapes.low.y, kept.shapes.low.y);
+        EXPECT_EQ(flat.shapes.high.x, kept.shapes.high.x);
+        EXPECT_EQ(flat.shapes.high.y, kept.shapes.high.y);
+        const PieceTable& a = flat.shapes.pieces;
+        const PieceTable& b = kept.shapes.pieces;
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t k = 0; k < a.size(); ++k) {
+            EXPECT_EQ(a.End(k), b.End(k)) << "piece " << k;
+            EXPECT_EQ(a.Kind(k), b.Kind(k)) << "piece " << k;
+        }
+        ASSERT_EQ(a.points().size(), b.points().size());
+        for (std::size_t i = 0; i < a.points().size(); ++i) {
+            EXPECT_EQ(a.points()[i].x, b.points()[i].x) << "point " << i;
+            EXPECT_EQ(a.points()[i].y, b.points()[i].y) << "point " << i;
+        }
+    }
+}
+
+TEST(SvgReader, StopsFlatteningPastTheBoundOfPoints) {
+    WholeOptions options;
+    options.maxpoints = 50;
+    SvgDrawing drawing;
+    std::string message;
+    long line = 0;
+    EXPECT_FALSE(ReadSvgDrawing(kMixed.data(), kMixed.size(), SvgLimits(), drawing, message, line,
+                                &options));
+    EXPECT_EQ(message, TooManyPoints(options));
+    EXPECT_EQ(message,
+              "the drawing needs more than 50 points (lower the precision with a larger "
+              "tolerance)");
+}
+
+}  // namespace
+
+namespace {
+
+// The pieces of a drawing read with flattening, each as its list of points.
+std::vector<std::vector<PlanePoint>> FlatPieces(const std::string& svg) {
+    SvgDrawing drawing;
+    std::string message;
+    long line = 0;
+    WholeOptions options;
+    EXPECT_TRUE(
+        ReadSvgDrawing(svg.data(), svg.size(), SvgLimits(), drawing, message, line, &options))
+        << message;
+    return Straight(drawing);
+}
+
+TEST(SvgReader, NestedViewportsClipWhatTheyHold) {
+    // A filled square of 0..60 in a viewport at (20, 20) of 20 x 20 (user units are
+    // millimetres, y flipped): only the viewport's square shows, its outline stitched.
+    const auto filled =
+        FlatPieces(Millimetres("<svg x='20' y='20' width='20' height='20'>"
+                               "<rect width='60' height='60' fill='green'/></svg>"));
+    ASSERT_EQ(filled.size(), 1u);
+    ExpectPoints(filled[0], {{20, -20}, {40, -20}, {40, -40}, {20, -40}, {20, -20}});
+
+    // A stroked line through the viewport keeps its part inside; nested viewports clip by
+    // both; a viewport with overflow visible leaves its content to the clip around it.
+    const auto stroked = FlatPieces(
+        Millimetres("<svg x='20' y='20' width='20' height='20'>"
+                    "<line x1='-10' y1='10' x2='50' y2='10' stroke='black'/>"
+                    "<svg x='5' width='100' height='100'>"
+                    "<line x1='-10' y1='5' x2='50' y2='5' stroke='black'/></svg>"
+                    "<svg overflow='visible' width='5' height='5'>"
+                    "<line x1='0' y1='15' x2='20' y2='15' stroke='black'/></svg></svg>"));
+    ASSERT_EQ(stroked.size(), 3u);
+    ExpectPoints(stroked[0], {{20, -30}, {40, -30}});
+    ExpectPoints(stroked[1], {{25, -25}, {40, -25}});
+    ExpectPoints(stroked[2], {{20, -35}, {40, -35}});
+
+    // A viewport wholly outside the one around it shows nothing of what it holds.
+    EXPECT_TRUE(FlatPieces(Millimetres("<svg width='10' height='10'><line x1='0' y1='5' x2='50' "
+                                       "y2='5' stroke='black'/>"
+                                       "<svg x='20' width='10' height='10'><rect width='10' "
+                                       "height='10' fill='red'/></svg></svg>"))
+                    .size() == 1u);
+
+    // A viewport under a transform clips along its own edges: a circle in a rotated
+    // viewport comes out within the rotated square, and one wholly outside not at all.
+    const auto rotated = FlatPieces(
+        Millimetres("<g transform='rotate(45 50 50)'><svg x='40' y='40' width='20' height='20'>"
+                    "<circle cx='10' cy='10' r='12' fill='none' stroke='black'/>"
+                    "<circle cx='80' cy='80' r='5' fill='none' stroke='black'/></svg></g>"));
+    const double h = 10.0 * std::sqrt(2.0);
+    for (const auto& piece : rotated) {
+        for (const PlanePoint& p : piece) {
+            // Inside the square's diamond around (50, -50): |dx| + |dy| <= h.
+            EXPECT_LE(std::fabs(p.x - 50.0) + std::fabs(p.y + 50.0), h + 1e-9);
+        }
+    }
+    // The circle crosses each of the four edges: four arcs.
+    EXPECT_EQ(rotated.size(), 4u);
+}
+
+TEST(SvgReader, SymbolsClipToTheViewportTheirUseGives) {
+    const auto pieces = FlatPieces(Millimetres(
+        "<symbol id='s'><rect x='10' y='40' width='120' height='120' fill='green'/></symbol>"
+        "<use href='#s' width='50' height='50' x='5'/>"));
+    ASSERT_EQ(pieces.size(), 1u);
+    ExpectPoints(pieces[0], {{15, -40}, {55, -40}, {55, -50}, {15, -50}, {15, -40}});
+}
+
+}  // namespace
