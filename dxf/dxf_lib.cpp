@@ -374,7 +374,7 @@ int DxfLib::OnLine() {
     if (AtEnd()) {
         return EntityFault("DxfLib::OnLine() Unexpected end of LINE segment");
     }
-    AddLine(Segment{{startx, starty, 0.0}, {endx, endy, 0.0}, LineTypeOf(linetypename)});
+    AddLine(Segment{{startx, starty, 0.0}, {endx, endy, 0.0}, PieceKindOfLineType(linetypename)});
     return 0;
 }
 
@@ -402,7 +402,7 @@ int DxfLib::OnLWPolyLine() {
             return EntityFault(kCutShort);
         }
         const Point vertex{x, y, 0.0};
-        if (i > 1) AddLine(Segment{previous, vertex, "CONTINUOUS"});
+        if (i > 1) AddLine(Segment{previous, vertex, PieceKind::kStitch});
         previous = vertex;
     }
     return 0;
@@ -431,7 +431,7 @@ int DxfLib::OnPolyLine() {
 }
 
 int DxfLib::AddLine(Segment segment) {
-    if (segment.linetype != "CONTINUOUS") {
+    if (segment.kind != PieceKind::kStitch) {
         combinelastlines.emplace_back();
         AppendSegment(combinelastlines.back(), segment);
         return 0;
