@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "base/text_input.h"
 #include "base/trace.h"
 #include "dxf/consolidator.h"
 #include "dxf/geometry.h"
@@ -36,16 +37,6 @@ struct PathBuilder {
     // Joins the polylines of plines, feeding in the pieces of combinelastlines.
     Consolidator::Outcome (*consolidate)(std::vector<Polyline>& plines,
                                          std::vector<Polyline>& combinelastlines) = nullptr;
-};
-
-// Receives the bytes a DxfLib reads from its drawing's stream, in order and each once, so that
-// another reading of the same drawing can be made from them rather than from the file.
-class ByteSink {
-public:
-    virtual ~ByteSink() = default;
-    virtual void Take(const char* data, std::size_t size) = 0;
-    // The stream failed before its end: the bytes taken are not the whole drawing.
-    virtual void Broken() = 0;
 };
 
 class DxfLib {
@@ -140,27 +131,19 @@ private:
     double ReadValue();
     int ReadCount();
     void AddComment(std::string_view line);
-    // Reads the next block of dxffile behind the bytes not yet handed out.
-    void FillBlock();
-    // Forgets the bytes read ahead (a new stream, or the stream closed).
+    // Starts the line source on dxffile, forgetting the bytes read ahead (a new stream, or
+    // the stream closed).
     void ResetBlock();
-    // Hands the bytes not yet read from dxffile to bytesink.
-    void DrainToSink();
 
     void StartReading();
     void BeginScan();
     void EndScan();
 
-    // dxffile is read a block at a time: block_[blockbegin_, blockend_) are the bytes read
-    // but not yet handed out as lines. Once the stream has ended (or failed: sourceerror_
-    // holds the error number), a line that needs more bytes than are left ends the data
-    // there, just where a line by line reading of the stream would have met the end.
-    std::vector<char> block_;
-    std::size_t blockbegin_ = 0;
-    std::size_t blockend_ = 0;
-    std::FILE* blockfile_ = nullptr;  // the stream block_ was read from
-    bool sourcedone_ = false;
-    int sourceerror_ = 0;
+    // The lines of dxffile (source_.file() is the stream it reads: a handler called on a new
+    // dxffile starts it afresh). Once the stream has ended, a line that needs more bytes than
+    // are left ends the data there, just where a line by line reading of the stream would have
+    // met the end.
+    LineSource source_{LineSource::kKeywordScan};
     // The last line read ended the data without a line end.
     bool dataended_ = false;
     // The current line: at most 1023 bytes and a NUL.
