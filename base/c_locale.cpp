@@ -14,8 +14,8 @@
 namespace {
 
 locale_t CLocale() {
-    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return c_locale;
+    static const locale_t clocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return clocale;
 }
 
 // Switches the calling thread to the C locale for the lifetime of the object.
@@ -200,7 +200,7 @@ std::string VFormatC(const char* format, va_list args) {
         va_end(copy);
         if (done) return std::string(quick, length);
     }
-    CLocaleScope c_locale;
+    CLocaleScope scope;
     char small[256];
     va_list copy;
     va_copy(copy, args);

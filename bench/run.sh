@@ -4,7 +4,8 @@
 # against two other DXF readers; times the whole-drawing mode (convert --whole) against the
 # default conversion; converts the real-drawing corpus with --whole and measures how much of
 # each drawing the patterns stitch (../shared/tools/coverage.py); prints each figure next to
-# its target.
+# its target; last, the same conversions as a user runs them, wall time against a bare line
+# scan (bench/user_view.sh).
 #
 # Usage: bench/run.sh BUILDDIR [--quick]
 #   BUILDDIR  a build with -DPVCONV_BENCH=ON (./dev bench passes build-bench)
@@ -18,7 +19,7 @@ bin=$build/bin
 runs=5
 [ "$quick" = "--quick" ] && runs=1
 
-for tool in pvconv-cli pvconv_make_workloads pvconv_scan_only; do
+for tool in pvconv-cli pvconv_make_workloads pvconv_scan_only pvconv_bare_scan; do
   if [ ! -x "$bin/$tool" ]; then
     echo "bench/run.sh: $bin/$tool is missing (configure with -DPVCONV_BENCH=ON and build)" >&2
     exit 2
@@ -222,6 +223,11 @@ else
   echo "  preview: not built (the GUI is off in this build)"
   failures=$((failures + 1))
 fi
+
+echo
+userview=0
+"$here/user_view.sh" "$bin" "$work/user" $quick || userview=$?
+failures=$((failures + userview))
 
 echo
 if [ "$failures" -eq 0 ]; then

@@ -29,7 +29,7 @@ void DxfLib::TraceLine(const std::string& text) {
     if (trace) trace(text + "\n");
 }
 
-bool DxfLib::AtEnd() const { return read_failed_ || dataended_; }
+bool DxfLib::AtEnd() const { return readfailed_ || dataended_; }
 
 void DxfLib::ResetBlock() {
     source_.Reset(dxffile);
@@ -44,8 +44,8 @@ std::string_view DxfLib::ReadLineView() {
     if (got == LineSource::Got::kEnd || got == LineSource::Got::kFailed) {
         // Nothing more to read, or a read error inside this line, which loses the line: the
         // end of every loop of the reader.
-        if (got == LineSource::Got::kFailed && read_error_ == 0) read_error_ = source_.error();
-        read_failed_ = true;
+        if (got == LineSource::Got::kFailed && readerror_ == 0) readerror_ = source_.error();
+        readfailed_ = true;
         line_[0] = '\0';
         return std::string_view(line_, 0);
     }
@@ -56,8 +56,8 @@ std::string_view DxfLib::ReadLineView() {
     const void* nul = std::memchr(line_, '\0', piece.size());
     const std::size_t length =
         nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - line_) : piece.size();
-    if (at_line_start_) ++line_number;
-    at_line_start_ = got == LineSource::Got::kLine && !nul;
+    if (atlinestart_) ++linenumber;
+    atlinestart_ = got == LineSource::Got::kLine && !nul;
 
     // The white space around the text goes (a CR before the LF too).
     const std::string_view text = TrimmedOf<IsCSpace>(std::string_view(line_, length));
@@ -86,8 +86,8 @@ int DxfLib::ReadCount() { return ParseInt(ReadLineView().data()); }
 Failure DxfLib::Fail(FailureCode code, const char* message) {
     TraceLine(message);
     Failure failure = MakeFailure(code, message);
-    failure.line = line_number;
-    failure.syserror = read_error_;
+    failure.line = linenumber;
+    failure.syserror = readerror_;
     if (failure.syserror != 0 && code == FailureCode::kNotADrawing) {
         failure.code = FailureCode::kCannotRead;
     }
@@ -106,7 +106,7 @@ void DxfLib::CloseFile() {
 
 int DxfLib::EntityFault(const char* message) {
     TraceLine(message);
-    entity_fault_ = message;
+    entityfault_ = message;
     return -1;
 }
 
@@ -122,7 +122,7 @@ Failure DxfLib::Parse(const std::string& path) {
                                       "DxfLib::Parse(" + path + ") Unable to open file");
         TraceLine(failure.message);
         failure.syserror = error;
-        line_number = 0;
+        linenumber = 0;
         return failure;
     }
     return ParseOpenStream();
@@ -130,10 +130,10 @@ Failure DxfLib::Parse(const std::string& path) {
 
 void DxfLib::StartReading() {
     ResetBlock();
-    read_failed_ = false;
-    read_error_ = 0;
-    at_line_start_ = true;
-    line_number = 0;
+    readfailed_ = false;
+    readerror_ = 0;
+    atlinestart_ = true;
+    linenumber = 0;
 }
 
 Failure DxfLib::ParseMemory(const void* data, std::size_t size) {
@@ -146,7 +146,7 @@ Failure DxfLib::ParseMemory(const void* data, std::size_t size) {
             MakeFailure(FailureCode::kCannotOpen, "DxfLib::Parse(<memory>) Unable to open file");
         TraceLine(failure.message);
         failure.syserror = errno != 0 ? errno : ENOMEM;
-        line_number = 0;
+        linenumber = 0;
         return failure;
     }
     return ParseStream(stream);
@@ -224,7 +224,7 @@ void DxfLib::EndScan() {
 Failure DxfLib::ParseOpenStream() {
     StartReading();
     fatal_ = false;
-    entity_fault_ = nullptr;
+    entityfault_ = nullptr;
 
     std::string_view line;
     do {
@@ -262,7 +262,7 @@ Failure DxfLib::ParseOpenStream() {
             CloseFile();
             // The entity's own message says more than the generic line logged after it.
             Failure failure = Fail(FailureCode::kEntity, "DxfLib::Parse() Processing error");
-            if (entity_fault_) failure.message = entity_fault_;
+            if (entityfault_) failure.message = entityfault_;
             return failure;
         }
     } while (!AtEnd());
@@ -270,7 +270,7 @@ Failure DxfLib::ParseOpenStream() {
     CloseFile();
     // A read error ended the scan as the end of the file would: what was read is not the
     // drawing.
-    if (read_error_ != 0) {
+    if (readerror_ != 0) {
         return Fail(FailureCode::kCannotRead,
                     "DxfLib::Parse() Unable to read the file to its end, aborting.");
     }

@@ -101,7 +101,7 @@ public:
     // stream is closed, those it left unread (after the EOF line, or after a failure).
     ByteSink* bytesink = nullptr;
     // Physical line number (from 1) of the last line read; 0 before the first read.
-    long line_number = 0;
+    long linenumber = 0;
 
 protected:
     // Joins the polylines of plines with a growing tolerance, feeding in the DOT and DASH
@@ -149,12 +149,12 @@ private:
     // The current line: at most 1023 bytes and a NUL.
     char line_[1024] = {};
 
-    bool read_failed_ = false;
+    bool readfailed_ = false;
     // The error number of a read that failed; 0 when every read succeeded or ended the data.
-    int read_error_ = 0;
+    int readerror_ = 0;
     // The message of the last entity that could not be decoded during this parse.
-    const char* entity_fault_ = nullptr;
-    bool at_line_start_ = true;
+    const char* entityfault_ = nullptr;
+    bool atlinestart_ = true;
     // Set by a handler whose failure fails the file even at its end (an arc too large to
     // step along), where other handler failures only end the scan.
     bool fatal_ = false;
