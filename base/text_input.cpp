@@ -55,7 +55,7 @@ void LineSource::Fill() {
     }
 }
 
-LineSource::Got LineSource::Next(std::string_view& line) {
+LineSource::Got LineSource::NextInBlocks(std::string_view& line) {
     for (;;) {
         if (pendingcr_ && begin_ < end_) {
             if (block_[begin_] == '\n') ++begin_;

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -93,7 +94,25 @@ public:
 
     // The next line, without its line end, as a view of the source's block that stays valid
     // until the next call.
-    Got Next(std::string_view& line);
+    Got Next(std::string_view& line) {
+        // The keyword scan reads millions of short lines: one ending at an LF inside the block
+        // is cut here, inline; everything else (CR ends, the byte-order mark, a line that runs
+        // past the block or the bound, the end of the data) takes NextInBlocks.
+        if (!style_.crends && !(first_ && style_.skipbom) && end_ > begin_) {
+            const char* start = block_.data() + begin_;
+            const std::size_t available = end_ - begin_;
+            const std::size_t window =
+                style_.longest > 0 && available > style_.longest ? style_.longest : available;
+            if (const void* stop = std::memchr(start, '\n', window)) {
+                line = std::string_view(
+                    start, static_cast<std::size_t>(static_cast<const char*>(stop) - start));
+                begin_ += line.size() + 1;
+                first_ = false;
+                return Got::kLine;
+            }
+        }
+        return NextInBlocks(line);
+    }
 
     // The error number of the read that failed; 0 while none failed.
     int error() const { return error_; }
@@ -104,6 +123,7 @@ public:
     ByteSink* sink = nullptr;
 
 private:
+    Got NextInBlocks(std::string_view& line);
     void Fill();
 
     Style style_;
