@@ -14,8 +14,8 @@
 namespace {
 
 locale_t CLocale() {
-    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return c_locale;
+    static const locale_t clocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return clocale;
 }
 
 // Switches the calling thread to the C locale for the lifetime of the object.
@@ -120,34 +120,46 @@ bool FormatTraceStyle(const char* format, va_list args, char* out, std::size_t s
 
 }  // namespace
 
-double ParseDouble(const char* text) {
-    // Most numbers in drawings are short decimals such as -123.456789. With at most 15
-    // digits the digits form an integer below 2^53 and the divisor 10^k (k <= 22) is exact
-    // too, so one division, correctly rounded, gives the correctly rounded value, which is
-    // what strtod gives. A number going on with an exponent, or followed by x or X (hex),
-    // takes the longer ways below.
+namespace {
+
+// Most numbers in drawings are short decimals such as -123.456789. With at most 15 digits
+// the digits form an integer below 2^53 and the divisor 10^k (k <= 22) is exact too, so one
+// division, correctly rounded, gives the correctly rounded value, which is what strtod
+// gives. Reads such a number at text (an optional '-', digits, an optional fraction) into
+// value and returns where it stops; null for anything else, or a number going on with an
+// exponent or followed by x or X (hex), which take the longer ways. ended(q) says whether q
+// is past the text; a NUL-terminated text needs none, as NUL is no digit.
+template <class Ended>
+const char* ShortDecimal(const char* text, Ended ended, double& value) {
     static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    {
-        const char* q = text;
-        const bool negative = *q == '-';
-        if (negative) ++q;
-        std::uint64_t digits = 0;
-        int count = 0;
-        int decimals = 0;
-        for (; *q >= '0' && *q <= '9'; ++q, ++count)
+    const char* q = text;
+    const bool negative = !ended(q) && *q == '-';
+    if (negative) ++q;
+    std::uint64_t digits = 0;
+    int count = 0;
+    int decimals = 0;
+    for (; !ended(q) && *q >= '0' && *q <= '9'; ++q, ++count)
+        digits = digits * 10 + static_cast<std::uint64_t>(*q - '0');
+    if (!ended(q) && *q == '.') {
+        for (++q; !ended(q) && *q >= '0' && *q <= '9'; ++q, ++count, ++decimals) {
             digits = digits * 10 + static_cast<std::uint64_t>(*q - '0');
-        if (*q == '.') {
-            for (++q; *q >= '0' && *q <= '9'; ++q, ++count, ++decimals) {
-                digits = digits * 10 + static_cast<std::uint64_t>(*q - '0');
-            }
-        }
-        const char next = *q;
-        if (count > 0 && count <= 15 && next != 'e' && next != 'E' && next != 'x' && next != 'X') {
-            const double value = static_cast<double>(digits) / kPowersOfTen[decimals];
-            return negative ? -value : value;
         }
     }
+    if (count == 0 || count > 15) return nullptr;
+    if (!ended(q) && (*q == 'e' || *q == 'E' || *q == 'x' || *q == 'X')) return nullptr;
+    const double magnitude = static_cast<double>(digits) / kPowersOfTen[decimals];
+    value = negative ? -magnitude : magnitude;
+    return q;
+}
+
+}  // namespace
+
+double ParseDouble(const char* text) {
+    double value = 0.0;
+    if (ShortDecimal(
+            text, [](const char*) { return false; }, value))
+        return value;
     // Other plain decimal numbers go through fast_float: like strtod it converts the longest
     // valid prefix to the correctly rounded double, whatever the locale, at a fraction of the
     // cost (the shortcut above is faster still for the short numbers it takes). Everything
@@ -158,11 +170,22 @@ double ParseDouble(const char* text) {
     const bool decimal = (*p >= '0' && *p <= '9') || *p == '.';
     const bool hex = p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
     if (decimal && !hex) {
-        double value = 0.0;
         const auto result = fast_float::from_chars(text, text + std::strlen(text), value);
         if (result.ec == std::errc()) return value;
     }
     return strtod_l(text, nullptr, CLocale());
+}
+
+bool ParseWholeNumber(std::string_view text, double& value) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (ShortDecimal(
+            first, [last](const char* q) { return q == last; }, value) == last) {
+        return true;
+    }
+    // fast_float reads ".5" and "5." (and inf and nan) but no leading '+'.
+    const fast_float::from_chars_result result = fast_float::from_chars(first, last, value);
+    return result.ec == std::errc() && result.ptr == last;
 }
 
 int ParseInt(const char* text) { return static_cast<int>(std::strtol(text, nullptr, 10)); }
@@ -177,7 +200,7 @@ std::string VFormatC(const char* format, va_list args) {
         va_end(copy);
         if (done) return std::string(quick, length);
     }
-    CLocaleScope c_locale;
+    CLocaleScope scope;
     char small[256];
     va_list copy;
     va_copy(copy, args);

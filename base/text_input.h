@@ -1,13 +1,32 @@
-// Small pieces both DXF readers stand on: reading a C stream a block at a time, a C stream
-// over a block of memory, and the trimming of blanks around a line's text. The two readers trim
-// different characters (the group reader spaces and tabs only, the keyword scan every white-space
-// character of the C locale); one piece of code serves both.
+// What both DXF readers stand on: the lines of a C stream read a block at a time, a C stream
+// over a block of memory, and the trimming of blanks around a line's text.
+//
+// The two readers want their lines cut in two styles, both kept here as named options of one
+// source. The keyword scan of the default conversion reads its lines as a C program reading
+// into a 1024-byte buffer would: only LF ends a line (a CR stays in the text and is trimmed
+// as white space), a longer line comes in pieces, and a byte-order mark is part of the first
+// line. The group-pair reader of the whole-drawing mode takes LF, CRLF and CR line ends,
+// lines of any length, and skips a byte-order mark. Trimming differs on purpose as well: the
+// keyword scan drops every white-space character of the C locale around a line (a CR of a
+// CRLF file among them), the group reader only spaces and tabs around a value, whose line end
+// is already gone; both use TrimmedOf.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <vector>
+
+// Receives the bytes a LineSource reads from its stream, in order and each once, so that
+// another reading of the same drawing can be made from them rather than from the file.
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    virtual void Take(const char* data, std::size_t size) = 0;
+    // The stream failed before its end: the bytes taken are not the whole drawing.
+    virtual void Broken() = 0;
+};
 
 // Reads file into buffer behind the bytes buffer[begin, end) not yet used, which first move
 // to the front (begin becomes 0); a buffer they fill doubles. Returns the number of bytes
@@ -38,3 +57,83 @@ constexpr std::string_view TrimmedOf(std::string_view text) {
 
 // The value with surrounding spaces and tabs removed.
 constexpr std::string_view Trimmed(std::string_view text) { return TrimmedOf<IsSpaceOrTab>(text); }
+
+// The lines of a C stream, read a block at a time. Lines that end before a read error are
+// still handed out; the line the error cuts is lost, as a reading line by line would lose it.
+class LineSource {
+public:
+    // How the lines of a stream are cut.
+    struct Style {
+        // A line longer than this many bytes (its LF counted) comes in pieces of this many
+        // bytes; 0: no bound.
+        std::size_t longest = 0;
+        // CR and CRLF end a line as LF does; otherwise only LF does.
+        bool crends = false;
+        // A UTF-8 byte-order mark before the first line is skipped.
+        bool skipbom = false;
+    };
+    // The keyword scan: LF line ends, pieces of 1023 bytes, a byte-order mark kept.
+    static constexpr Style kKeywordScan{1023, false, false};
+    // The group-pair reader: LF, CRLF and CR line ends, any length, a byte-order mark skipped.
+    static constexpr Style kGroupPairs{0, true, true};
+
+    // How Next found its line, or why it found none.
+    enum class Got {
+        kLine,   // a line and its line end
+        kPiece,  // the first bytes of a line longer than the style's bound
+        kLast,   // the last bytes of the data, which end without a line end
+        kEnd,    // no line: the data ended
+        kFailed  // no line: a read failed (error() says why)
+    };
+
+    explicit LineSource(Style style) : style_(style) {}
+
+    // Starts reading file (null: nothing to read), forgetting what was read ahead.
+    void Reset(std::FILE* file);
+    std::FILE* file() const { return file_; }
+
+    // The next line, without its line end, as a view of the source's block that stays valid
+    // until the next call.
+    Got Next(std::string_view& line) {
+        // The keyword scan reads millions of short lines: one ending at an LF inside the block
+        // is cut here, inline; everything else (CR ends, the byte-order mark, a line that runs
+        // past the block or the bound, the end of the data) takes NextInBlocks.
+        if (!style_.crends && !(first_ && style_.skipbom) && end_ > begin_) {
+            const char* start = block_.data() + begin_;
+            const std::size_t available = end_ - begin_;
+            const std::size_t window =
+                style_.longest > 0 && available > style_.longest ? style_.longest : available;
+            if (const void* stop = std::memchr(start, '\n', window)) {
+                line = std::string_view(
+                    start, static_cast<std::size_t>(static_cast<const char*>(stop) - start));
+                begin_ += line.size() + 1;
+                first_ = false;
+                return Got::kLine;
+            }
+        }
+        return NextInBlocks(line);
+    }
+
+    // The error number of the read that failed; 0 while none failed.
+    int error() const { return error_; }
+    // Hands every byte not yet read from the stream to sink (those read ahead have been).
+    void Drain();
+
+    // When set, receives every byte the source reads from its stream.
+    ByteSink* sink = nullptr;
+
+private:
+    Got NextInBlocks(std::string_view& line);
+    void Fill();
+
+    Style style_;
+    std::FILE* file_ = nullptr;
+    // block_[begin_, end_) are the bytes read but not yet handed out.
+    std::vector<char> block_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    bool done_ = false;       // the stream has ended or failed
+    int error_ = 0;           // the error number of the failed read
+    bool first_ = true;       // no line handed out yet (the byte-order mark is still ahead)
+    bool pendingcr_ = false;  // a CR ended the last line: a following LF belongs to it
+};

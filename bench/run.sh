@@ -3,9 +3,10 @@
 # against reading the same files with the reader's own line reader and nothing else, and
 # against two other DXF readers; times an SVG drawing's conversion against a bare streaming
 # parse of it with libxml2 and takes its peak memory; times the whole-drawing mode (convert
-# --whole) against the default conversion; converts the real-drawing corpus with --whole and measures how much of
-# each drawing the patterns stitch (../shared/tools/coverage.py); prints each figure next to
-# its target.
+# --whole) against the default conversion; converts the real-drawing corpus with --whole and
+# measures how much of each drawing the patterns stitch (../shared/tools/coverage.py); prints each figure next to
+# its target; last, the same conversions as a user runs them, wall time against a bare line
+# scan (bench/user_view.sh).
 #
 # Usage: bench/run.sh BUILDDIR [--quick]
 #   BUILDDIR  a build with -DPVCONV_BENCH=ON (./dev bench passes build-bench)
@@ -19,7 +20,7 @@ bin=$build/bin
 runs=5
 [ "$quick" = "--quick" ] && runs=1
 
-for tool in pvconv-cli pvconv_make_workloads pvconv_scan_only pvconv_svg_stream_parse; do
+for tool in pvconv-cli pvconv_make_workloads pvconv_scan_only pvconv_svg_stream_parse pvconv_bare_scan; do
   if [ ! -x "$bin/$tool" ]; then
     echo "bench/run.sh: $bin/$tool is missing (configure with -DPVCONV_BENCH=ON and build)" >&2
     exit 2
@@ -238,6 +239,11 @@ else
   echo "  preview: not built (the GUI is off in this build)"
   failures=$((failures + 1))
 fi
+
+echo
+userview=0
+"$here/user_view.sh" "$bin" "$work/user" $quick || userview=$?
+failures=$((failures + userview))
 
 echo
 if [ "$failures" -eq 0 ]; then

@@ -19,6 +19,6 @@ int main(int argc, char** argv) {
     while (!reader.AtEnd()) reader.ReadLine();
     std::fclose(reader.dxffile);
     reader.dxffile = nullptr;
-    std::printf("%ld lines\n", reader.line_number);
+    std::printf("%ld lines\n", reader.linenumber);
     return 0;
 }

@@ -11,11 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
-struct Vec3 {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-};
+#include "base/point.h"
 
 enum class EntityKind {
     kLine,
@@ -30,7 +26,7 @@ enum class EntityKind {
 };
 
 struct PolylineVertex {
-    Vec3 position;
+    Point position;
     double bulge = 0.0;  // tan(sweep / 4) of the arc to the next vertex; negative: clockwise
 };
 
@@ -50,13 +46,13 @@ struct Entity {
     std::string type;      // the type name as written ("LINE", "TEXT", ...)
     std::string layer;     // as written; compared without case
     std::string linetype;  // the entity's own line type (group 6); empty: from the layer
-    Vec3 extrusion{0.0, 0.0, 1.0};
+    Point extrusion{0.0, 0.0, 1.0};
     long line = 0;  // line of the entity's type name, for messages
 
     // LINE: start, end. ARC, CIRCLE, ELLIPSE: centre. INSERT: insertion point.
-    Vec3 p0;
+    Point p0;
     // LINE: end. ELLIPSE: end of the major axis, relative to the centre.
-    Vec3 p1;
+    Point p1;
     double radius = 0.0;  // ARC, CIRCLE
     // ARC: degrees. ELLIPSE: parameters in radians (defaults: the full ellipse).
     double start = 0.0;
@@ -72,17 +68,17 @@ struct Entity {
     int degree = 0;
     std::vector<double> knots;
     std::vector<double> weights;
-    std::vector<Vec3> controlpoints;
-    std::vector<Vec3> fitpoints;
+    std::vector<Point> controlpoints;
+    std::vector<Point> fitpoints;
     // Directions of the curve at its first and last fit point, when the drawing gives them.
     bool hasstarttangent = false;
     bool hasendtangent = false;
-    Vec3 starttangent;
-    Vec3 endtangent;
+    Point starttangent;
+    Point endtangent;
 
     // INSERT, MINSERT.
     std::string block;
-    Vec3 scale{1.0, 1.0, 1.0};
+    Point scale{1.0, 1.0, 1.0};
     double rotation = 0.0;  // degrees
     long columns = 1;
     long rows = 1;
@@ -92,7 +88,7 @@ struct Entity {
 
 struct Block {
     std::string name;
-    Vec3 base;
+    Point base;
     std::vector<Entity> entities;
 };
 

@@ -7,7 +7,7 @@
 namespace {
 
 // Coordinate `axis` (0: x, 1: y, 2: z) of a point.
-double& Axis(Vec3& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
+double& Axis(Point& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
 
 EntityKind KindOf(const std::string& type) {
     if (type == "LINE") return EntityKind::kLine;
@@ -354,7 +354,7 @@ bool DrawingParser::ApplyPair(Entity& e, const GroupPair& pair) {
                         e.kind == EntityKind::kCircle || e.kind == EntityKind::kEllipse ||
                         e.kind == EntityKind::kInsert;
     if (points && code >= 10 && code <= 31 && code % 10 <= 1) {
-        Vec3& p = code % 10 == 0 ? e.p0 : e.p1;
+        Point& p = code % 10 == 0 ? e.p0 : e.p1;
         return Coordinate(pair, Axis(p, code / 10 - 1));
     }
     switch (e.kind) {
@@ -402,7 +402,7 @@ bool DrawingParser::ApplyPair(Entity& e, const GroupPair& pair) {
                     return true;
             }
         case EntityKind::kSpline: {
-            auto point = [&](std::vector<Vec3>& list, int axis) {
+            auto point = [&](std::vector<Point>& list, int axis) {
                 if (axis == 0) {
                     list.emplace_back();
                     if (!Limit(list.size(), limits_.maxsplinepoints, "points in a spline",

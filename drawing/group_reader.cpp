@@ -1,16 +1,10 @@
 #include "drawing/group_reader.h"
 
-#include <fast_float/fast_float.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 
-namespace {
-
-constexpr std::size_t kBlockSize = 1 << 16;
-
-}  // namespace
+#include "base/c_locale.h"
 
 std::string DrawingError::Describe() const {
     if (line <= 0) return message;
@@ -41,12 +35,7 @@ bool ParseGroupCode(std::string_view text, int& code) {
 bool ParseNumber(std::string_view text, double& value) {
     text = Trimmed(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return false;
-    const char* first = text.data();
-    const char* last = first + text.size();
-    // fast_float reads ".5" and "5." but not a leading '+', which is handled above.
-    const fast_float::from_chars_result result = fast_float::from_chars(first, last, value);
-    return result.ec == std::errc() && result.ptr == last;
+    return !text.empty() && ParseWholeNumber(text, value);
 }
 
 bool ParseInteger(std::string_view text, long& value) {
@@ -57,61 +46,29 @@ bool ParseInteger(std::string_view text, long& value) {
     return true;
 }
 
-GroupReader::GroupReader(std::FILE* file) : file_(file), buffer_(kBlockSize) {}
-
-bool GroupReader::Fill() {
-    if (eof_) return false;
-    const std::size_t got = ReadBehind(file_, buffer_, begin_, end_);
-    if (got == 0) {
-        eof_ = true;
-        // A read error is no end of the drawing: the reading fails where the bytes ran out.
-        if (std::ferror(file_) && !error_.failed()) {
-            const int error = errno != 0 ? errno : EIO;
-            error_.message = "cannot read the drawing: " + std::string(std::strerror(error));
-            error_.line = line_ + 1;
-        }
-        return false;
-    }
-    return true;
-}
+GroupReader::GroupReader(std::FILE* file) { source_.Reset(file); }
 
 bool GroupReader::ReadLine(std::string& line) {
-    for (;;) {
-        if (pendingcr_ && begin_ < end_) {
-            if (buffer_[begin_] == '\n') ++begin_;
-            pendingcr_ = false;
-        }
-        if (first_ && end_ - begin_ >= 3) {
-            if (std::memcmp(buffer_.data() + begin_, "\xEF\xBB\xBF", 3) == 0) begin_ += 3;
-            first_ = false;
-        }
-        const char* start = buffer_.data() + begin_;
-        const std::size_t available = end_ - begin_;
-        // The first line end, LF or CR (CRLF and CR-only files), in one pass over the line.
-        const char* stop = nullptr;
-        for (const char *c = start, *last = start + available; c != last; ++c) {
-            if (*c == '\n' || *c == '\r') {
-                stop = c;
-                break;
+    std::string_view text;
+    switch (source_.Next(text)) {
+        case LineSource::Got::kLine:
+        case LineSource::Got::kPiece:
+        case LineSource::Got::kLast:
+            line.assign(text);
+            ++line_;
+            return true;
+        case LineSource::Got::kFailed:
+            // A read error is no end of the drawing: the reading fails where the bytes ran out.
+            if (!error_.failed()) {
+                error_.message =
+                    "cannot read the drawing: " + std::string(std::strerror(source_.error()));
+                error_.line = line_ + 1;
             }
-        }
-        if (stop) {
-            line.assign(start, stop);
-            begin_ += static_cast<std::size_t>(stop - start) + 1;
-            if (*stop == '\r') pendingcr_ = true;
-            ++line_;
-            return true;
-        }
-        if (!Fill()) {
-            first_ = false;
-            if (begin_ == end_ || error_.failed()) return false;
-            // The last line of a file without a final line end.
-            line.assign(buffer_.data() + begin_, buffer_.data() + end_);
-            begin_ = end_;
-            ++line_;
-            return true;
-        }
+            return false;
+        case LineSource::Got::kEnd:
+            break;
     }
+    return false;
 }
 
 int GroupReader::Next(GroupPair& pair) {

@@ -42,15 +42,8 @@ public:
 private:
     // Next line without its line end; false at the end of the input.
     bool ReadLine(std::string& line);
-    bool Fill();
 
-    std::FILE* file_;
-    std::vector<char> buffer_;
-    std::size_t begin_ = 0;
-    std::size_t end_ = 0;
-    bool eof_ = false;
-    bool first_ = true;
-    bool pendingcr_ = false;  // a CR ended the last line: a following LF belongs to it
+    LineSource source_{LineSource::kGroupPairs};
     long line_ = 0;
     std::string codeline_;
     DrawingError error_;

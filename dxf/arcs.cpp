@@ -68,10 +68,10 @@ int DxfLib::OnArc() {
     const Point first{cx + radius * std::cos(s), cy + radius * std::sin(s), 0.0};
     const Point last{cx + radius * std::cos(e), cy + radius * std::sin(e), 0.0};
 
-    const std::string linetype = LineTypeOf(linetypename);
-    if (linetype != "CONTINUOUS") {
+    const PieceKind kind = PieceKindOfLineType(linetypename);
+    if (kind != PieceKind::kStitch) {
         // Dotted and dashed arcs keep only their chord.
-        AddLine(Segment{first, last, linetype});
+        AddLine(Segment{first, last, kind});
         return 0;
     }
 

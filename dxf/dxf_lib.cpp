@@ -29,81 +29,37 @@ void DxfLib::TraceLine(const std::string& text) {
     if (trace) trace(text + "\n");
 }
 
-namespace {
-
-constexpr std::size_t kBlockSize = std::size_t{1} << 16;
-
-}  // namespace
-
-bool DxfLib::AtEnd() const { return read_failed_ || dataended_; }
+bool DxfLib::AtEnd() const { return readfailed_ || dataended_; }
 
 void DxfLib::ResetBlock() {
-    blockbegin_ = blockend_ = 0;
-    blockfile_ = dxffile;
-    sourcedone_ = false;
-    sourceerror_ = 0;
+    source_.Reset(dxffile);
+    source_.sink = bytesink;
     dataended_ = false;
 }
 
-void DxfLib::FillBlock() {
-    // A line is at most 1023 bytes: the bytes left when a line needs more never fill the block.
-    if (block_.empty()) block_.resize(kBlockSize);
-    const std::size_t got = ReadBehind(dxffile, block_, blockbegin_, blockend_);
-    if (bytesink && got > 0) bytesink->Take(block_.data() + blockend_ - got, got);
-    if (std::ferror(dxffile)) {
-        // The bytes read before the error still make lines; the error counts where they end.
-        sourcedone_ = true;
-        sourceerror_ = errno != 0 ? errno : EIO;
-        if (bytesink) bytesink->Broken();
-    } else if (got == 0 || std::feof(dxffile)) {
-        sourcedone_ = true;
-    }
-}
-
 std::string_view DxfLib::ReadLineView() {
-    if (blockfile_ != dxffile) ResetBlock();
-    constexpr std::size_t kLongest = sizeof line_ - 1;
-    std::size_t piece = 0;
-    for (;;) {
-        const char* start = block_.data() + blockbegin_;
-        const std::size_t available = blockend_ - blockbegin_;
-        const void* newline =
-            available > 0 ? std::memchr(start, '\n', std::min(available, kLongest)) : nullptr;
-        if (newline) {
-            piece = static_cast<std::size_t>(static_cast<const char*>(newline) - start) + 1;
-            break;
-        }
-        if (available >= kLongest) {
-            piece = kLongest;  // a longer line goes on in the next piece
-            break;
-        }
-        if (!sourcedone_) {
-            FillBlock();
-            continue;
-        }
-        if (available == 0 || sourceerror_ != 0) {
-            // Nothing more to read, or a read error inside this line, which loses the line:
-            // the end of every loop of the reader.
-            if (sourceerror_ != 0 && read_error_ == 0) read_error_ = sourceerror_;
-            blockbegin_ = blockend_;
-            read_failed_ = true;
-            line_[0] = '\0';
-            return std::string_view(line_, 0);
-        }
-        piece = available;  // the last line, without a line end
-        dataended_ = true;
-        break;
+    if (source_.file() != dxffile) ResetBlock();
+    std::string_view piece;
+    const LineSource::Got got = source_.Next(piece);
+    if (got == LineSource::Got::kEnd || got == LineSource::Got::kFailed) {
+        // Nothing more to read, or a read error inside this line, which loses the line: the
+        // end of every loop of the reader.
+        if (got == LineSource::Got::kFailed && readerror_ == 0) readerror_ = source_.error();
+        readfailed_ = true;
+        line_[0] = '\0';
+        return std::string_view(line_, 0);
     }
-    std::memcpy(line_, block_.data() + blockbegin_, piece);
-    blockbegin_ += piece;
-    // The line's text stops at a NUL byte, line end included.
-    const void* nul = std::memchr(line_, '\0', piece);
-    std::size_t length =
-        nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - line_) : piece;
-    if (at_line_start_) ++line_number;
-    at_line_start_ = length > 0 && line_[length - 1] == '\n';
+    if (got == LineSource::Got::kLast) dataended_ = true;
+    std::memcpy(line_, piece.data(), piece.size());
+    // The line's text stops at a NUL byte; a line cut there does not end at its line end, so
+    // the next line read counts as its continuation.
+    const void* nul = std::memchr(line_, '\0', piece.size());
+    const std::size_t length =
+        nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - line_) : piece.size();
+    if (atlinestart_) ++linenumber;
+    atlinestart_ = got == LineSource::Got::kLine && !nul;
 
-    // The line end and the white space around the text go (CR and LF are white space too).
+    // The white space around the text goes (a CR before the LF too).
     const std::string_view text = TrimmedOf<IsCSpace>(std::string_view(line_, length));
     line_[text.data() - line_ + text.size()] = '\0';
     // Wherever it is read (a handler may read past it looking for its groups), the EOF line
@@ -130,31 +86,19 @@ int DxfLib::ReadCount() { return ParseInt(ReadLineView().data()); }
 Failure DxfLib::Fail(FailureCode code, const char* message) {
     TraceLine(message);
     Failure failure = MakeFailure(code, message);
-    failure.line = line_number;
-    failure.syserror = read_error_;
+    failure.line = linenumber;
+    failure.syserror = readerror_;
     if (failure.syserror != 0 && code == FailureCode::kNotADrawing) {
         failure.code = FailureCode::kCannotRead;
     }
     return failure;
 }
 
-void DxfLib::DrainToSink() {
-    if (blockfile_ != dxffile) ResetBlock();
-    if (sourcedone_) return;
-    if (block_.empty()) block_.resize(kBlockSize);
-    for (;;) {
-        const std::size_t got = std::fread(block_.data(), 1, block_.size(), dxffile);
-        if (got > 0) bytesink->Take(block_.data(), got);
-        if (std::ferror(dxffile)) {
-            bytesink->Broken();
-            return;
-        }
-        if (got == 0 || std::feof(dxffile)) return;
-    }
-}
-
 void DxfLib::CloseFile() {
-    if (dxffile && bytesink) DrainToSink();
+    if (dxffile && bytesink) {
+        if (source_.file() != dxffile) ResetBlock();
+        source_.Drain();
+    }
     if (dxffile) std::fclose(dxffile);
     dxffile = nullptr;
     ResetBlock();
@@ -162,7 +106,7 @@ void DxfLib::CloseFile() {
 
 int DxfLib::EntityFault(const char* message) {
     TraceLine(message);
-    entity_fault_ = message;
+    entityfault_ = message;
     return -1;
 }
 
@@ -178,7 +122,7 @@ Failure DxfLib::Parse(const std::string& path) {
                                       "DxfLib::Parse(" + path + ") Unable to open file");
         TraceLine(failure.message);
         failure.syserror = error;
-        line_number = 0;
+        linenumber = 0;
         return failure;
     }
     return ParseOpenStream();
@@ -186,10 +130,10 @@ Failure DxfLib::Parse(const std::string& path) {
 
 void DxfLib::StartReading() {
     ResetBlock();
-    read_failed_ = false;
-    read_error_ = 0;
-    at_line_start_ = true;
-    line_number = 0;
+    readfailed_ = false;
+    readerror_ = 0;
+    atlinestart_ = true;
+    linenumber = 0;
 }
 
 Failure DxfLib::ParseMemory(const void* data, std::size_t size) {
@@ -202,7 +146,7 @@ Failure DxfLib::ParseMemory(const void* data, std::size_t size) {
             MakeFailure(FailureCode::kCannotOpen, "DxfLib::Parse(<memory>) Unable to open file");
         TraceLine(failure.message);
         failure.syserror = errno != 0 ? errno : ENOMEM;
-        line_number = 0;
+        linenumber = 0;
         return failure;
     }
     return ParseStream(stream);
@@ -280,7 +224,7 @@ void DxfLib::EndScan() {
 Failure DxfLib::ParseOpenStream() {
     StartReading();
     fatal_ = false;
-    entity_fault_ = nullptr;
+    entityfault_ = nullptr;
 
     std::string_view line;
     do {
@@ -318,7 +262,7 @@ Failure DxfLib::ParseOpenStream() {
             CloseFile();
             // The entity's own message says more than the generic line logged after it.
             Failure failure = Fail(FailureCode::kEntity, "DxfLib::Parse() Processing error");
-            if (entity_fault_) failure.message = entity_fault_;
+            if (entityfault_) failure.message = entityfault_;
             return failure;
         }
     } while (!AtEnd());
@@ -326,7 +270,7 @@ Failure DxfLib::ParseOpenStream() {
     CloseFile();
     // A read error ended the scan as the end of the file would: what was read is not the
     // drawing.
-    if (read_error_ != 0) {
+    if (readerror_ != 0) {
         return Fail(FailureCode::kCannotRead,
                     "DxfLib::Parse() Unable to read the file to its end, aborting.");
     }
@@ -374,7 +318,7 @@ int DxfLib::OnLine() {
     if (AtEnd()) {
         return EntityFault("DxfLib::OnLine() Unexpected end of LINE segment");
     }
-    AddLine(Segment{{startx, starty, 0.0}, {endx, endy, 0.0}, LineTypeOf(linetypename)});
+    AddLine(Segment{{startx, starty, 0.0}, {endx, endy, 0.0}, PieceKindOfLineType(linetypename)});
     return 0;
 }
 
@@ -402,7 +346,7 @@ int DxfLib::OnLWPolyLine() {
             return EntityFault(kCutShort);
         }
         const Point vertex{x, y, 0.0};
-        if (i > 1) AddLine(Segment{previous, vertex, "CONTINUOUS"});
+        if (i > 1) AddLine(Segment{previous, vertex, PieceKind::kStitch});
         previous = vertex;
     }
     return 0;
@@ -431,7 +375,7 @@ int DxfLib::OnPolyLine() {
 }
 
 int DxfLib::AddLine(Segment segment) {
-    if (segment.linetype != "CONTINUOUS") {
+    if (segment.kind != PieceKind::kStitch) {
         combinelastlines.emplace_back();
         AppendSegment(combinelastlines.back(), segment);
         return 0;

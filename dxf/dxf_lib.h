@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "base/text_input.h"
 #include "base/trace.h"
 #include "dxf/consolidator.h"
 #include "dxf/geometry.h"
@@ -36,16 +37,6 @@ struct PathBuilder {
     // Joins the polylines of plines, feeding in the pieces of combinelastlines.
     Consolidator::Outcome (*consolidate)(std::vector<Polyline>& plines,
                                          std::vector<Polyline>& combinelastlines) = nullptr;
-};
-
-// Receives the bytes a DxfLib reads from its drawing's stream, in order and each once, so that
-// another reading of the same drawing can be made from them rather than from the file.
-class ByteSink {
-public:
-    virtual ~ByteSink() = default;
-    virtual void Take(const char* data, std::size_t size) = 0;
-    // The stream failed before its end: the bytes taken are not the whole drawing.
-    virtual void Broken() = 0;
 };
 
 class DxfLib {
@@ -110,7 +101,7 @@ public:
     // stream is closed, those it left unread (after the EOF line, or after a failure).
     ByteSink* bytesink = nullptr;
     // Physical line number (from 1) of the last line read; 0 before the first read.
-    long line_number = 0;
+    long linenumber = 0;
 
 protected:
     // Joins the polylines of plines with a growing tolerance, feeding in the DOT and DASH
@@ -140,38 +131,30 @@ private:
     double ReadValue();
     int ReadCount();
     void AddComment(std::string_view line);
-    // Reads the next block of dxffile behind the bytes not yet handed out.
-    void FillBlock();
-    // Forgets the bytes read ahead (a new stream, or the stream closed).
+    // Starts the line source on dxffile, forgetting the bytes read ahead (a new stream, or
+    // the stream closed).
     void ResetBlock();
-    // Hands the bytes not yet read from dxffile to bytesink.
-    void DrainToSink();
 
     void StartReading();
     void BeginScan();
     void EndScan();
 
-    // dxffile is read a block at a time: block_[blockbegin_, blockend_) are the bytes read
-    // but not yet handed out as lines. Once the stream has ended (or failed: sourceerror_
-    // holds the error number), a line that needs more bytes than are left ends the data
-    // there, just where a line by line reading of the stream would have met the end.
-    std::vector<char> block_;
-    std::size_t blockbegin_ = 0;
-    std::size_t blockend_ = 0;
-    std::FILE* blockfile_ = nullptr;  // the stream block_ was read from
-    bool sourcedone_ = false;
-    int sourceerror_ = 0;
+    // The lines of dxffile (source_.file() is the stream it reads: a handler called on a new
+    // dxffile starts it afresh). Once the stream has ended, a line that needs more bytes than
+    // are left ends the data there, just where a line by line reading of the stream would have
+    // met the end.
+    LineSource source_{LineSource::kKeywordScan};
     // The last line read ended the data without a line end.
     bool dataended_ = false;
     // The current line: at most 1023 bytes and a NUL.
     char line_[1024] = {};
 
-    bool read_failed_ = false;
+    bool readfailed_ = false;
     // The error number of a read that failed; 0 when every read succeeded or ended the data.
-    int read_error_ = 0;
+    int readerror_ = 0;
     // The message of the last entity that could not be decoded during this parse.
-    const char* entity_fault_ = nullptr;
-    bool at_line_start_ = true;
+    const char* entityfault_ = nullptr;
+    bool atlinestart_ = true;
     // Set by a handler whose failure fails the file even at its end (an arc too large to
     // step along), where other handler failures only end the scan.
     bool fatal_ = false;

@@ -22,7 +22,7 @@ public:
         chain_.Reverse();
         std::swap(ends_.front, ends_.back);
     }
-    // PointChain::Push.
+    // Polyline::Push: p is left out when it equals the last point.
     void Push(const Point& p) {
         if (PointsEqual(ends_.back, p)) return;
         chain_.PushBackRaw(p);

@@ -1,6 +1,6 @@
 // Sequences that grow at either end and reverse in constant time, for polylines under
-// construction. Chaining segments and joining polylines both keep "the matching end becomes
-// the last point" by reversing: on a plain vector that copies the whole polyline every
+// construction. Chaining segments keeps "the matching end becomes the last point" by
+// reversing: on a plain vector that copies the whole polyline every
 // time, which makes long chains quadratic. Here reversal only flips a flag and the elements
 // sit in the middle of a buffer with room on both sides; Release() hands back an ordinary
 // vector in the order the sequence has at that moment.
@@ -21,12 +21,8 @@ public:
 
     bool Empty() const { return lo_ == hi_; }
     std::size_t Size() const { return hi_ - lo_; }
-    bool Reversed() const { return reversed_; }
     const T& Front() const { return reversed_ ? buf_[hi_ - 1] : buf_[lo_]; }
     const T& Back() const { return reversed_ ? buf_[lo_] : buf_[hi_ - 1]; }
-    T& Front() { return reversed_ ? buf_[hi_ - 1] : buf_[lo_]; }
-    // The i-th element in the current order.
-    const T& At(std::size_t i) const { return reversed_ ? buf_[hi_ - 1 - i] : buf_[lo_ + i]; }
 
     void Reverse() { reversed_ = !reversed_; }
     void PushBackRaw(const T& item) {
@@ -34,20 +30,6 @@ public:
             PhysicalPushFront(item);
         } else {
             PhysicalPushBack(item);
-        }
-    }
-    void PushFrontRaw(const T& item) {
-        if (reversed_) {
-            PhysicalPushBack(item);
-        } else {
-            PhysicalPushFront(item);
-        }
-    }
-    void PopFront() {
-        if (reversed_) {
-            --hi_;
-        } else {
-            ++lo_;
         }
     }
     // Room for at least n more elements at the back without moving the buffer.

@@ -4,12 +4,6 @@
 
 #include "dxf/segment_append.h"
 
-std::string LineTypeOf(const std::string& name) {
-    if (name.compare(0, 3, "DOT") == 0) return "DOT";
-    if (name.compare(0, 4, "DASH") == 0) return "DASH";
-    return "CONTINUOUS";
-}
-
 namespace {
 
 // A plain polyline seen through the interface AttachSegment works on.

@@ -2,20 +2,15 @@
 // polyline.
 #pragma once
 
-#include <string>
-
+#include "base/line_kind.h"
 #include "dxf/geometry.h"
 
-// One straight piece handed to DxfLib::AddLine. linetype is "CONTINUOUS", "DOT" or "DASH".
+// One straight piece handed to DxfLib::AddLine.
 struct Segment {
     Point start;
     Point end;
-    std::string linetype = "CONTINUOUS";
+    PieceKind kind = PieceKind::kStitch;
 };
-
-// The reader's line type for a DXF line type name: "DOT" for names starting with DOT,
-// "DASH" for names starting with DASH, "CONTINUOUS" for everything else (case-sensitive).
-std::string LineTypeOf(const std::string& name);
 
 // Attaches the segment to an end of the polyline when one of its ends equals (1e-7) a
 // segment end, reversing the polyline first when the match is at its front; an empty

@@ -3,15 +3,8 @@
 // skipping a point equal to the current last one).
 #pragma once
 
-#include "base/point.h"
+#include "base/line_kind.h"
 #include "dxf/segment.h"
-
-// The marker that stands between the ends of a DOT or DASH segment; none for CONTINUOUS.
-inline const Point* MarkerFor(const std::string& linetype) {
-    if (linetype == "DOT") return &kDotMarker;
-    if (linetype == "DASH") return &kDashMarker;
-    return nullptr;
-}
 
 // An empty polyline takes any segment. Otherwise the ends are tested in the order
 // front = start, front = end, back = start, back = end; a match at the front reverses the
@@ -46,5 +39,5 @@ bool AttachSegment(Line& line, const Point& start, const Point& end, const Point
 
 template <class Line>
 bool AttachSegment(Line& line, const Segment& segment) {
-    return AttachSegment(line, segment.start, segment.end, MarkerFor(segment.linetype));
+    return AttachSegment(line, segment.start, segment.end, MarkerFor(segment.kind));
 }

@@ -34,7 +34,7 @@ bool PairsWithin(const std::vector<PlanePoint>& where, double tolerance, Meet me
     const double cell = tolerance * 1.001;
     if (!(std::max(hix - lox, hiy - loy) / cell < 1e12)) return false;
     using Cell = std::pair<std::int64_t, std::int64_t>;
-    auto cell_of = [&](const PlanePoint& p) {
+    auto cellof = [&](const PlanePoint& p) {
         return Cell{static_cast<std::int64_t>(std::floor((p.x - lox) / cell)),
                     static_cast<std::int64_t>(std::floor((p.y - loy) / cell))};
     };
@@ -43,25 +43,25 @@ bool PairsWithin(const std::vector<PlanePoint>& where, double tolerance, Meet me
     std::size_t slots = 1;
     while (slots < 2 * n) slots *= 2;
     std::vector<int> head(slots, -1), next(n, -1);
-    auto slot_of = [&](const Cell& c) {
+    auto slotof = [&](const Cell& c) {
         std::uint64_t h = static_cast<std::uint64_t>(c.first) * 0x9E3779B97F4A7C15ull ^
                           static_cast<std::uint64_t>(c.second) * 0xC2B2AE3D27D4EB4Full;
         h ^= h >> 29;
         for (std::size_t s = h & (slots - 1);; s = (s + 1) & (slots - 1))
-            if (head[s] < 0 || cell_of(where[head[s]]) == c) return s;
+            if (head[s] < 0 || cellof(where[head[s]]) == c) return s;
     };
     for (std::size_t k = 0; k < n; ++k) {
-        const std::size_t s = slot_of(cell_of(where[k]));
+        const std::size_t s = slotof(cellof(where[k]));
         next[k] = head[s];
         head[s] = static_cast<int>(k);
     }
     const double radius2 = tolerance * tolerance;
     for (std::size_t k = 0; k < n; ++k) {
         const PlanePoint& p = where[k];
-        const Cell c = cell_of(p);
+        const Cell c = cellof(p);
         for (std::int64_t dx = -1; dx <= 1; ++dx) {
             for (std::int64_t dy = -1; dy <= 1; ++dy) {
-                for (int j = head[slot_of({c.first + dx, c.second + dy})]; j >= 0; j = next[j]) {
+                for (int j = head[slotof({c.first + dx, c.second + dy})]; j >= 0; j = next[j]) {
                     if (static_cast<std::size_t>(j) <= k) continue;
                     const double ex = p.x - where[j].x, ey = p.y - where[j].y;
                     if (ex * ex + ey * ey <= radius2) meet(k, static_cast<std::size_t>(j));

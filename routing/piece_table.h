@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-enum class PieceKind : unsigned char { kStitch, kDot, kDash };
+#include "base/line_kind.h"
 
 // A point of a piece: routing works in the plane (every piece lies at z = 0).
 struct PlanePoint {

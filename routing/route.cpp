@@ -230,7 +230,7 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
                 const PlanePoint& a = piece[step.forward ? s.first : s.last];
                 const PlanePoint& b = piece[step.forward ? s.last : s.first];
                 if (run.empty()) run.push_back({a.x, a.y, 0});
-                run.push_back(kind == PieceKind::kDot ? kDotMarker : kDashMarker);
+                run.push_back(*MarkerFor(kind));
                 run.push_back({b.x, b.y, 0});
                 continue;
             }

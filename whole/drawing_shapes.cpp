@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/line_kind.h"
 #include "curves/nurbs.h"
-#include "dxf/dxf_lib.h"
 
 namespace {
 
 constexpr double kDegree = M_PI / 180.0;
-
-Point ToPoint(const Vec3& v) { return {v.x, v.y, v.z}; }
 
 }  // namespace
 
@@ -28,10 +26,7 @@ PieceKind PieceKindOf(const Entity& entity) {
     if (entity.kind != EntityKind::kLine && entity.kind != EntityKind::kArc) {
         return PieceKind::kStitch;
     }
-    const std::string type = LineTypeOf(entity.linetype);
-    if (type == "DOT") return PieceKind::kDot;
-    if (type == "DASH") return PieceKind::kDash;
-    return PieceKind::kStitch;
+    return PieceKindOfLineType(entity.linetype);
 }
 
 void ShapeCollector::Extend(const Point& p) {
@@ -55,11 +50,11 @@ bool ShapeCollector::Place(const Entity& e, const Affine& toworld, int depth, Dr
         return false;
     }
     const PieceKind kind = PieceKindOf(e);
-    const Affine ocs = toworld.After(Affine::ObjectToWorld(ToPoint(e.extrusion)));
+    const Affine ocs = toworld.After(Affine::ObjectToWorld(e.extrusion));
     switch (e.kind) {
         case EntityKind::kLine: {
             // A line is given in world coordinates; its extrusion only gives it thickness.
-            const Point a = toworld.Apply(ToPoint(e.p0)), b = toworld.Apply(ToPoint(e.p1));
+            const Point a = toworld.Apply(e.p0), b = toworld.Apply(e.p1);
             ++placed_;
             Extend(a);
             Extend(b);
@@ -77,16 +72,15 @@ bool ShapeCollector::Place(const Entity& e, const Affine& toworld, int depth, Dr
             }
             const double start = e.kind == EntityKind::kArc ? e.start * kDegree : 0.0;
             const double end = e.kind == EntityKind::kArc ? e.end * kDegree : 2.0 * M_PI;
-            EllipticArc arc =
-                MakeEllipticArc(ToPoint(e.p0), {e.radius, 0, 0}, {0, e.radius, 0}, start, end);
+            EllipticArc arc = MakeEllipticArc(e.p0, {e.radius, 0, 0}, {0, e.radius, 0}, start, end);
             PlaceCurve(Transformed(arc, ocs), kind);
             return true;
         }
         case EntityKind::kEllipse: {
             // Centre and major axis are world coordinates; the minor axis turns from the major
             // one about the extrusion direction.
-            const Point major = ToPoint(e.p1);
-            Point normal = ToPoint(e.extrusion);
+            const Point major = e.p1;
+            Point normal = e.extrusion;
             const double n = Length(normal);
             normal = n > 0.0 ? Scale(normal, 1.0 / n) : Point{0, 0, 1};
             const Point minor = Scale(Cross(normal, major), e.ratio);
@@ -94,9 +88,8 @@ bool ShapeCollector::Place(const Entity& e, const Affine& toworld, int depth, Dr
                 Skip("empty ELLIPSE");
                 return true;
             }
-            PlaceCurve(
-                Transformed(MakeEllipticArc(ToPoint(e.p0), major, minor, e.start, e.end), toworld),
-                kind);
+            PlaceCurve(Transformed(MakeEllipticArc(e.p0, major, minor, e.start, e.end), toworld),
+                       kind);
             return true;
         }
         case EntityKind::kLwPolyline:
@@ -114,19 +107,17 @@ bool ShapeCollector::Place(const Entity& e, const Affine& toworld, int depth, Dr
             NurbsCurve curve;
             if (!e.controlpoints.empty()) {
                 curve.degree = e.degree;
-                for (const Vec3& v : e.controlpoints) curve.controlpoints.push_back(ToPoint(v));
+                curve.controlpoints = e.controlpoints;
                 curve.knots = e.knots;
                 curve.weights = e.weights;
             } else {
-                std::vector<Point> fit;
-                for (const Vec3& v : e.fitpoints) fit.push_back(ToPoint(v));
                 FitEnds ends;
                 ends.hasstart = e.hasstarttangent;
                 ends.hasend = e.hasendtangent;
-                ends.start = ToPoint(e.starttangent);
-                ends.end = ToPoint(e.endtangent);
+                ends.start = e.starttangent;
+                ends.end = e.endtangent;
                 ends.closed = (e.flags & kSplineClosed) != 0;
-                curve = InterpolateFitPoints(fit, ends);
+                curve = InterpolateFitPoints(e.fitpoints, ends);
             }
             std::string why;
             if (!NormaliseNurbs(curve, why)) {
@@ -164,7 +155,7 @@ bool ShapeCollector::PlaceInsert(const Entity& insert, const Affine& toworld, in
         error.line = insert.line;
         return false;
     }
-    const Affine ocs = toworld.After(Affine::ObjectToWorld(ToPoint(insert.extrusion)));
+    const Affine ocs = toworld.After(Affine::ObjectToWorld(insert.extrusion));
     const Affine rotation = Affine::RotationZ(insert.rotation * kDegree);
     const Affine shape =
         rotation.After(Affine::Scaling(insert.scale.x, insert.scale.y, insert.scale.z))
@@ -206,7 +197,7 @@ void ShapeCollector::PlacePolyline(const Entity& e, const Affine& toworld, Piece
         return;
     }
     auto position = [&](std::size_t i) {
-        Point p = ToPoint(e.vertices[i].position);
+        Point p = e.vertices[i].position;
         if (flat) p.z = e.elevation;
         return p;
     };

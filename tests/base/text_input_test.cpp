@@ -1,11 +1,15 @@
-// The memory stream and the line trimming both DXF readers stand on.
+// The line source, the memory stream, the line trimming and the number reading both DXF
+// readers stand on.
 #include "base/text_input.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "base/c_locale.h"
 
 namespace {
 
@@ -71,6 +75,128 @@ TEST(Trimming, EachReaderTrimsItsOwnBlanks) {
         EXPECT_EQ(Trimmed(c.text), c.spacesandtabs) << c.text;
         EXPECT_EQ(TrimmedOf<IsCSpace>(c.text), c.cspace) << c.text;
     }
+}
+
+// Every line a source gives for bytes, each written as its text and how it ended: "|" a line
+// end, "~" a piece of a longer line, "$" the data's last bytes; "!" closes a failed reading.
+std::string Lines(const std::string& bytes, LineSource::Style style) {
+    std::FILE* file = OpenMemoryStream(bytes.data(), bytes.size());
+    LineSource source(style);
+    source.Reset(file);
+    std::string out;
+    for (;;) {
+        std::string_view line;
+        const LineSource::Got got = source.Next(line);
+        if (got == LineSource::Got::kEnd) break;
+        if (got == LineSource::Got::kFailed) {
+            out += "!";
+            break;
+        }
+        out += std::string(line);
+        out += got == LineSource::Got::kLine ? "|" : got == LineSource::Got::kPiece ? "~" : "$";
+    }
+    std::fclose(file);
+    return out;
+}
+
+TEST(LineSource, CutsLinesInEachReadersStyle) {
+    const std::string longline(1500, 'x');
+    struct Case {
+        std::string bytes;
+        std::string keywordscan;
+        std::string grouppairs;
+    };
+    const std::vector<Case> cases = {
+        {"", "", ""},
+        {"0\nLINE\n", "0|LINE|", "0|LINE|"},
+        {"0\nLINE", "0|LINE$", "0|LINE$"},
+        // Only the group reader ends lines at CR; the keyword scan keeps it for its trimming.
+        {"0\r\nLINE\r\n", "0\r|LINE\r|", "0|LINE|"},
+        {"0\rLINE\r8\n", "0\rLINE\r8|", "0|LINE|8|"},
+        {"a\n\nb\r\n\r\n", "a||b\r|\r|", "a||b||"},
+        // The byte-order mark: skipped by the group reader only, and only before the first line.
+        {"\xEF\xBB\xBF"
+         "0\n\xEF\xBB\xBF\n",
+         "\xEF\xBB\xBF"
+         "0|\xEF\xBB\xBF|",
+         "0|\xEF\xBB\xBF|"},
+        // The keyword scan's bound: 1023 bytes with the LF; a longer line comes in pieces.
+        {std::string(1022, 'y') + "\n", std::string(1022, 'y') + "|", std::string(1022, 'y') + "|"},
+        {std::string(1023, 'y') + "\n", std::string(1023, 'y') + "~|",
+         std::string(1023, 'y') + "|"},
+        {longline + "\nz", std::string(1023, 'x') + "~" + std::string(477, 'x') + "|z$",
+         longline + "|z$"},
+        {std::string("a\0b\nc", 5), std::string("a\0b|c$", 6), std::string("a\0b|c$", 6)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Lines(c.bytes, LineSource::kKeywordScan), c.keywordscan) << c.bytes;
+        EXPECT_EQ(Lines(c.bytes, LineSource::kGroupPairs), c.grouppairs) << c.bytes;
+    }
+}
+
+// A source on a stream that fails after some bytes: the lines that ended before are given,
+// the cut one is lost, and the source tells the error.
+TEST(LineSource, LosesTheLineAReadErrorCuts) {
+    const std::string bytes = "0\nLINE\n8\nLay";
+    std::FILE* file = OpenMemoryStream(bytes.data(), bytes.size());
+    ASSERT_NE(file, nullptr);
+    struct Sink : ByteSink {
+        std::string taken;
+        bool broken = false;
+        void Take(const char* data, std::size_t size) override { taken.append(data, size); }
+        void Broken() override { broken = true; }
+    } sink;
+    LineSource source(LineSource::kKeywordScan);
+    source.sink = &sink;
+    source.Reset(file);
+    std::string_view line;
+    ASSERT_EQ(source.Next(line), LineSource::Got::kLine);
+    EXPECT_EQ(line, "0");
+    // What was read so far went to the sink; a read error now breaks the stream.
+    EXPECT_EQ(sink.taken, bytes);
+    std::fclose(file);
+    std::FILE* broken = std::fopen("/proc/self/mem", "r");
+    ASSERT_NE(broken, nullptr);
+    source.Reset(broken);
+    EXPECT_EQ(source.Next(line), LineSource::Got::kFailed);
+    EXPECT_NE(source.error(), 0);
+    EXPECT_TRUE(sink.broken);
+    std::fclose(broken);
+}
+
+// The group reader's whole-number reading is the keyword scan's prefix reading, required to
+// take every byte.
+TEST(NumberReading, WholeNumbersReadAsTheirPrefixReads) {
+    const char* const numbers[] = {"0",
+                                   "-0",
+                                   "12.5",
+                                   "-123.456789",
+                                   ".5",
+                                   "5.",
+                                   "1e3",
+                                   "-2.5E-3",
+                                   "0.1",
+                                   "123456789012345",
+                                   "1234567890123456789",
+                                   "3.14159265358979323846",
+                                   "1e999",
+                                   "4.9e-324"};
+    for (const char* text : numbers) {
+        double value = -1.0;
+        ASSERT_TRUE(ParseWholeNumber(text, value)) << text;
+        const double prefix = ParseDouble(text);
+        EXPECT_EQ(std::signbit(value), std::signbit(prefix)) << text;
+        EXPECT_EQ(value, prefix) << text;
+    }
+    const char* const notnumbers[] = {"",    "-",  ".",  "1.5e", "12abc",
+                                      "1 2", " 1", "1 ", "0x10", "+"};
+    for (const char* text : notnumbers) {
+        double value = 0.0;
+        EXPECT_FALSE(ParseWholeNumber(text, value)) << text;
+    }
+    // A prefix reading stops where the number does.
+    EXPECT_EQ(ParseDouble("12abc"), 12.0);
+    EXPECT_EQ(ParseDouble("1.5e"), 1.5);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ using dxftest::SamePoints;
 using PointLists = std::vector<std::vector<Point>>;
 
 Segment S(double x1, double y1, double x2, double y2, const char* linetype = "CONTINUOUS") {
-    return Segment{P(x1, y1), P(x2, y2), linetype};
+    return Segment{P(x1, y1), P(x2, y2), PieceKindOfLineType(linetype)};
 }
 
 const Point kDash = P(11000, 11000, 11000);

@@ -135,7 +135,7 @@ std::vector<Step> ReaderSteps(const ChunkedSource& original) {
     reader.trace = nullptr;
     reader.dxffile = OpenChunked(source);
     const auto steps = Steps([&] { return reader.ReadLine(); }, [&] { return reader.AtEnd(); },
-                             [&] { return reader.line_number; });
+                             [&] { return reader.linenumber; });
     std::fclose(reader.dxffile);
     reader.dxffile = nullptr;
     return steps;
@@ -203,7 +203,7 @@ TEST(LineReader, FromMemoryAsFromAStream) {
     FgetsModel model(modelfile);
     std::vector<Step> got, expected;
     for (int i = 0; i < 9; ++i) {
-        got.push_back(Step{reader.ReadLine(), reader.line_number, reader.AtEnd()});
+        got.push_back(Step{reader.ReadLine(), reader.linenumber, reader.AtEnd()});
         expected.push_back(Step{model.Read(), model.line(), model.AtEnd()});
     }
     EXPECT_EQ(got, expected) << Show(got) << "\n" << Show(expected);

@@ -44,12 +44,12 @@ struct ReadLineCase {
     std::vector<std::string> lines;
 };
 
-std::vector<std::string> ReadAllLines(const std::string& bytes, size_t count, long* line_number) {
+std::vector<std::string> ReadAllLines(const std::string& bytes, size_t count, long* linenumber) {
     DxfLib dxf;
     dxf.dxffile = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "r");
     std::vector<std::string> lines;
     for (size_t i = 0; i < count; ++i) lines.push_back(dxf.ReadLine());
-    *line_number = dxf.line_number;
+    *linenumber = dxf.linenumber;
     std::fclose(dxf.dxffile);
     return lines;
 }
@@ -69,9 +69,9 @@ TEST(ReadLine, TrimsLineEndsAndWhiteSpaceAndSplitsLongLines) {
          {std::string(1023, 'A'), std::string(7, 'A'), "B"}},
     };
     for (const auto& c : cases) {
-        long line_number = 0;
+        long linenumber = 0;
         // One read more than there are lines: the end of the data reads as the empty text.
-        const auto lines = ReadAllLines(c.bytes, c.lines.size() + 1, &line_number);
+        const auto lines = ReadAllLines(c.bytes, c.lines.size() + 1, &linenumber);
         std::vector<std::string> expected = c.lines;
         expected.push_back("");
         EXPECT_EQ(lines, expected) << c.name;
@@ -79,9 +79,9 @@ TEST(ReadLine, TrimsLineEndsAndWhiteSpaceAndSplitsLongLines) {
 }
 
 TEST(ReadLine, CountsPhysicalLinesNotPieces) {
-    long line_number = 0;
-    ReadAllLines(std::string(1030, 'A') + "\nB\nC", 4, &line_number);
-    EXPECT_EQ(line_number, 3);
+    long linenumber = 0;
+    ReadAllLines(std::string(1030, 'A') + "\nB\nC", 4, &linenumber);
+    EXPECT_EQ(linenumber, 3);
 }
 
 // --- ENTITIES line and end of file -----------------------------------------------------------

@@ -412,9 +412,9 @@ TEST(DxfDiffTest, PiecesWithRepeatedPointsMatchTheLiteralReader) {
 // Calling AddLine directly, outside Parse, on lists that already hold polylines.
 TEST(DxfDiffTest, DirectAddLineMatchesTheLiteralReader) {
     const std::vector<Segment> segments = {
-        {{1, 0, 0}, {2, 0, 0}, "CONTINUOUS"}, {{0, 0, 0}, {-1, 0, 0}, "CONTINUOUS"},
-        {{7, 7, 0}, {8, 8, 0}, "CONTINUOUS"}, {{2, 0, 0}, {2, 1, 0}, "DASH"},
-        {{3, 3, 0}, {3, 3, 0}, "CONTINUOUS"}, {{-1, 0, 0}, {5, 5, 0}, "CONTINUOUS"},
+        {{1, 0, 0}, {2, 0, 0}, PieceKind::kStitch}, {{0, 0, 0}, {-1, 0, 0}, PieceKind::kStitch},
+        {{7, 7, 0}, {8, 8, 0}, PieceKind::kStitch}, {{2, 0, 0}, {2, 1, 0}, PieceKind::kDash},
+        {{3, 3, 0}, {3, 3, 0}, PieceKind::kStitch}, {{-1, 0, 0}, {5, 5, 0}, PieceKind::kStitch},
     };
     DxfLib fast;
     ReferenceDxfLib literal;
@@ -483,7 +483,7 @@ TEST(DxfDiffTest, ReaderBuildsItsPathWithTheRoutinesItIsGiven) {
     EXPECT_NE(trace.find("Before Consolidation plines.size() 1  combinelastlines.size() 0\n"),
               std::string::npos)
         << trace;
-    EXPECT_EQ(refusing.AddLine({{0, 0, 0}, {1, 0, 0}, "CONTINUOUS"}), -1);
+    EXPECT_EQ(refusing.AddLine({{0, 0, 0}, {1, 0, 0}, PieceKind::kStitch}), -1);
     EXPECT_EQ(given_places, 3);
 
     given_places = given_consolidations = 0;

@@ -33,7 +33,7 @@ Conversion CollectParse(Failure failure, const DxfLib& dxf, std::string trace) {
     if (failure.failed()) {
         EXPECT_FALSE(failure.message.empty());
         EXPECT_NE(trace.find(failure.message + "\n"), std::string::npos) << failure.message;
-        EXPECT_EQ(failure.line, dxf.line_number);
+        EXPECT_EQ(failure.line, dxf.linenumber);
     }
     Conversion c = Collect(failure.status(), dxf, std::move(trace));
     c.failure = std::move(failure);
