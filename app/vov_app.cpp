@@ -86,14 +86,13 @@ bool VOVApp::OnInit() {
     StartTreeAt(ID_PASSWORDDIRCONTROL, lastpatterns);
     ConnectHandlers();
 
-    filestoconvert.clear();
-    conversions.clear();
+    batch.Discard();
     mainnotebook->SetSelection(0);
     ShowPage(ID_CONVERTPAGE1);
     convertdir.clear();
     passworddir.clear();
     outputdir.clear();
-    password.clear();
+    protection.password.clear();
     // The folder of patterns used last counts as chosen: its files are listed whenever the
     // password page comes to the front (and on F5 there), as the user left it.
     passworddir = lastpatterns;
@@ -221,8 +220,8 @@ bool VOVApp::ChooseOutputDirectory() {
 
 // Patterns converted but not yet accepted or declined go only when the user agrees.
 bool VOVApp::MayDiscardPendingPatterns() {
-    if (conversions.empty()) return true;
-    const std::size_t count = conversions.size();
+    if (batch.conversions.empty()) return true;
+    const std::size_t count = batch.conversions.size();
     const std::string question =
         count == 1 ? std::string("Discard 1 pattern not yet saved?")
                    : "Discard " + std::to_string(count) + " patterns not yet saved?";

@@ -1,7 +1,8 @@
-// The application object. It owns every piece of workflow state by value; the toolkit owns
-// the windows. Every event handler of the program is a member, and its definition lives
-// with its workflow: app/ (start-up, exit, About, event routing), wizard/ (conversion),
-// password/ (password protection).
+// The application object. The workflows' state lives in toolkit-free sessions (session/):
+// the conversion batch and the password protection; the toolkit owns the windows. Every
+// event handler of the program is a member, and its definition lives with its workflow:
+// app/ (start-up, exit, About, event routing), wizard/ (conversion), password/ (password
+// protection).
 #pragma once
 
 #include <wx/app.h>
@@ -13,7 +14,8 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "dxf/dxf_lib.h"
+#include "session/conversion_session.h"
+#include "session/protection_session.h"
 
 class ConvertPage1;
 class ConvertPage2;
@@ -35,7 +37,7 @@ class wxTreeEvent;
 // (may be empty). Returns true and sets chosen when the user confirmed a choice.
 using DirectoryQuestion = std::function<bool(const std::string& current, std::string& chosen)>;
 
-class VOVApp : public wxApp {
+class VOVApp : public wxApp, public ConversionObserver {
 public:
     VOVApp();
     ~VOVApp() override;
@@ -67,10 +69,17 @@ public:
     void OnConvertDirControlSelChanged(wxTreeEvent& event);
     void OnConvertAll(wxCommandEvent& event);
     void OnConvertSelected(wxCommandEvent& event);
+    // Shows the drawings the workers have finished since the last tick, in list order, or
+    // moves a running simulation on.
     void OnStepTimer(wxTimerEvent& event);
-    // Ends a running batch after the drawing in hand; what was converted stays.
+    // Ends a running batch: what was reported stays, nothing more is reported.
     void OnStopBatch(wxCommandEvent& event);
+    // One step: the next drawing of a running batch is shown (waited for when the workers
+    // are not done with it), or a running simulation moves on.
     void TimerStep();
+    // The batch's reports (ConversionObserver).
+    void FileConverted(const ConvertedFile& converted, const BatchTally& tally) override;
+    void BatchFinished(const BatchTally& tally, bool stopped) override;
 
     // Path preview and simulation (wizard/preview_page.cpp).
     void OnIdle(wxIdleEvent& event);
@@ -111,14 +120,12 @@ public:
     std::string convertdir;
     std::string passworddir;
     std::string outputdir;
-    std::string password;
-    std::vector<std::string> filestoconvert;
-    std::vector<DxfLib> conversions;
-    int totalconversions = 0;
-
-    // The pattern files chosen for protection. Kept apart from filestoconvert so that a
-    // batch step running while the password dialogs wait never takes pattern file names.
-    std::vector<std::string> filestoprotect;
+    // The conversion batch: files still to report, pending patterns, the tally.
+    ConversionSession batch;
+    // The pattern files chosen for protection and the password. Kept apart from the batch
+    // so that a batch step running while the password dialogs wait never takes pattern
+    // file names.
+    ProtectionSession protection;
 
     // Answers ChooseOutputDirectory's question; the directory dialog unless replaced.
     DirectoryQuestion outputdirectoryquestion;
@@ -134,18 +141,6 @@ public:
     // Set while a refresh puts a tree's selection back without the user choosing anything.
     bool quiettree = false;
 
-    // The batch as the user follows it: how many files it started with, and how each
-    // finished file ended. Failed and unusable drawings are kept with their reason for the
-    // overview page, as are the patterns the user declined.
-    struct BatchTally {
-        int total = 0;
-        int converted = 0;
-        int issues = 0;
-        int failed = 0;
-        std::vector<std::string> notconverted;  // "name: reason"
-        std::vector<std::string> declined;
-    } tally;
-
 private:
     void ConnectHandlers();
     // A modal message box over the main window; returns the button that closed it.
@@ -159,11 +154,10 @@ private:
     void OnPreviewPaint(wxPaintEvent& event);
     bool PreviewIsCurrent(int width, int height) const;
     void ShowPauseState(bool paused);
-    void StartTally();
+    // The status page's progress at the start of a batch.
+    void ShowBatchStart();
     void KeepEveryPageWhole();
     void AppendUnsavedToOverview();
-    // Writes the front entry of conversions to path under name.
-    Failure SaveFrontPattern(const std::string& path, const std::string& name);
     void OnRefreshFolders(wxCommandEvent& event);
     void RefreshFolders();
     void OnNameEntered(wxCommandEvent& event);

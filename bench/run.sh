@@ -4,7 +4,7 @@
 # against two other DXF readers; times the whole-drawing mode (convert --whole) against the
 # default conversion; converts the real-drawing corpus with --whole and measures how much of
 # each drawing the patterns stitch (../shared/tools/coverage.py); prints each figure next to
-# its target.
+# its target; times a batch of the corpus in the GUI against the same batch in pvconv-cli.
 #
 # Usage: bench/run.sh BUILDDIR [--quick]
 #   BUILDDIR  a build with -DPVCONV_BENCH=ON (./dev bench passes build-bench)
@@ -222,6 +222,12 @@ else
   echo "  preview: not built (the GUI is off in this build)"
   failures=$((failures + 1))
 fi
+
+echo
+echo "A batch in the GUI against the command-line tool, wall time, medians of 3 runs"
+while IFS= read -r line; do
+  report "${line% *}" "${line##* }" "<=" 1.5
+done < <("$here/gui_batch.sh" "$build" "$here/../../shared/corpus/dxf" 3)
 
 echo
 if [ "$failures" -eq 0 ]; then

@@ -1,6 +1,5 @@
 // The password page: listing the pattern files of a directory and writing password
 // protected copies of all or the selected ones into another directory.
-#include <sys/stat.h>
 #include <wx/defs.h>
 #include <wx/dirctrl.h>
 #include <wx/listbox.h>
@@ -13,7 +12,6 @@
 #include "app/vov_app.h"
 #include "password/password_dialog.h"
 #include "password/same_directory.h"
-#include "pattern/file_names.h"
 #include "pattern/password.h"
 #include "ui/file_list.h"
 #include "ui/find_window.h"
@@ -25,49 +23,21 @@
 namespace {
 
 constexpr long kPasswordDialogStyle = wxOK | wxCANCEL | wxCENTRE;
-// A final box naming hundreds of files would not fit on the screen; the log names them all.
-constexpr std::size_t kMostFailuresNamed = 20;
 
-bool Exists(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0;
-}
-
-std::string Joined(const std::vector<std::string>& names) {
-    std::string text;
-    for (std::size_t i = 0; i < names.size() && i < kMostFailuresNamed; ++i) {
-        text += names[i] + "\n";
-    }
-    if (names.size() > kMostFailuresNamed) {
-        text += "and " + std::to_string(names.size() - kMostFailuresNamed) + " more\n";
-    }
-    return text;
-}
-
-std::string ProtectionSummary(std::size_t protectedcount, std::size_t total,
-                              const std::vector<std::string>& failed) {
-    if (failed.empty()) {
-        return protectedcount == 1 ? std::string("1 pattern protected")
-                                   : std::to_string(protectedcount) + " patterns protected";
-    }
-    std::string text = std::to_string(protectedcount) + " of " + std::to_string(total) +
-                       " patterns encoded with password. These files could not be protected:\n";
-    text += Joined(failed);
-    text += "See pvconv.log for the reasons.";
-    return text;
+// A file with a foreign magic is reported on the conversion status page, where the user
+// finds the conversion messages.
+MessageSink WrongMagicOnStatusPage() {
+    return [](const std::string& message) {
+        if (auto* status = Find<wxTextCtrl>(ID_CONVERTSTATUS)) status->AppendText(ToWx(message));
+    };
 }
 
 }  // namespace
 
 int VOVApp::SetPatternPassword(const std::string& infilename, const std::string& outfilename,
                                const std::string& secret) {
-    // A file with a foreign magic is reported on the conversion status page, where the
-    // user finds the conversion messages.
-    auto onwrongmagic = [](const std::string& message) {
-        if (auto* status = Find<wxTextCtrl>(ID_CONVERTSTATUS)) status->AppendText(ToWx(message));
-    };
     return ::SetPatternPassword(infilename, outfilename, secret, logfile, StdoutTrace(),
-                                onwrongmagic)
+                                WrongMagicOnStatusPage())
         .status();
 }
 
@@ -101,14 +71,14 @@ void VOVApp::StartProtection(bool selectedonly) {
     // Protecting ends the conversion wizard's work, but patterns still waiting for Accept or
     // Decline go only when the user agrees.
     if (!MayDiscardPendingPatterns()) return;
-    filestoprotect.clear();
-    conversions.clear();
-    CollectFileList(*list, selectedonly, filestoprotect);
+    protection.filestoprotect.clear();
+    batch.conversions.clear();
+    CollectFileList(*list, selectedonly, protection.filestoprotect);
     PasswordProtect();
 }
 
 void VOVApp::PasswordProtect() {
-    if (filestoprotect.empty()) {
+    if (protection.filestoprotect.empty()) {
         ShowMessage(
             "There are no files selected to encode with a password, please revise your "
             "selection.",
@@ -123,15 +93,15 @@ void VOVApp::PasswordProtect() {
             std::printf("VOVApp::PasswordProtect() User canceled password protection\n");
             return;
         }
-        password = FromWx(dialog.GetValue());
+        protection.password = FromWx(dialog.GetValue());
         confirmation = FromWx(dialog.GetConfirmation());
     }
-    if (password.empty()) {
+    if (protection.password.empty()) {
         ShowMessage("The password you have entered is invalid...", "Invalid Password", wxOK);
         return;
     }
     // A typing slip would lock the copies with a password nobody knows.
-    if (confirmation != password) {
+    if (confirmation != protection.password) {
         ShowMessage("The two passwords differ, no pattern was encoded. Please try again.",
                     "Invalid Password", wxOK);
         return;
@@ -148,32 +118,16 @@ void VOVApp::PasswordProtect() {
         return;
     }
 
-    const std::string separator = PathSeparatorFor(passworddir);
     // Copies protected earlier are replaced only when the user says so.
-    std::vector<std::string> existing;
-    for (const std::string& entry : filestoprotect) {
-        if (Exists(outputdir + separator + entry)) existing.push_back(entry);
-    }
+    const std::vector<std::string> existing = protection.ExistingCopies(passworddir, outputdir);
     if (!existing.empty() &&
-        ShowMessage("These files already exist in '" + outputdir + "':\n" + Joined(existing) +
+        ShowMessage("These files already exist in '" + outputdir + "':\n" + JoinedNames(existing) +
                         "Do you want to replace them?",
                     "Replace Files?", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxID_YES) {
         return;
     }
-    std::vector<std::string> failed;
-    for (const std::string& entry : filestoprotect) {
-        const std::string input = passworddir + separator + entry;
-        const std::string output = outputdir + separator + entry;
-        if (SetPatternPassword(input, output, password) != 0) {
-            std::fprintf(logfile, "VOVApp::PasswordProtect() encountered error with: '%s'\n",
-                         input.c_str());
-            failed.push_back(entry);
-        }
-    }
-    // The final box sends the user to the log for the reasons: have them there already.
-    std::fflush(logfile);
-    const std::size_t total = filestoprotect.size();
-    filestoprotect.clear();
-    ShowMessage(ProtectionSummary(total - failed.size(), total, failed),
-                failed.empty() ? "Complete" : "Error", wxOK);
+    // The final box says why each failed copy failed.
+    const ProtectionOutcome outcome =
+        protection.Protect(passworddir, outputdir, logfile, WrongMagicOnStatusPage());
+    ShowMessage(ProtectionSummary(outcome), outcome.failed.empty() ? "Complete" : "Error", wxOK);
 }

@@ -1,5 +1,6 @@
 // The conversion batch: listing the DXF and SVG drawings of the chosen directory, starting a
-// batch and converting one file per timer tick.
+// batch, whose drawings the session converts on worker threads, and showing each result as
+// the session reports it, in list order, on the timer's ticks.
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dirctrl.h>
@@ -10,50 +11,20 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
-#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "app/vov_app.h"
-#include "pattern/conversion.h"
-#include "svg/svg_conversion.h"
 #include "ui/file_list.h"
 #include "ui/find_window.h"
 #include "ui/folders.h"
 #include "ui/main_frame.h"
 #include "ui/window_ids.h"
 #include "ui/wx_text.h"
-#include "whole/whole_record.h"
 
 namespace {
 
 constexpr int kStepIntervalMs = 75;
-
-// Why a drawing could not be converted: the message of the reader's failure value.
-std::string FailureReason(const ConversionResult& result) {
-    return result.failure.message.empty() ? std::string("the drawing could not be read")
-                                          : result.failure.message;
-}
-
-std::string Plural(int count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-// The last line of a batch: the plain closing line when every file converted cleanly,
-// otherwise how the files ended. A stopped batch says how far it came.
-std::string BatchSummary(const VOVApp::BatchTally& tally, int stoppedafter) {
-    std::string opening;
-    if (stoppedafter >= 0) {
-        opening = "Stopped after " + std::to_string(stoppedafter) + " of " +
-                  Plural(tally.total, "file", "files");
-    } else if (tally.issues == 0 && tally.failed == 0) {
-        return "All files have been converted, please hit 'Next'\n";
-    } else {
-        opening = "Finished " + Plural(tally.total, "file", "files");
-    }
-    return opening + ": " + std::to_string(tally.converted) + " converted, " +
-           std::to_string(tally.issues) + " with possible issues, " + std::to_string(tally.failed) +
-           " failed, please hit 'Next'\n";
-}
 
 // "File N of M" and the bar under the status text.
 void ShowBatchProgress(int done, int total, int current) {
@@ -99,141 +70,82 @@ void VOVApp::OnConvertSelected(wxCommandEvent& /*event*/) { StartBatch(true); }
 void VOVApp::StartBatch(bool selectedonly) {
     auto* list = Find<wxListBox>(ID_CONVERTFILELIST);
     if (!list) return;
-    filestoconvert.clear();
-    conversions.clear();
-    CollectFileList(*list, selectedonly, filestoconvert);
-    if (filestoconvert.empty()) {
+    std::vector<std::string> files;
+    CollectFileList(*list, selectedonly, files);
+    if (files.empty()) {
+        batch.Discard();
         ShowMessage("There are no DXF files selected to convert, please revise your selection.",
                     "None Selected", wxOK);
         return;
     }
     // Cancel cancels: no batch, and the page stays as it is.
-    if (!ChooseOutputDirectory()) {
-        filestoconvert.clear();
-        return;
-    }
+    if (!ChooseOutputDirectory()) return;
+    BatchOptions options;
+    auto* whole = Find<wxCheckBox>(ID_WHOLEDRAWING);
+    options.whole = whole && whole->GetValue();
+    auto* retrace = Find<wxCheckBox>(ID_RETRACE);
+    options.retrace = !retrace || retrace->GetValue();
+    batch.Start(convertdir, std::move(files), options);
+    // The first results show at the next step, not after the start-up's long first tick.
+    if (steptimer && steptimer->IsRunning()) steptimer->Start(kStepIntervalMs, wxTIMER_CONTINUOUS);
     ShowPage(ID_CONVERTPAGE2);
 }
 
-void VOVApp::StartTally() {
-    tally = BatchTally();
-    tally.total = static_cast<int>(filestoconvert.size());
-    ShowBatchProgress(0, tally.total, tally.total > 0 ? 1 : 0);
+void VOVApp::ShowBatchStart() {
+    const int total = batch.tally.total;
+    ShowBatchProgress(0, total, total > 0 ? 1 : 0);
 }
 
 void VOVApp::OnStepTimer(wxTimerEvent& /*event*/) {
     if (!steptimer) return;
     steptimer->Stop();
-    TimerStep();
+    if (currentpage == ID_CONVERTPAGE2 && batch.Running()) {
+        // Whatever the workers have finished is shown now; the window never waits for them.
+        batch.Report(*this, false, std::numeric_limits<std::size_t>::max());
+    } else {
+        TimerStep();
+    }
     steptimer->Start(kStepIntervalMs, wxTIMER_CONTINUOUS);
 }
 
 void VOVApp::TimerStep() {
-    if (currentpage == ID_CONVERTPAGE2 && !filestoconvert.empty()) {
-        ConvertNextFile();
+    if (currentpage == ID_CONVERTPAGE2 && batch.Running()) {
+        batch.Report(*this, true, 1);
     } else if (currentpage == ID_CONVERTPAGE3 && simulating && !simulationpaused) {
         DrawPathPreview();
     }
 }
 
-void VOVApp::ConvertNextFile() {
-    const std::string file = filestoconvert.front();
-    std::printf("convertpage2, filestoconvert.size()>0\n");
-    auto* statusbar = Find<wxStatusBar>(ID_STATUSBAR);
-    if (!statusbar) return;
-    auto* status = Find<wxTextCtrl>(ID_CONVERTSTATUS);
-    if (!status) return;
-
-    // Show the line before the parse, which may take a while on a large drawing.
-    const int total = tally.total > 0 ? tally.total : static_cast<int>(filestoconvert.size());
-    const int done = total - static_cast<int>(filestoconvert.size());
-    ShowBatchProgress(done, total, done + 1);
-    const wxString processing = ToWx("Processing: '" + file + "'... ");
-    statusbar->SetStatusText(processing, 0);
-    statusbar->Update();
-    status->AppendText(processing);
-    status->Update();
-
-    DxfLib record;
-    ConversionResult result;
-    auto* whole = Find<wxCheckBox>(ID_WHOLEDRAWING);
-    // An SVG drawing has no other conversion than the whole-drawing one.
-    if (IsSvgName(file) || (whole && whole->GetValue())) {
-        WholeOptions options;
-        auto* retrace = Find<wxCheckBox>(ID_RETRACE);
-        options.retrace = !retrace || retrace->GetValue();
-        WholeResult figures;
-        result = ConvertWholeDrawingFile(convertdir, file, options, record, figures);
-        // Runs, jumps and lengths of the route, before the outcome line.
-        const std::string described = DescribeWholeResult(figures);
-        if (!described.empty()) status->AppendText(ToWx(described + ". "));
-    } else {
-        result = ConvertDxfFile(convertdir, file, record);
+void VOVApp::FileConverted(const ConvertedFile& converted, const BatchTally& tally) {
+    const wxString processing = ToWx("Processing: '" + converted.file + "'... ");
+    if (auto* statusbar = Find<wxStatusBar>(ID_STATUSBAR)) statusbar->SetStatusText(processing, 0);
+    if (auto* status = Find<wxTextCtrl>(ID_CONVERTSTATUS)) {
+        status->AppendText(processing + ToWx(converted.status));
     }
-    switch (result.outcome) {
-        case ConversionOutcome::kFailed: {
-            const std::string reason = FailureReason(result);
-            status->AppendText(ToWx("Conversion failed: " + reason + "\n"));
-            tally.notconverted.push_back(file + ": " + reason);
-            ++tally.failed;
-            break;
-        }
-        case ConversionOutcome::kNoPattern:
-            tally.notconverted.push_back(file + ": no pattern found inside the drawing");
-            ++tally.failed;
-            break;
-        case ConversionOutcome::kSuccess:
-            ++tally.converted;
-            break;
-        case ConversionOutcome::kIssues:
-            // Why, when several paths are not the reason.
-            if (!result.issue.empty()) status->AppendText(ToWx(result.issue + ". "));
-            ++tally.issues;
-            break;
-    }
-    status->AppendText(OutcomeStatusText(result.outcome));
-    if (OutcomeKeepsRecord(result.outcome)) conversions.push_back(std::move(record));
-    std::printf("done with: %s\n", file.c_str());
-    std::fflush(stdout);
-
-    filestoconvert.erase(filestoconvert.begin());
-    if (!filestoconvert.empty()) {
-        ShowBatchProgress(done + 1, total, done + 2);
-        return;
-    }
-    FinishBatch(false);
+    const int done = tally.done();
+    if (done < tally.total) ShowBatchProgress(done, tally.total, done + 1);
 }
 
-// The "Stop" button is handled between two steps, so the drawing in hand is always done.
+// The "Stop" button ends the batch at once: the drawings the workers hold are dropped.
 void VOVApp::OnStopBatch(wxCommandEvent& /*event*/) {
-    if (currentpage != ID_CONVERTPAGE2 || filestoconvert.empty()) return;
-    const int done = tally.converted + tally.issues + tally.failed;
-    tally.total = std::max(tally.total, done + static_cast<int>(filestoconvert.size()));
-    // The overview names the drawings the batch did not reach, like those that failed.
-    for (const std::string& file : filestoconvert) {
-        tally.notconverted.push_back(file + ": the batch was stopped before it");
-    }
-    filestoconvert.clear();
-    FinishBatch(true);
+    if (currentpage != ID_CONVERTPAGE2) return;
+    batch.Stop(*this);
 }
 
 // Ends the batch, whether every file was converted or the user stopped it: the summary line,
 // "Next" to the confirmation of what was converted.
-void VOVApp::FinishBatch(bool stopped) {
-    const int done = tally.converted + tally.issues + tally.failed;
-    if (tally.total < done) tally.total = done;
-    ShowBatchProgress(stopped ? done : tally.total, tally.total, 0);
+void VOVApp::BatchFinished(const BatchTally& tally, bool stopped) {
+    ShowBatchProgress(stopped ? tally.done() : tally.total, tally.total, 0);
     if (auto* statusbar = Find<wxStatusBar>(ID_STATUSBAR)) {
         statusbar->SetStatusText(wxEmptyString, 0);
         statusbar->Update();
     }
     if (auto* status = Find<wxTextCtrl>(ID_CONVERTSTATUS)) {
-        status->AppendText(ToWx(BatchSummary(tally, stopped ? done : -1)));
+        status->AppendText(ToWx(BatchSummary(tally, stopped)));
     }
     if (auto* stop = Find<wxButton>(ID_STOPBATCH)) stop->Disable();
     if (auto* next = Find<wxButton>(ID_NEXT)) {
         next->Enable(true);
         next->Update();
     }
-    totalconversions = static_cast<int>(conversions.size());
 }

@@ -1,4 +1,4 @@
-// Confirmation and saving: the front entry of conversions is shown on the confirmation
+// Confirmation and saving: the front pending pattern of the batch is shown on the confirmation
 // page and accepted (written as a pattern file) or declined.
 #include <sys/stat.h>
 #include <wx/button.h>
@@ -7,11 +7,9 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
-#include <cstring>
-
 #include "app/vov_app.h"
 #include "pattern/file_names.h"
-#include "pattern/pattern_writer.h"
+#include "session/plain_reason.h"
 #include "ui/find_window.h"
 #include "ui/window_ids.h"
 #include "ui/wx_text.h"
@@ -33,18 +31,9 @@ bool FileIsThere(const std::string& path) {
     return lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-// Why a pattern file could not be written, in words for the user: the system's reason, or
-// the writer's own (its log line without the writer's and the file's name).
+// Why a pattern file could not be written, in words for the user.
 std::string SaveFailureReason(const Failure& failure, const std::string& path) {
-    if (failure.syserror != 0) return std::strerror(failure.syserror);
-    std::string reason = failure.message;
-    const std::string prefix = "VOVApp::WriteFile() ";
-    const std::string suffix = ": '" + path + "'";
-    if (reason.compare(0, prefix.size(), prefix) == 0) reason.erase(0, prefix.size());
-    if (reason.size() >= suffix.size() &&
-        reason.compare(reason.size() - suffix.size(), suffix.size(), suffix) == 0) {
-        reason.erase(reason.size() - suffix.size());
-    }
+    const std::string reason = PlainReason(failure, {path});
     return reason.empty() ? std::string("there is nothing to write") : reason;
 }
 
@@ -69,28 +58,23 @@ void OfferRename(wxTextCtrl& namefield) {
 
 }  // namespace
 
-Failure VOVApp::SaveFrontPattern(const std::string& path, const std::string& name) {
-    if (conversions.empty()) return MakeFailure(FailureCode::kNothingToWrite, std::string());
-    return WritePatternFile(conversions.front(), path, name, logfile);
-}
-
 int VOVApp::WriteFile(const std::string& path, const std::string& name) {
-    return SaveFrontPattern(path, name).status();
+    return batch.SaveFront(path, name, logfile).status();
 }
 
 void VOVApp::UpdateConfirmationPage() {
-    const int total = totalconversions;
-    const int handled = total - static_cast<int>(conversions.size());
+    const int total = batch.totalconversions;
+    const int handled = total - static_cast<int>(batch.conversions.size());
     if (auto* completed = Find<wxStaticText>(ID_COMPLETED)) {
         completed->SetLabel(wxString::Format("Completed: %d/%d", handled, total));
         completed->Update();
     }
     if (auto* name = Find<wxTextCtrl>(ID_PATTERNNAME)) {
-        if (!conversions.empty()) {
-            name->SetValue(ToWx(NormalizePatternName(conversions.front().patternname)));
+        if (!batch.conversions.empty()) {
+            name->SetValue(ToWx(NormalizePatternName(batch.conversions.front().patternname)));
         }
     }
-    const bool pending = !conversions.empty();
+    const bool pending = !batch.conversions.empty();
     // The hint on Accept and Decline stands only while there is a pattern to accept.
     if (auto* statusbar = Find<wxStatusBar>(ID_STATUSBAR)) {
         statusbar->SetStatusText(
@@ -124,7 +108,7 @@ void VOVApp::OnNameEntered(wxCommandEvent& event) {
 void VOVApp::OnNameTyped(wxCommandEvent& /*event*/) { UpdateNameHint(); }
 
 void VOVApp::OnAccept(wxCommandEvent& /*event*/) {
-    if (conversions.empty()) return;
+    if (batch.conversions.empty()) return;
     std::string separator = PathSeparatorFor(outputdir);
     auto* namefield = Find<wxTextCtrl>(ID_PATTERNNAME);
     if (!namefield) return;
@@ -153,7 +137,7 @@ void VOVApp::OnAccept(wxCommandEvent& /*event*/) {
         separator.clear();
     }
     const std::string path = outputdir + separator + name + ".pvp";
-    const Failure written = SaveFrontPattern(path, name);
+    const Failure written = batch.AcceptFront(path, name, logfile);
     if (written.failed()) {
         // Not saved, so not done: the pattern stays on the page, and the user learns why at
         // once and may save it into another folder (or press Accept again to retry).
@@ -175,14 +159,12 @@ void VOVApp::OnAccept(wxCommandEvent& /*event*/) {
     // A file this run saved before now holds this pattern: its entry says so.
     MarkReplacedInOverview(path);
     AppendToOverview("Pattern saved as: '" + path + "'\n");
-    conversions.erase(conversions.begin());
     UpdateConfirmationPage();
 }
 
 void VOVApp::OnDecline(wxCommandEvent& /*event*/) {
-    if (conversions.empty()) return;
-    tally.declined.push_back(conversions.front().patternname);
-    conversions.erase(conversions.begin());
+    if (batch.conversions.empty()) return;
+    batch.DeclineFront();
     UpdateConfirmationPage();
 }
 
@@ -195,10 +177,10 @@ void VOVApp::UpdateNameHint() {
 }
 
 void VOVApp::AppendUnsavedToOverview() {
-    for (const std::string& name : tally.declined) {
+    for (const std::string& name : batch.tally.declined) {
         AppendToOverview("Declined: '" + name + "'\n");
     }
-    for (const std::string& line : tally.notconverted) {
+    for (const std::string& line : batch.tally.notconverted) {
         AppendToOverview("Not converted: " + line + "\n");
     }
 }

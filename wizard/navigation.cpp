@@ -101,8 +101,7 @@ void VOVApp::ShowPage(int page) {
     wxWindow* shown = nullptr;
     switch (page) {
         case ID_CONVERTPAGE1:
-            filestoconvert.clear();
-            conversions.clear();
+            batch.Discard();
             AddAndSize(sizer, *wizard.page1, size);
             shown = wizard.page1;
             break;
@@ -111,8 +110,8 @@ void VOVApp::ShowPage(int page) {
             auto* status = Find<wxTextCtrl>(ID_CONVERTSTATUS);
             if (!status) return;
             status->SetValue(wxEmptyString);
-            StartTally();
-            if (auto* stop = Find<wxButton>(ID_STOPBATCH)) stop->Enable(!filestoconvert.empty());
+            ShowBatchStart();
+            if (auto* stop = Find<wxButton>(ID_STOPBATCH)) stop->Enable(batch.Running());
             AddAndSize(sizer, *wizard.page2, size);
             shown = wizard.page2;
             break;
@@ -159,10 +158,10 @@ void VOVApp::OnNext(wxCommandEvent& event) {
             OnConvertAll(event);
             break;
         case ID_CONVERTPAGE2:
-            if (filestoconvert.empty()) ShowPage(ID_CONVERTPAGE3);
+            if (!batch.Running()) ShowPage(ID_CONVERTPAGE3);
             break;
         case ID_CONVERTPAGE3:
-            if (conversions.empty()) {
+            if (batch.conversions.empty()) {
                 ShowPage(ID_CONVERTPAGE4);
             } else {
                 OnAccept(event);
@@ -177,8 +176,7 @@ void VOVApp::OnNext(wxCommandEvent& event) {
 void VOVApp::DiscardWizardWork() {
     simulating = false;
     simposition = 0;
-    filestoconvert.clear();
-    conversions.clear();
+    batch.Discard();
 }
 
 // Both ask first when converted patterns still wait for Accept or Decline; No keeps
@@ -197,11 +195,11 @@ void VOVApp::OnMenuPassword(wxCommandEvent& /*event*/) {
 }
 
 void VOVApp::OnAcceptAll(wxCommandEvent& event) {
-    while (!conversions.empty()) {
-        const std::size_t before = conversions.size();
+    while (!batch.conversions.empty()) {
+        const std::size_t before = batch.conversions.size();
         OnAccept(event);
         // Accept leaves the record in place only when the name field is missing; stop
         // rather than try the same record forever.
-        if (conversions.size() == before) break;
+        if (batch.conversions.size() == before) break;
     }
 }

@@ -78,7 +78,8 @@ void VOVApp::OnIdle(wxIdleEvent& /*event*/) {
 void VOVApp::PatternChanged() {
     ++patternrevision;
     if (auto* info = Find<wxStaticText>(ID_PREVIEWINFO)) {
-        info->SetLabel(PathFacts(conversions.empty() ? NoPolylines() : conversions.front().plines));
+        info->SetLabel(PathFacts(batch.conversions.empty() ? NoPolylines()
+                                                           : batch.conversions.front().plines));
     }
 }
 
@@ -95,7 +96,7 @@ void VOVApp::DrawPathPreview() {
     window->DoPrepareDC(windowdc);
     const wxSize size = window->GetClientSize();
     const std::vector<Polyline>& plines =
-        conversions.empty() ? NoPolylines() : conversions.front().plines;
+        batch.conversions.empty() ? NoPolylines() : batch.conversions.front().plines;
 
     // A window without area has nothing to show; the simulation still moves on.
     if (size.x > 0 && size.y > 0) {
@@ -163,8 +164,8 @@ void VOVApp::ShowPauseState(bool paused) {
 void VOVApp::OnConvertReverseOrder(wxCommandEvent& /*event*/) {
     std::printf("VOVApp::OnConvertReverseOrder()\n");
     simposition = 0;
-    if (conversions.empty() || conversions.front().plines.empty()) return;
-    std::vector<Point>& path = conversions.front().plines.front().ps;
+    if (batch.conversions.empty() || batch.conversions.front().plines.empty()) return;
+    std::vector<Point>& path = batch.conversions.front().plines.front().ps;
     std::reverse(path.begin(), path.end());
     PatternChanged();
     // The new direction shows at once, not at the next idle pass.

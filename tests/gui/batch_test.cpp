@@ -62,7 +62,7 @@ TEST_F(BatchTest, ListingIgnoresTreeSelectionsAwayFromTheFirstPage) {
     ASSERT_EQ(listed.size(), 4u);
 
     // On another wizard page the directory handler does nothing.
-    app->filestoconvert = {"pending.dxf"};
+    app->batch.filestoconvert = {"pending.dxf"};
     app->ShowPage(ID_CONVERTPAGE2);
     SelectDirectory(ID_CONVERTDIRCONTROL, Work());
     EXPECT_EQ(app->convertdir, drawings);
@@ -100,7 +100,7 @@ TEST_F(BatchTest, ConvertAllConvertsOneFilePerStepWithAStatusLineEach) {
     SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
     const std::vector<std::string> files = ListItems(ID_CONVERTFILELIST);
     ASSERT_EQ(files.size(), 4u);
-    app->conversions.resize(2);  // left from an earlier batch: dropped
+    app->batch.conversions.resize(2);  // left from an earlier batch: dropped
 
     ClickButton(ID_CONVERTALL);
     EXPECT_EQ(outputquestions.size(), 1u);
@@ -109,8 +109,8 @@ TEST_F(BatchTest, ConvertAllConvertsOneFilePerStepWithAStatusLineEach) {
     EXPECT_TRUE(IsShown(ID_CONVERTPAGE2));
     EXPECT_FALSE(IsEnabled(ID_NEXT));
     EXPECT_EQ(TextOf(ID_CONVERTSTATUS), "");
-    EXPECT_EQ(app->filestoconvert, files);
-    EXPECT_TRUE(app->conversions.empty());
+    EXPECT_EQ(app->batch.filestoconvert, files);
+    EXPECT_TRUE(app->batch.conversions.empty());
 
     std::string status;
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -119,7 +119,7 @@ TEST_F(BatchTest, ConvertAllConvertsOneFilePerStepWithAStatusLineEach) {
         app->TimerStep();
         const std::string processing = "Processing: '" + files[i] + "'... ";
         status += processing + kBatchOutcomes.at(files[i]);
-        EXPECT_EQ(app->filestoconvert.size(), files.size() - i - 1);
+        EXPECT_EQ(app->batch.filestoconvert.size(), files.size() - i - 1);
         if (i + 1 < files.size()) {
             EXPECT_EQ(TextOf(ID_CONVERTSTATUS), status);
             EXPECT_EQ(StatusBarText(), processing);
@@ -130,16 +130,16 @@ TEST_F(BatchTest, ConvertAllConvertsOneFilePerStepWithAStatusLineEach) {
     EXPECT_EQ(TextOf(ID_CONVERTSTATUS), status);
     EXPECT_EQ(StatusBarText(), "");
     EXPECT_TRUE(IsEnabled(ID_NEXT));
-    EXPECT_EQ(app->totalconversions, 3);
+    EXPECT_EQ(app->batch.totalconversions, 3);
 
     std::vector<std::string> names;
-    for (const DxfLib& record : app->conversions) names.push_back(record.patternname);
+    for (const DxfLib& record : app->batch.conversions) names.push_back(record.patternname);
     std::vector<std::string> expected;
     for (const std::string& file : files) {
         if (file != "no_entities_section.dxf") expected.push_back(file.substr(0, file.size() - 4));
     }
     EXPECT_EQ(names, expected);
-    for (const DxfLib& record : app->conversions) {
+    for (const DxfLib& record : app->batch.conversions) {
         EXPECT_EQ(record.plines.size(), record.patternname == "two_squares_apart" ? 2u : 1u)
             << record.patternname;
     }
@@ -147,7 +147,7 @@ TEST_F(BatchTest, ConvertAllConvertsOneFilePerStepWithAStatusLineEach) {
     // Further steps change nothing.
     app->TimerStep();
     EXPECT_EQ(TextOf(ID_CONVERTSTATUS), status);
-    EXPECT_EQ(app->totalconversions, 3);
+    EXPECT_EQ(app->batch.totalconversions, 3);
 }
 
 // A drawing that fails gets a line of its own with the reason; the batch does not claim
@@ -160,14 +160,14 @@ TEST_F(BatchTest, AFailingDrawingAloneEndsTheBatchWithNothingToConfirm) {
     SelectItems(ID_CONVERTFILELIST, {static_cast<int>(failing - files.begin())});
 
     ClickButton(ID_CONVERTSELECTED);
-    ASSERT_EQ(app->filestoconvert, std::vector<std::string>{"no_entities_section.dxf"});
+    ASSERT_EQ(app->batch.filestoconvert, std::vector<std::string>{"no_entities_section.dxf"});
     app->TimerStep();
     EXPECT_EQ(TextOf(ID_CONVERTSTATUS),
               "Processing: 'no_entities_section.dxf'... Conversion failed: DxfLib::Parse() Unable "
               "to find the ENTITIES line, not a Dxf file\nFinished 1 file: 0 converted, 0 with "
               "possible issues, 1 failed, please hit 'Next'\n");
-    EXPECT_TRUE(app->conversions.empty());
-    EXPECT_EQ(app->totalconversions, 0);
+    EXPECT_TRUE(app->batch.conversions.empty());
+    EXPECT_EQ(app->batch.totalconversions, 0);
     EXPECT_TRUE(IsEnabled(ID_NEXT));
 }
 
@@ -186,8 +186,8 @@ TEST_F(BatchTest, ADrawingCutShortIsConvertedWithPossibleIssues) {
               "Processing: 'cut.dxf'... the drawing ends before its EOF line: it may be cut "
               "short. Pattern converted with possible issues, verify on next screen.\nFinished 1 "
               "file: 0 converted, 1 with possible issues, 0 failed, please hit 'Next'\n");
-    ASSERT_EQ(app->conversions.size(), 1u);
-    EXPECT_EQ(app->conversions[0].plines.size(), 1u);
+    ASSERT_EQ(app->batch.conversions.size(), 1u);
+    EXPECT_EQ(app->batch.conversions[0].plines.size(), 1u);
 }
 
 TEST_F(BatchTest, ConvertSelectedTakesTheSelectedFilesInListOrder) {
@@ -195,13 +195,13 @@ TEST_F(BatchTest, ConvertSelectedTakesTheSelectedFilesInListOrder) {
     const std::vector<std::string> files = ListItems(ID_CONVERTFILELIST);
     SelectItems(ID_CONVERTFILELIST, {3, 1});
     ClickButton(ID_CONVERTSELECTED);
-    EXPECT_EQ(app->filestoconvert, (std::vector<std::string>{files[1], files[3]}));
+    EXPECT_EQ(app->batch.filestoconvert, (std::vector<std::string>{files[1], files[3]}));
     EXPECT_EQ(app->currentpage, ID_CONVERTPAGE2);
 }
 
 TEST_F(BatchTest, NothingToConvertShowsNoneSelectedAndStaysOnTheFirstPage) {
     SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
-    app->conversions.resize(1);
+    app->batch.conversions.resize(1);
     SeenDialog box;
     wxTEST_DIALOG(ClickButton(ID_CONVERTSELECTED), ExpectMessage(wxID_OK, &box));
     EXPECT_EQ(box.message,
@@ -210,7 +210,7 @@ TEST_F(BatchTest, NothingToConvertShowsNoneSelectedAndStaysOnTheFirstPage) {
     EXPECT_EQ(box.style & (wxOK | wxCANCEL | wxYES_NO | wxICON_MASK), wxOK);
     EXPECT_EQ(box.parent, app->mainframe);
     EXPECT_EQ(app->currentpage, ID_CONVERTPAGE1);
-    EXPECT_TRUE(app->conversions.empty());
+    EXPECT_TRUE(app->batch.conversions.empty());
     EXPECT_TRUE(outputquestions.empty());
 
     // "Next" on the first page converts every listed file: with none listed, the same box.
@@ -224,7 +224,7 @@ TEST_F(BatchTest, NextOnTheFirstPageConvertsEveryListedFile) {
     SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
     SelectItems(ID_CONVERTFILELIST, {0});
     ClickButton(ID_NEXT);
-    EXPECT_EQ(app->filestoconvert, ListItems(ID_CONVERTFILELIST));
+    EXPECT_EQ(app->batch.filestoconvert, ListItems(ID_CONVERTFILELIST));
     EXPECT_EQ(app->currentpage, ID_CONVERTPAGE2);
 }
 
@@ -243,9 +243,9 @@ TEST_F(BatchTest, CancellingTheOutputDirectoryCancelsTheBatch) {
             EXPECT_EQ(app->outputdir, earlier);
             EXPECT_EQ(app->currentpage, ID_CONVERTPAGE1);
             EXPECT_TRUE(IsShown(ID_CONVERTPAGE1));
-            EXPECT_TRUE(app->filestoconvert.empty());
+            EXPECT_TRUE(app->batch.filestoconvert.empty());
             for (int step = 0; step < 5; ++step) app->TimerStep();
-            EXPECT_TRUE(app->conversions.empty());
+            EXPECT_TRUE(app->batch.conversions.empty());
         }
         EXPECT_EQ(outputquestions.size(), 2u);
         EXPECT_TRUE(DirectoryOrder(Work() + "/out").empty());
@@ -316,8 +316,8 @@ TEST_F(BatchTest, FileNamesThatAreNotUtf8KeepTheirBytes) {
     ASSERT_EQ(ListItems(ID_CONVERTFILELIST), std::vector<std::string>{name});
     ClickButton(ID_CONVERTALL);
     app->TimerStep();
-    ASSERT_EQ(app->conversions.size(), 1u);
-    EXPECT_EQ(app->conversions[0].patternname, "caf\xe9");
+    ASSERT_EQ(app->batch.conversions.size(), 1u);
+    EXPECT_EQ(app->batch.conversions[0].patternname, "caf\xe9");
     EXPECT_EQ(TextOf(ID_CONVERTSTATUS), "Processing: '" + name +
                                             "'... Successful Conversion.\nAll files have been "
                                             "converted, please hit 'Next'\n");
@@ -325,7 +325,7 @@ TEST_F(BatchTest, FileNamesThatAreNotUtf8KeepTheirBytes) {
     ClickButton(ID_NEXT);
     ASSERT_EQ(app->currentpage, ID_CONVERTPAGE3);
     EXPECT_EQ(TextOf(ID_PATTERNNAME), "caf\xe9");
-    const DxfLib record = app->conversions[0];
+    const DxfLib record = app->batch.conversions[0];
     ClickButton(ID_ACCEPT);
     const std::string written = *outputanswer + "/caf\xe9.pvp";
     ASSERT_TRUE(FileExists(written));
@@ -359,10 +359,11 @@ TEST_F(BatchTest, TheStepTimerRunsTheBatchToItsEnd) {
     SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
     ClickButton(ID_CONVERTALL);
     app->steptimer->Start(75, wxTIMER_CONTINUOUS);
-    for (int waited = 0; waited < 10000 && !app->filestoconvert.empty(); waited += 50) Pump(50);
+    for (int waited = 0; waited < 10000 && !app->batch.filestoconvert.empty(); waited += 50)
+        Pump(50);
     app->steptimer->Stop();
-    EXPECT_TRUE(app->filestoconvert.empty());
-    EXPECT_EQ(app->totalconversions, 3);
+    EXPECT_TRUE(app->batch.filestoconvert.empty());
+    EXPECT_EQ(app->batch.totalconversions, 3);
     EXPECT_TRUE(IsEnabled(ID_NEXT));
 }
 
@@ -393,7 +394,7 @@ TEST_F(BatchTest, StopEndsTheBatchAndKeepsWhatWasConverted) {
     const int kept = converted + issues;
     ClickButton(ID_STOPBATCH);
 
-    EXPECT_TRUE(app->filestoconvert.empty());
+    EXPECT_TRUE(app->batch.filestoconvert.empty());
     EXPECT_EQ(TextOf(ID_CONVERTSTATUS),
               status + "Stopped after 2 of 4 files: " + std::to_string(converted) + " converted, " +
                   std::to_string(issues) + " with possible issues, " + std::to_string(failed) +
@@ -402,12 +403,12 @@ TEST_F(BatchTest, StopEndsTheBatchAndKeepsWhatWasConverted) {
     EXPECT_EQ(StatusBarText(), "");
     EXPECT_FALSE(IsEnabled(ID_STOPBATCH));
     EXPECT_TRUE(IsEnabled(ID_NEXT));
-    EXPECT_EQ(static_cast<int>(app->conversions.size()), kept);
-    EXPECT_EQ(app->totalconversions, kept);
+    EXPECT_EQ(static_cast<int>(app->batch.conversions.size()), kept);
+    EXPECT_EQ(app->batch.totalconversions, kept);
 
     // The drawings not reached stay unconverted; the converted ones are saved as usual.
     app->TimerStep();
-    EXPECT_EQ(static_cast<int>(app->conversions.size()), kept);
+    EXPECT_EQ(static_cast<int>(app->batch.conversions.size()), kept);
     ClickButton(ID_NEXT);
     ASSERT_EQ(app->currentpage, ID_CONVERTPAGE3);
     EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 0/" + std::to_string(kept));
@@ -428,7 +429,7 @@ TEST_F(BatchTest, StopEndsTheBatchAndKeepsWhatWasConverted) {
 TEST_F(BatchTest, StopIsOnlyEnabledWhileTheBatchRuns) {
     SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
     ClickButton(ID_CONVERTALL);
-    while (!app->filestoconvert.empty()) {
+    while (!app->batch.filestoconvert.empty()) {
         EXPECT_TRUE(IsEnabled(ID_STOPBATCH));
         app->TimerStep();
     }

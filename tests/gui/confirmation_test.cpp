@@ -48,8 +48,8 @@ protected:
     // Puts the records up for confirmation as a finished batch leaves them.
     void Confirm(std::vector<DxfLib> records) {
         app->ShowPage(ID_CONVERTPAGE2);
-        app->conversions = std::move(records);
-        app->totalconversions = static_cast<int>(app->conversions.size());
+        app->batch.conversions = std::move(records);
+        app->batch.totalconversions = static_cast<int>(app->batch.conversions.size());
         ClickButton(ID_NEXT);
         ASSERT_EQ(app->currentpage, ID_CONVERTPAGE3);
     }
@@ -80,8 +80,8 @@ TEST_F(ConfirmationTest, AcceptWritesExactlyWhatTheCoreWritesUnderTheEditedName)
     const std::string path = out + "/Bloom.pvp";
     EXPECT_EQ(ReadFileBytes(path), CoreBytes(first, "Bloom", Work()));
     EXPECT_EQ(Overview(), "Completed Conversion for: 'Bloom'\nPattern saved as: '" + path + "'\n");
-    ASSERT_EQ(app->conversions.size(), 1u);
-    EXPECT_EQ(app->conversions[0].patternname, "Rose");
+    ASSERT_EQ(app->batch.conversions.size(), 1u);
+    EXPECT_EQ(app->batch.conversions[0].patternname, "Rose");
     EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 1/2");
     EXPECT_EQ(TextOf(ID_PATTERNNAME), "Rose");
     std::fflush(app->logfile);
@@ -112,7 +112,7 @@ TEST_F(ConfirmationTest, PatternNamesAreTrimmedAndCutTo30Bytes) {
         EXPECT_EQ(TextOf(ID_PATTERNNAME), c.saved);
         // ...and read back from whatever the user typed.
         SetPatternNameField(c.field);
-        const DxfLib record = app->conversions.front();
+        const DxfLib record = app->batch.conversions.front();
         ClickButton(ID_ACCEPT);
         EXPECT_EQ(ReadFileBytes(out + "/" + c.saved + ".pvp"), CoreBytes(record, c.saved, Work()));
     }
@@ -145,7 +145,7 @@ TEST_F(ConfirmationTest, AFailedWriteIsReportedAndTheDrawingStays) {
     EXPECT_FALSE(FileExists(path));
     EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 0/2");
     EXPECT_EQ(TextOf(ID_PATTERNNAME), "Flower");
-    EXPECT_EQ(app->conversions.size(), 2u);
+    EXPECT_EQ(app->batch.conversions.size(), 2u);
 }
 
 TEST_F(ConfirmationTest, DeclineDropsTheDrawingWithoutWriting) {
@@ -165,7 +165,7 @@ TEST_F(ConfirmationTest, AfterTheLastDrawingOnlyNextIsLeft) {
     app->outputdir = MakeDir("out");
     Confirm({Drawing("Flower")});
     ClickButton(ID_ACCEPT);
-    EXPECT_TRUE(app->conversions.empty());
+    EXPECT_TRUE(app->batch.conversions.empty());
     EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 1/1");
     EXPECT_EQ(TextOf(ID_PATTERNNAME), "Flower");
     EXPECT_TRUE(IsEnabled(ID_NEXT));
@@ -174,7 +174,7 @@ TEST_F(ConfirmationTest, AfterTheLastDrawingOnlyNextIsLeft) {
     EXPECT_EQ(StatusBarText(), "");
 
     // Declining with nothing left changes nothing, not even the progress label.
-    app->totalconversions = 7;
+    app->batch.totalconversions = 7;
     ClickButton(ID_DECLINE);
     EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 1/1");
 
@@ -195,7 +195,7 @@ TEST_F(ConfirmationTest, NextWhileDrawingsRemainAcceptsTheFirst) {
     ClickButton(ID_NEXT);
     EXPECT_TRUE(FileExists(app->outputdir + "/Flower.pvp"));
     EXPECT_EQ(app->currentpage, ID_CONVERTPAGE3);
-    EXPECT_EQ(app->conversions.size(), 1u);
+    EXPECT_EQ(app->batch.conversions.size(), 1u);
 }
 
 // A pattern that cannot be saved is not passed off as done: Accept says why at once and
@@ -216,8 +216,8 @@ TEST_F(ConfirmationTest, APatternThatCannotBeSavedIsReportedAtAcceptAndKeptPendi
                                "Do you want to choose another output folder?");
     EXPECT_EQ(box.style & (wxYES_NO | wxOK), wxYES_NO);
     EXPECT_EQ(ReadFileBytes(out + "/Flower.pvp"), CoreBytes(flower, "Flower", Work()));
-    ASSERT_EQ(app->conversions.size(), 2u);
-    EXPECT_EQ(app->conversions.front().patternname, "Rose");
+    ASSERT_EQ(app->batch.conversions.size(), 2u);
+    EXPECT_EQ(app->batch.conversions.front().patternname, "Rose");
     EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 1/3");
     EXPECT_EQ(TextOf(ID_PATTERNNAME), "Rose");
     EXPECT_FALSE(IsEnabled(ID_NEXT));
@@ -228,7 +228,7 @@ TEST_F(ConfirmationTest, APatternThatCannotBeSavedIsReportedAtAcceptAndKeptPendi
     // Renamed, it is saved; the overview tells the whole story.
     SetPatternNameField("Rose 2");
     ClickButton(ID_ACCEPTALL);
-    EXPECT_TRUE(app->conversions.empty());
+    EXPECT_TRUE(app->batch.conversions.empty());
     EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 3/3");
     EXPECT_EQ(ReadFileBytes(out + "/Rose 2.pvp"), CoreBytes(rose, "Rose 2", Work()));
     EXPECT_EQ(ReadFileBytes(out + "/Tulip.pvp"), CoreBytes(tulip, "Tulip", Work()));
@@ -265,7 +265,7 @@ TEST_F(ConfirmationTest, AFailedSaveCanGoToAnotherFolder) {
     EXPECT_EQ(outputquestions, (std::vector<std::string>{out, Work() + "/blocker"}));
     EXPECT_EQ(app->outputdir, other);
     EXPECT_EQ(ReadFileBytes(other + "/Flower.pvp"), CoreBytes(flower, "Flower", Work()));
-    ASSERT_EQ(app->conversions.size(), 1u);
+    ASSERT_EQ(app->batch.conversions.size(), 1u);
     EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 1/2");
     EXPECT_EQ(Overview(), "Completed Conversion for: 'Flower'\nError writing pattern file to: '" +
                               out +
@@ -278,7 +278,7 @@ TEST_F(ConfirmationTest, AFailedSaveCanGoToAnotherFolder) {
     SetPatternNameField("Flower");
     wxTEST_DIALOG(ClickButton(ID_ACCEPT), ExpectMessage(wxID_YES));
     EXPECT_EQ(app->outputdir, out);
-    EXPECT_EQ(app->conversions.size(), 1u);
+    EXPECT_EQ(app->batch.conversions.size(), 1u);
 }
 
 TEST_F(ConfirmationTest, FileConvertRestartsTheWizardAndKeepsTheFileList) {
@@ -289,17 +289,17 @@ TEST_F(ConfirmationTest, FileConvertRestartsTheWizardAndKeepsTheFileList) {
     outputanswer = MakeDir("out");
     ClickButton(ID_CONVERTALL);
     app->TimerStep();
-    ASSERT_EQ(app->filestoconvert.size(), listed.size() - 1);
+    ASSERT_EQ(app->batch.filestoconvert.size(), listed.size() - 1);
 
     // A pattern converted so far is only dropped after a Yes.
-    if (app->conversions.empty()) {
+    if (app->batch.conversions.empty()) {
         ChooseMenu(*app, ID_MENUCONVERT);
     } else {
         wxTEST_DIALOG(ChooseMenu(*app, ID_MENUCONVERT), ExpectMessage(wxID_YES));
     }
     EXPECT_EQ(app->currentpage, ID_CONVERTPAGE1);
-    EXPECT_TRUE(app->filestoconvert.empty());
-    EXPECT_TRUE(app->conversions.empty());
+    EXPECT_TRUE(app->batch.filestoconvert.empty());
+    EXPECT_TRUE(app->batch.conversions.empty());
     EXPECT_EQ(ListItems(ID_CONVERTFILELIST), listed);
     EXPECT_EQ(app->convertdir, drawings);
     EXPECT_EQ(app->outputdir, *outputanswer);
@@ -314,7 +314,7 @@ TEST_F(ConfirmationTest, FilePasswordDiscardsPendingDrawingsAndKeepsThePage) {
     wxTEST_DIALOG(ChooseMenu(*app, ID_MENUPASSWORD), ExpectMessage(wxID_YES));
     EXPECT_EQ(app->mainnotebook->GetSelection(), 1);
     EXPECT_EQ(app->currentpage, ID_CONVERTPAGE3);
-    EXPECT_TRUE(app->conversions.empty());
+    EXPECT_TRUE(app->batch.conversions.empty());
     EXPECT_FALSE(app->simulating);
     EXPECT_EQ(app->simposition, 0);
 }
@@ -347,7 +347,7 @@ TEST_F(ConfirmationTest, AnUnknownPageLeavesNoPageShown) {
 
 TEST_F(ConfirmationTest, NextOnTheStatusPageWaitsForTheBatch) {
     app->ShowPage(ID_CONVERTPAGE2);
-    app->filestoconvert = {"still-to-do.dxf"};
+    app->batch.filestoconvert = {"still-to-do.dxf"};
     Find<wxWindow>(ID_NEXT)->Enable();
     ClickButton(ID_NEXT);
     EXPECT_EQ(app->currentpage, ID_CONVERTPAGE2);
@@ -373,14 +373,14 @@ TEST_F(ConfirmationTest, ReplacingAnExistingFileIsAskedAndNoKeepsThePattern) {
         << question.message;
     EXPECT_EQ(question.style & (wxYES_NO | wxOK), wxYES_NO);
     EXPECT_EQ(ReadFileBytes(out + "/Flower.pvp"), saved);
-    ASSERT_EQ(app->conversions.size(), 2u);
-    EXPECT_EQ(app->conversions.front().patternname, "Other");
+    ASSERT_EQ(app->batch.conversions.size(), 2u);
+    EXPECT_EQ(app->batch.conversions.front().patternname, "Other");
     EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 1/3");
     EXPECT_EQ(TextOf(ID_PATTERNNAME), "Flower");  // still there to be changed
 
     // Accept All stops at the same question.
     wxTEST_DIALOG(ClickButton(ID_ACCEPTALL), ExpectMessage(wxID_NO));
-    EXPECT_EQ(app->conversions.size(), 2u);
+    EXPECT_EQ(app->batch.conversions.size(), 2u);
 
     // Renamed, it is saved; a Yes replaces.
     SetPatternNameField("Flower 2");
@@ -389,7 +389,7 @@ TEST_F(ConfirmationTest, ReplacingAnExistingFileIsAskedAndNoKeepsThePattern) {
     SetPatternNameField("Flower");
     wxTEST_DIALOG(ClickButton(ID_ACCEPT), ExpectMessage(wxID_YES));
     EXPECT_EQ(ReadFileBytes(out + "/Flower.pvp"), CoreBytes(third, "Flower", Work()));
-    EXPECT_TRUE(app->conversions.empty());
+    EXPECT_TRUE(app->batch.conversions.empty());
     // The first entry says its file was replaced: only the last one is on disk.
     EXPECT_EQ(Overview(), "Completed Conversion for: 'Flower'\nPattern saved as: '" + out +
                               "/Flower.pvp' (replaced later in this run)\nCompleted Conversion "
@@ -416,8 +416,8 @@ TEST_F(ConfirmationTest, ANameTheFileSystemCannotTakeIsRefusedAtAccept) {
         wxTEST_DIALOG(ClickButton(ID_ACCEPT), ExpectMessage(wxID_OK, &box));
         EXPECT_EQ(box.caption, "Invalid Name");
         EXPECT_NE(box.message.find("'/'"), std::string::npos) << box.message;
-        ASSERT_EQ(app->conversions.size(), 2u);
-        EXPECT_EQ(app->conversions.front().patternname, "Flower");
+        ASSERT_EQ(app->batch.conversions.size(), 2u);
+        EXPECT_EQ(app->batch.conversions.front().patternname, "Flower");
         EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 0/2");
         EXPECT_EQ(Overview(), "");
     }
@@ -463,7 +463,7 @@ TEST_F(ConfirmationTest, KeysAcceptAndDecline) {
     enter.SetEventObject(name);
     name->HandleWindowEvent(enter);
     EXPECT_TRUE(FileExists(out + "/Flower.pvp"));
-    ASSERT_EQ(app->conversions.size(), 2u);
+    ASSERT_EQ(app->batch.conversions.size(), 2u);
 
     bool acceptkey = false, declinekey = false;
     for (const wxAcceleratorEntry& key : MainFrame::KeyboardShortcuts()) {
@@ -482,10 +482,10 @@ TEST_F(ConfirmationTest, KeysAcceptAndDecline) {
         app->mainframe->HandleWindowEvent(key);
     };
     press(ID_DECLINE);
-    EXPECT_EQ(app->conversions.size(), 1u);
+    EXPECT_EQ(app->batch.conversions.size(), 1u);
     EXPECT_FALSE(FileExists(out + "/Rose.pvp"));
     press(ID_ACCEPT);
-    EXPECT_TRUE(app->conversions.empty());
+    EXPECT_TRUE(app->batch.conversions.empty());
     EXPECT_TRUE(FileExists(out + "/Tulip.pvp"));
 }
 
@@ -503,8 +503,9 @@ TEST_F(ConfirmationTest, TheNameFieldHoldsTheFocusWhilePatternsAreShown) {
         Pump(50);
     };
     app->ShowPage(ID_CONVERTPAGE2);
-    app->conversions = {Drawing("Flower"), Drawing("Rose"), Drawing("Tulip"), Drawing("Iris")};
-    app->totalconversions = 4;
+    app->batch.conversions = {Drawing("Flower"), Drawing("Rose"), Drawing("Tulip"),
+                              Drawing("Iris")};
+    app->batch.totalconversions = 4;
     click(ID_NEXT);
     ASSERT_EQ(app->currentpage, ID_CONVERTPAGE3);
     EXPECT_TRUE(HoldsFocus(*name)) << "after Next";
@@ -522,7 +523,7 @@ TEST_F(ConfirmationTest, TheNameFieldHoldsTheFocusWhilePatternsAreShown) {
     Pump(50);
     EXPECT_TRUE(HoldsFocus(*name)) << "after Alt+D";
     // With every pattern done, Enter goes to Next, the one button left.
-    ASSERT_EQ(app->conversions.size(), 1u);
+    ASSERT_EQ(app->batch.conversions.size(), 1u);
     click(ID_DECLINE);
     EXPECT_TRUE(HoldsFocus(*Find<wxWindow>(ID_NEXT)));
 }
@@ -554,7 +555,7 @@ TEST_F(ConfirmationTest, LeavingPendingPatternsAsksFirst) {
         EXPECT_EQ(app->currentpage, ID_CONVERTPAGE3);
         EXPECT_TRUE(IsShown(ID_CONVERTPAGE3));
         EXPECT_EQ(app->mainnotebook->GetSelection(), 0);
-        ASSERT_EQ(app->conversions.size(), 2u);
+        ASSERT_EQ(app->batch.conversions.size(), 2u);
         EXPECT_EQ(TextOf(ID_PATTERNNAME), "Rose");
         EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 1/3");
         EXPECT_EQ(Overview(), overview);
@@ -562,7 +563,7 @@ TEST_F(ConfirmationTest, LeavingPendingPatternsAsksFirst) {
 
     app->mainnotebook->SetSelection(1);
     app->mainnotebook->SetSelection(0);
-    EXPECT_EQ(app->conversions.size(), 2u);
+    EXPECT_EQ(app->batch.conversions.size(), 2u);
     EXPECT_EQ(app->currentpage, ID_CONVERTPAGE3);
 
     // One left reads in the singular; Yes lets it go.
@@ -571,7 +572,7 @@ TEST_F(ConfirmationTest, LeavingPendingPatternsAsksFirst) {
     wxTEST_DIALOG(ChooseMenu(*app, ID_MENUCONVERT), ExpectMessage(wxID_YES, &question));
     EXPECT_EQ(question.message, "Discard 1 pattern not yet saved?");
     EXPECT_EQ(app->currentpage, ID_CONVERTPAGE1);
-    EXPECT_TRUE(app->conversions.empty());
+    EXPECT_TRUE(app->batch.conversions.empty());
     // With nothing pending nobody is asked.
     ChooseMenu(*app, ID_MENUPASSWORD);
     EXPECT_EQ(app->mainnotebook->GetSelection(), 1);

@@ -90,8 +90,8 @@ TEST_F(FeedbackTest, TheOverviewListsDeclinedAndFailedDrawings) {
     ClickButton(ID_CONVERTALL);
     for (int step = 0; step < 4; ++step) app->TimerStep();
     ClickButton(ID_NEXT);
-    ASSERT_EQ(app->conversions.size(), 3u);
-    const std::string declined = app->conversions.front().patternname;
+    ASSERT_EQ(app->batch.conversions.size(), 3u);
+    const std::string declined = app->batch.conversions.front().patternname;
     ClickButton(ID_DECLINE);
     ClickButton(ID_ACCEPTALL);
     ClickButton(ID_NEXT);
@@ -290,7 +290,7 @@ TEST_F(GuiTest, AtTheMinimumSizeNothingIsCutOff) {
         {ID_CONVERTPAGE4, {ID_CONVERTOVERVIEW}},
     };
     for (const auto& page : pages) {
-        app->filestoconvert = {"pending.dxf"};  // page 2 is shown for a running batch
+        app->batch.filestoconvert = {"pending.dxf"};  // page 2 is shown for a running batch
         app->ShowPage(page.page);
         app->mainframe->Layout();
         Pump(50);

@@ -21,7 +21,11 @@ void CopyFixture(const std::string& name, const std::string& dir) {
 
 const std::map<std::string, std::string> kBatchOutcomes = {
     {"square.dxf", "Successful Conversion.\n"},
-    {"two_squares_apart.dxf", "Pattern converted with possible issues, verify on next screen.\n"},
+    // The default mode keeps the longer square; the line says the whole-drawing mode would
+    // stitch the other one too.
+    {"two_squares_apart.dxf",
+     "Pattern converted with possible issues, verify on next screen.\n"
+     "  hint: 'Stitch the whole drawing' would also stitch 1 more path\n"},
     {"TRIANGLE_IN_CAPITALS.DXF", "Successful Conversion.\n"},
     // The parse fails: the line says so, with the reader's reason.
     {"no_entities_section.dxf",

@@ -139,8 +139,8 @@ protected:
         DxfLib record;
         record.patternname = "Preview";
         record.plines = plines;
-        app->conversions = {record};
-        app->totalconversions = 1;
+        app->batch.conversions = {record};
+        app->batch.totalconversions = 1;
         app->ShowPage(ID_CONVERTPAGE3);
         ASSERT_EQ(app->currentpage, ID_CONVERTPAGE3);
     }
@@ -196,20 +196,20 @@ TEST_F(PreviewTest, ReverseOrderReversesOnlyTheStitchingPath) {
     app->simposition = 2;
 
     ClickButton(ID_REVERSEORDER);
-    const std::vector<Point>& ps = app->conversions[0].plines[0].ps;
+    const std::vector<Point>& ps = app->batch.conversions[0].plines[0].ps;
     ASSERT_EQ(ps.size(), 4u);
     EXPECT_EQ(ps[0].x, 2);
     EXPECT_EQ(ps[1].x, 1);
     EXPECT_EQ(ps[2].x, kDash.x);  // still between the same two neighbours
     EXPECT_EQ(ps[3].x, 0);
-    EXPECT_EQ(app->conversions[0].plines[1].ps[0].x, 7);
+    EXPECT_EQ(app->batch.conversions[0].plines[1].ps[0].x, 7);
     EXPECT_EQ(app->simposition, 0);
 
     ClickButton(ID_REVERSEORDER);
-    EXPECT_EQ(app->conversions[0].plines[0].ps[0].x, 0);
-    EXPECT_EQ(app->conversions[0].plines[0].ps[3].x, 2);
+    EXPECT_EQ(app->batch.conversions[0].plines[0].ps[0].x, 0);
+    EXPECT_EQ(app->batch.conversions[0].plines[0].ps[3].x, 2);
 
-    app->conversions.clear();
+    app->batch.conversions.clear();
     app->simposition = 5;
     ClickButton(ID_REVERSEORDER);
     EXPECT_EQ(app->simposition, 0);

@@ -77,16 +77,16 @@ TEST_F(GuiTest, ScreenshotsOfEveryPage) {
     // Half way: the progress bar and the count.
     for (int step = 0; step < 3; ++step) app->TimerStep();
     SaveScreenshot(*app->mainframe, "2-conversion-progress");
-    while (!app->filestoconvert.empty()) app->TimerStep();
+    while (!app->batch.filestoconvert.empty()) app->TimerStep();
     SaveScreenshot(*app->mainframe, "2-conversion-status");
 
     ClickButton(ID_NEXT);
     ASSERT_EQ(app->currentpage, ID_CONVERTPAGE3);
-    while (!app->conversions.empty() &&
-           app->conversions.front().patternname != "six_petal_flower") {
+    while (!app->batch.conversions.empty() &&
+           app->batch.conversions.front().patternname != "six_petal_flower") {
         ClickButton(ID_ACCEPT);
     }
-    ASSERT_FALSE(app->conversions.empty());
+    ASSERT_FALSE(app->batch.conversions.empty());
     SaveScreenshot(*app->mainframe, "3-confirmation");
 
     ClickButton(ID_ACCEPTALL);

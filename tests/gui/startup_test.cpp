@@ -115,9 +115,9 @@ TEST_F(GuiTest, StartUpShowsTheFirstWizardPageInA700By600Window) {
     EXPECT_TRUE(app->convertdir.empty());
     EXPECT_TRUE(app->passworddir.empty());
     EXPECT_TRUE(app->outputdir.empty());
-    EXPECT_TRUE(app->password.empty());
-    EXPECT_TRUE(app->filestoconvert.empty());
-    EXPECT_TRUE(app->conversions.empty());
+    EXPECT_TRUE(app->protection.password.empty());
+    EXPECT_TRUE(app->batch.filestoconvert.empty());
+    EXPECT_TRUE(app->batch.conversions.empty());
 
     ASSERT_NE(app->steptimer, nullptr);
     EXPECT_EQ(app->steptimer->GetId(), ID_TIMER);
@@ -311,7 +311,7 @@ TEST_F(GuiTest, ControlsHaveTheirStyles) {
 
 TEST_F(GuiTest, CloseBoxAsksBeforeExitingAndNoKeepsEverything) {
     app->convertdir = "/some/where";
-    app->filestoconvert = {"a.dxf"};
+    app->batch.filestoconvert = {"a.dxf"};
     wxFrame& frame = *app->mainframe;
 
     // The request itself closes nothing: it turns into the Exit command, delivered later.
@@ -326,7 +326,7 @@ TEST_F(GuiTest, CloseBoxAsksBeforeExitingAndNoKeepsEverything) {
     EXPECT_EQ(question.parent, &frame);
     EXPECT_TRUE(frame.IsShown());
     EXPECT_EQ(app->convertdir, "/some/where");
-    EXPECT_EQ(app->filestoconvert, std::vector<std::string>{"a.dxf"});
+    EXPECT_EQ(app->batch.filestoconvert, std::vector<std::string>{"a.dxf"});
     EXPECT_EQ(app->currentpage, ID_CONVERTPAGE1);
 
     frame.Close();

@@ -61,7 +61,7 @@ protected:
         SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
         ClickButton(ID_CONVERTALL);
         app->TimerStep();
-        return app->conversions.size();
+        return app->batch.conversions.size();
     }
 
     std::string drawings;
@@ -94,7 +94,7 @@ TEST_F(WholeModeTest, TheConversionStepFollowsTheCheckBox) {
 
     Check(ID_WHOLEDRAWING, true);
     ASSERT_EQ(ConvertCircle(), 1u);
-    const DxfLib& record = app->conversions[0];
+    const DxfLib& record = app->batch.conversions[0];
     EXPECT_EQ(record.patternname, "circle");
     ASSERT_EQ(record.plines.size(), 1u);
     ASSERT_GT(record.plines[0].ps.size(), 100u);
@@ -153,7 +153,7 @@ TEST_F(SvgDrawingTest, AnSvgDrawingConvertsAsAWholeDrawingInTheDefaultMode) {
     ClickButton(ID_CONVERTALL);
     app->TimerStep();
     app->TimerStep();
-    ASSERT_EQ(app->conversions.size(), 2u);
+    ASSERT_EQ(app->batch.conversions.size(), 2u);
     const std::string status = TextOf(ID_CONVERTSTATUS);
     EXPECT_NE(status.find("Processing: 'square.dxf'... Successful Conversion.\n"),
               std::string::npos)
@@ -173,9 +173,10 @@ TEST_F(SvgDrawingTest, AnSvgDrawingConvertsAsAWholeDrawingInTheDefaultMode) {
     // The preview of the SVG drawing, whichever of the two the folder gives first.
     if (TextOf(ID_PATTERNNAME) != "badge") ClickButton(ID_ACCEPT);
     ASSERT_EQ(TextOf(ID_PATTERNNAME), "badge");
-    ASSERT_EQ(app->conversions[0].plines.size(), 1u);
-    EXPECT_EQ(LabelOf(ID_PREVIEWINFO), std::to_string(app->conversions[0].plines[0].ps.size()) +
-                                           " points\nsize 34.0 x 16.0");
+    ASSERT_EQ(app->batch.conversions[0].plines.size(), 1u);
+    EXPECT_EQ(LabelOf(ID_PREVIEWINFO),
+              std::to_string(app->batch.conversions[0].plines[0].ps.size()) +
+                  " points\nsize 34.0 x 16.0");
     ClickButton(ID_ACCEPTALL);
     ClickButton(ID_NEXT);
     ASSERT_EQ(app->currentpage, ID_CONVERTPAGE4);
