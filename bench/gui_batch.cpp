@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
 
     const auto start = std::chrono::steady_clock::now();
     Click(ID_CONVERTALL);
-    while (app->batch.Running()) {
+    while (app->wizard->batch.Running()) {
         wxYield();
         app->ProcessPendingEvents();
         wxMilliSleep(1);
@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
         return std::chrono::duration<double>(to - from).count();
     };
     std::fprintf(stderr, "%d drawings kept, converted in %.3f s, saved in %.3f s\n",
-                 app->batch.totalconversions, seconds(start, converted), seconds(converted, saved));
+                 app->wizard->batch.totalconversions, seconds(start, converted),
+                 seconds(converted, saved));
     // Standard output carries the program's trace; the figure goes with the other line.
     std::fprintf(stderr, "seconds %.6f\n", seconds(start, saved));
     answers.Unregister();

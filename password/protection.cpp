@@ -9,8 +9,8 @@
 
 #include <cstdio>
 
-#include "app/vov_app.h"
 #include "password/password_dialog.h"
+#include "password/password_page.h"
 #include "password/same_directory.h"
 #include "pattern/password.h"
 #include "ui/file_list.h"
@@ -18,6 +18,7 @@
 #include "ui/folders.h"
 #include "ui/main_frame.h"
 #include "ui/window_ids.h"
+#include "ui/workbench.h"
 #include "ui/wx_text.h"
 
 namespace {
@@ -34,16 +35,19 @@ MessageSink WrongMagicOnStatusPage() {
 
 }  // namespace
 
-int VOVApp::SetPatternPassword(const std::string& infilename, const std::string& outfilename,
-                               const std::string& secret) {
-    return ::SetPatternPassword(infilename, outfilename, secret, logfile, StdoutTrace(),
+PasswordPage::PasswordPage(Workbench& bench_, std::function<bool()> discardpending_)
+    : bench(bench_), discardpending(std::move(discardpending_)) {}
+
+int PasswordPage::SetPatternPassword(const std::string& infilename, const std::string& outfilename,
+                                     const std::string& secret) {
+    return ::SetPatternPassword(infilename, outfilename, secret, bench.logfile, StdoutTrace(),
                                 WrongMagicOnStatusPage())
         .status();
 }
 
-void VOVApp::OnPasswordDirControlSelChanged(wxTreeEvent& /*event*/) {
-    if (mainnotebook->GetSelection() != 1) return;
-    std::fprintf(logfile, "VOVApp::OnPasswordDirControlSelChanged()\n");
+void PasswordPage::OnPasswordDirControlSelChanged(wxTreeEvent& /*event*/) {
+    if (bench.mainnotebook->GetSelection() != 1) return;
+    std::fprintf(bench.logfile, "VOVApp::OnPasswordDirControlSelChanged()\n");
     auto* tree = Find<wxGenericDirCtrl>(ID_PASSWORDDIRCONTROL);
     if (!tree) {
         std::printf(
@@ -54,32 +58,31 @@ void VOVApp::OnPasswordDirControlSelChanged(wxTreeEvent& /*event*/) {
     RememberFolder(FolderKind::kPassword, passworddir);
     auto* list = Find<wxListBox>(ID_PASSWORDFILELIST);
     if (!list) return;
-    if (FillFileList(*list, passworddir, {".pvp"}, logfile) != 0) {
+    if (FillFileList(*list, passworddir, {".pvp"}, bench.logfile) != 0) {
         std::printf("Couldn't open directory\n");
         return;
     }
-    std::fprintf(logfile, "OnPasswordDirControlSelChanged() has completed\n");
+    std::fprintf(bench.logfile, "OnPasswordDirControlSelChanged() has completed\n");
 }
 
-void VOVApp::OnPasswordProtectAll(wxCommandEvent& /*event*/) { StartProtection(false); }
+void PasswordPage::OnPasswordProtectAll(wxCommandEvent& /*event*/) { StartProtection(false); }
 
-void VOVApp::OnPasswordProtectSelected(wxCommandEvent& /*event*/) { StartProtection(true); }
+void PasswordPage::OnPasswordProtectSelected(wxCommandEvent& /*event*/) { StartProtection(true); }
 
-void VOVApp::StartProtection(bool selectedonly) {
+void PasswordPage::StartProtection(bool selectedonly) {
     auto* list = Find<wxListBox>(ID_PASSWORDFILELIST);
     if (!list) return;
     // Protecting ends the conversion wizard's work, but patterns still waiting for Accept or
     // Decline go only when the user agrees.
-    if (!MayDiscardPendingPatterns()) return;
+    if (!discardpending()) return;
     protection.filestoprotect.clear();
-    batch.conversions.clear();
     CollectFileList(*list, selectedonly, protection.filestoprotect);
     PasswordProtect();
 }
 
-void VOVApp::PasswordProtect() {
+void PasswordPage::PasswordProtect() {
     if (protection.filestoprotect.empty()) {
-        ShowMessage(
+        bench.ShowMessage(
             "There are no files selected to encode with a password, please revise your "
             "selection.",
             "None Selected", wxOK);
@@ -87,7 +90,8 @@ void VOVApp::PasswordProtect() {
     }
     std::string confirmation;
     {
-        ConfirmedPasswordDialog dialog(mainframe, "Please enter a password for the pattern(s)",
+        ConfirmedPasswordDialog dialog(bench.mainframe,
+                                       "Please enter a password for the pattern(s)",
                                        wxGetPasswordFromUserPromptStr, kPasswordDialogStyle);
         if (dialog.ShowModal() == wxID_CANCEL) {
             std::printf("VOVApp::PasswordProtect() User canceled password protection\n");
@@ -97,37 +101,40 @@ void VOVApp::PasswordProtect() {
         confirmation = FromWx(dialog.GetConfirmation());
     }
     if (protection.password.empty()) {
-        ShowMessage("The password you have entered is invalid...", "Invalid Password", wxOK);
+        bench.ShowMessage("The password you have entered is invalid...", "Invalid Password", wxOK);
         return;
     }
     // A typing slip would lock the copies with a password nobody knows.
     if (confirmation != protection.password) {
-        ShowMessage("The two passwords differ, no pattern was encoded. Please try again.",
-                    "Invalid Password", wxOK);
+        bench.ShowMessage("The two passwords differ, no pattern was encoded. Please try again.",
+                          "Invalid Password", wxOK);
         return;
     }
     // Cancel cancels: nothing is written.
-    if (!ChooseOutputDirectory()) return;
+    if (!bench.ChooseOutputDirectory()) return;
     // Without a chosen directory every copy would land in the filesystem's root.
-    if (outputdir.empty()) {
-        ShowMessage("No output directory was chosen, no pattern was encoded.", "Error", wxOK);
+    if (bench.outputdir.empty()) {
+        bench.ShowMessage("No output directory was chosen, no pattern was encoded.", "Error", wxOK);
         return;
     }
-    if (SameDirectory(outputdir, passworddir)) {
-        ShowMessage("Output directory cannot be the same as input.", "Error", wxOK);
+    if (SameDirectory(bench.outputdir, passworddir)) {
+        bench.ShowMessage("Output directory cannot be the same as input.", "Error", wxOK);
         return;
     }
 
     // Copies protected earlier are replaced only when the user says so.
-    const std::vector<std::string> existing = protection.ExistingCopies(passworddir, outputdir);
+    const std::vector<std::string> existing =
+        protection.ExistingCopies(passworddir, bench.outputdir);
     if (!existing.empty() &&
-        ShowMessage("These files already exist in '" + outputdir + "':\n" + JoinedNames(existing) +
-                        "Do you want to replace them?",
-                    "Replace Files?", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxID_YES) {
+        bench.ShowMessage("These files already exist in '" + bench.outputdir + "':\n" +
+                              JoinedNames(existing) + "Do you want to replace them?",
+                          "Replace Files?",
+                          wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxID_YES) {
         return;
     }
     // The final box says why each failed copy failed.
     const ProtectionOutcome outcome =
-        protection.Protect(passworddir, outputdir, logfile, WrongMagicOnStatusPage());
-    ShowMessage(ProtectionSummary(outcome), outcome.failed.empty() ? "Complete" : "Error", wxOK);
+        protection.Protect(passworddir, bench.outputdir, bench.logfile, WrongMagicOnStatusPage());
+    bench.ShowMessage(ProtectionSummary(outcome), outcome.failed.empty() ? "Complete" : "Error",
+                      wxOK);
 }

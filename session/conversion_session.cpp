@@ -1,16 +1,15 @@
 #include "session/conversion_session.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
 
+#include "convert/in_order.h"
 #include "pattern/file_names.h"
-#include "pattern/pattern_writer.h"
-#include "svg/svg_conversion.h"
-#include "whole/default_hint.h"
-#include "whole/whole_record.h"
 
 namespace {
 
@@ -19,68 +18,39 @@ std::string Plural(int count, const char* one, const char* many) {
 }
 
 // Why a drawing could not be converted: the message of the reader's failure value.
-std::string FailureReason(const ConversionResult& result) {
-    return result.failure.message.empty() ? std::string("the drawing could not be read")
-                                          : result.failure.message;
+std::string FailureReason(const Conversion& conversion) {
+    return conversion.failure.message.empty() ? std::string("the drawing could not be read")
+                                              : conversion.failure.message;
 }
 
-// A drawing converted on a worker, held until it is its turn to be reported.
-struct Converted {
-    ConvertedFile report;
-    ConversionResult result;
-    DxfLib record;
-    std::string trace;  // the reader's trace, written out when the drawing is reported
-};
-
-// Converts dir/file the way the batch does. Touches no shared state.
-Converted ConvertOne(const std::string& dir, const std::string& file, const BatchOptions& options) {
-    Converted converted;
-    converted.report.file = file;
-    DxfLib& record = converted.record;
-    record.trace = [&converted](const std::string& text) { converted.trace += text; };
-    std::string& status = converted.report.status;
-    ConversionResult& result = converted.result;
-    LeftOutReading leftout;
-    // An SVG drawing has no other conversion than the whole-drawing one.
-    const bool whole = options.whole || IsSvgName(file);
-    if (whole) {
-        WholeOptions wholeoptions;
-        wholeoptions.retrace = options.retrace;
-        WholeResult figures;
-        result = ConvertWholeDrawingFile(dir, file, wholeoptions, record, figures);
-        // Runs, jumps and lengths of the route, before the outcome line.
-        const std::string described = DescribeWholeResult(figures);
-        if (!described.empty()) status += described + ". ";
-    } else {
-        // The default conversion hands the bytes it reads to leftout, which counts from them
-        // what the whole-drawing mode would add: the drawing is read once.
-        record.bytesink = &leftout;
-        result = ConvertDxfFile(dir, file, record);
-        record.bytesink = nullptr;
-    }
-    switch (result.outcome) {
+// What follows "Processing: 'file'... " on the status page.
+std::string StatusOf(const Conversion& conversion) {
+    std::string status;
+    // Runs, jumps and lengths of the route, before the outcome line.
+    const std::string figures = DescribeFigures(conversion);
+    if (!figures.empty()) status += figures + ". ";
+    switch (conversion.outcome) {
         case ConversionOutcome::kFailed:
-            status += "Conversion failed: " + FailureReason(result) + "\n";
+            status += "Conversion failed: " + FailureReason(conversion) + "\n";
             break;
         case ConversionOutcome::kIssues:
             // Why, when several paths are not the reason.
-            if (!result.issue.empty()) status += result.issue + ". ";
+            if (!conversion.issue.empty()) status += conversion.issue + ". ";
             break;
         case ConversionOutcome::kNoPattern:
         case ConversionOutcome::kSuccess:
             break;
     }
-    status += OutcomeStatusText(result.outcome);
-    if (!whole && (result.failure.ok() || result.failure.code == FailureCode::kNoPath)) {
-        const std::size_t paths = record.plines.size();
-        status += LeftOutHintLine(DescribeLeftOut(
-            leftout.Counts(dir + PathSeparatorFor(dir) + file), paths > 1 ? paths - 1 : 0));
-    }
-    // The kept record narrates to standard output again, as every record does.
-    record.trace = StdoutTrace();
-    converted.report.outcome = result.outcome;
-    return converted;
+    status += OutcomeStatusText(conversion.outcome);
+    return status + LeftOutHintLine(conversion.hint);
 }
+
+// A drawing converted, held until it is its turn to be reported.
+struct Converted {
+    ConvertedFile report;
+    Conversion conversion;
+    std::string trace;  // the reader's trace, written out when the drawing is reported
+};
 
 unsigned WorkersFor(const BatchOptions& options, std::size_t files) {
     unsigned workers = options.workers;
@@ -90,81 +60,85 @@ unsigned WorkersFor(const BatchOptions& options, std::size_t files) {
 
 }  // namespace
 
-// Converts the files of one batch on worker threads and hands the results out in list
-// order. A worker does not run more than a window of results ahead of the reporting, so
-// that finished patterns do not pile up while one large drawing holds the front.
+// Converts the files of one batch on worker threads (ConvertInOrder, driven from a thread of
+// its own) and keeps the results, in list order, until the session takes them. At most a
+// window of results waits, so that finished patterns do not pile up while the program is
+// busy elsewhere.
 class ConversionSession::Runner {
 public:
-    Runner(std::string dir, std::vector<std::string> files, const BatchOptions& options)
-        : dir_(std::move(dir)), files_(std::move(files)), options_(options), done_(files_.size()) {
-        const unsigned workers = WorkersFor(options_, files_.size());
-        ahead_ = std::size_t{16} * workers;
-        for (unsigned t = 0; t < workers; ++t) threads_.emplace_back([this] { Work(); });
+    Runner(const std::string& dir, const std::vector<std::string>& files,
+           const BatchOptions& options) {
+        const std::string separator = PathSeparatorFor(dir);
+        for (const std::string& file : files) {
+            inputs_.push_back(ConvertInput::File(dir + separator + file));
+        }
+        options_.mode = options.whole ? ConvertMode::kWhole : ConvertMode::kDefault;
+        options_.retrace = options.retrace;
+        // Each drawing's trace is kept and comes, on the runner's thread, just before its
+        // result.
+        options_.trace = [this](const std::string& text) { trace_ += text; };
+        const unsigned workers = WorkersFor(options, files.size());
+        window_ = std::size_t{16} * workers;
+        thread_ = std::thread([this, files, workers] {
+            ConvertInOrder(
+                inputs_, options_, workers,
+                [this, &files](std::size_t index, Conversion&& conversion) {
+                    Converted converted;
+                    converted.report.file = files[index];
+                    converted.report.index = index;
+                    converted.report.outcome = conversion.outcome;
+                    converted.report.status = StatusOf(conversion);
+                    converted.conversion = std::move(conversion);
+                    converted.trace = std::move(trace_);
+                    trace_.clear();
+                    Keep(std::move(converted));
+                },
+                &stop_);
+            std::lock_guard<std::mutex> lock(mutex_);
+            finished_ = true;
+            ready_.notify_all();
+        });
     }
     ~Runner() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
-        }
-        room_.notify_all();
-        for (std::thread& thread : threads_) thread.join();
+        Stop();
+        thread_.join();
     }
     // Workers take no further drawing; those in hand are finished and dropped.
     void Stop() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
-        }
+        stop_ = true;
+        std::lock_guard<std::mutex> lock(mutex_);
         room_.notify_all();
     }
     // The next result in list order, waited for when wait; nothing when it is not there.
     std::optional<Converted> Next(bool wait) {
         std::unique_lock<std::mutex> lock(mutex_);
-        if (reported_ == files_.size()) return std::nullopt;
-        if (wait) {
-            ready_.wait(lock, [this] { return done_[reported_].has_value(); });
-        } else if (!done_[reported_]) {
-            return std::nullopt;
-        }
-        std::optional<Converted> converted = std::move(done_[reported_]);
-        done_[reported_].reset();
-        converted->report.index = reported_;
-        ++reported_;
-        lock.unlock();
+        if (wait) ready_.wait(lock, [this] { return !done_.empty() || finished_; });
+        if (done_.empty()) return std::nullopt;
+        std::optional<Converted> converted = std::move(done_.front());
+        done_.pop_front();
         room_.notify_all();
         return converted;
     }
 
 private:
-    void Work() {
-        for (;;) {
-            std::size_t index;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                room_.wait(lock, [this] {
-                    return stopping_ || next_ == files_.size() || next_ < reported_ + ahead_;
-                });
-                if (stopping_ || next_ == files_.size()) return;
-                index = next_++;
-            }
-            Converted converted = ConvertOne(dir_, files_[index], options_);
-            std::lock_guard<std::mutex> lock(mutex_);
-            done_[index] = std::move(converted);
-            ready_.notify_all();
-        }
+    void Keep(Converted&& converted) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        room_.wait(lock, [this] { return stop_ || done_.size() < window_; });
+        if (stop_) return;
+        done_.push_back(std::move(converted));
+        ready_.notify_all();
     }
 
-    const std::string dir_;
-    const std::vector<std::string> files_;
-    const BatchOptions options_;
-    std::vector<std::optional<Converted>> done_;
-    std::size_t ahead_ = 0;
-    std::size_t next_ = 0;      // the next drawing a worker takes
-    std::size_t reported_ = 0;  // results handed out so far
-    bool stopping_ = false;
+    std::vector<ConvertInput> inputs_;
+    ConversionOptions options_;
+    std::string trace_;  // the trace of the drawing whose result comes next
+    std::size_t window_ = 0;
+    std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::condition_variable ready_, room_;
-    std::vector<std::thread> threads_;
+    std::deque<Converted> done_;
+    bool finished_ = false;
+    std::thread thread_;
 };
 
 std::string BatchSummary(const BatchTally& tally, bool stopped) {
@@ -212,7 +186,7 @@ void ConversionSession::Start(const std::string& dir, std::vector<std::string> f
     started_ = false;
 }
 
-std::size_t ConversionSession::Report(ConversionObserver& observer, bool wait, std::size_t most) {
+std::size_t ConversionSession::Report(const BatchReports& reports, bool wait, std::size_t most) {
     std::size_t reported = 0;
     if (!started_ && !filestoconvert.empty()) {
         runner_ = std::make_unique<Runner>(dir_, filestoconvert, options_);
@@ -229,7 +203,7 @@ std::size_t ConversionSession::Report(ConversionObserver& observer, bool wait, s
         std::fflush(trace_);
         switch (converted->report.outcome) {
             case ConversionOutcome::kFailed:
-                tally.notconverted.push_back(file + ": " + FailureReason(converted->result));
+                tally.notconverted.push_back(file + ": " + FailureReason(converted->conversion));
                 ++tally.failed;
                 break;
             case ConversionOutcome::kNoPattern:
@@ -243,17 +217,15 @@ std::size_t ConversionSession::Report(ConversionObserver& observer, bool wait, s
                 ++tally.issues;
                 break;
         }
-        if (OutcomeKeepsRecord(converted->report.outcome)) {
-            conversions.push_back(std::move(converted->record));
-        }
+        if (converted->conversion.kept()) conversions.push_back(std::move(converted->conversion));
         filestoconvert.erase(filestoconvert.begin());
-        observer.FileConverted(converted->report, tally);
-        if (filestoconvert.empty()) Finish(observer, false);
+        reports.fileconverted(converted->report, tally);
+        if (filestoconvert.empty()) Finish(reports, false);
     }
     return reported;
 }
 
-bool ConversionSession::Stop(ConversionObserver& observer) {
+bool ConversionSession::Stop(const BatchReports& reports) {
     if (filestoconvert.empty()) return false;
     tally.total = std::max(tally.total, tally.done() + static_cast<int>(filestoconvert.size()));
     // The overview names the drawings the batch did not reach, like those that failed.
@@ -261,15 +233,15 @@ bool ConversionSession::Stop(ConversionObserver& observer) {
         tally.notconverted.push_back(file + ": the batch was stopped before it");
     }
     filestoconvert.clear();
-    Finish(observer, true);
+    Finish(reports, true);
     return true;
 }
 
-void ConversionSession::Finish(ConversionObserver& observer, bool stopped) {
+void ConversionSession::Finish(const BatchReports& reports, bool stopped) {
     EndRunner();
     if (tally.total < tally.done()) tally.total = tally.done();
     totalconversions = static_cast<int>(conversions.size());
-    observer.BatchFinished(tally, stopped);
+    reports.batchfinished(tally, stopped);
 }
 
 void ConversionSession::Discard() {
@@ -281,7 +253,7 @@ void ConversionSession::Discard() {
 Failure ConversionSession::SaveFront(const std::string& path, const std::string& name,
                                      std::FILE* log) {
     if (conversions.empty()) return MakeFailure(FailureCode::kNothingToWrite, std::string());
-    return WritePatternFile(conversions.front(), path, name, log);
+    return WritePattern(conversions.front(), path, name, log);
 }
 
 Failure ConversionSession::AcceptFront(const std::string& path, const std::string& name,
@@ -293,6 +265,6 @@ Failure ConversionSession::AcceptFront(const std::string& path, const std::strin
 
 void ConversionSession::DeclineFront() {
     if (conversions.empty()) return;
-    tally.declined.push_back(conversions.front().patternname);
+    tally.declined.push_back(conversions.front().name);
     conversions.erase(conversions.begin());
 }

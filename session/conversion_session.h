@@ -7,13 +7,13 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/failure.h"
-#include "dxf/dxf_lib.h"
-#include "pattern/conversion.h"
+#include "convert/convert.h"
 
 // How the finished files of a batch ended. Failed and unusable drawings are kept with their
 // reason for the overview, as are the patterns the user declined.
@@ -44,13 +44,12 @@ struct ConvertedFile {
     std::size_t index = 0;  // place in the batch's list, from 0
 };
 
-// Told of a batch's progress, always on the thread that asks the session to report.
-class ConversionObserver {
-public:
-    virtual ~ConversionObserver() = default;
-    virtual void FileConverted(const ConvertedFile& converted, const BatchTally& tally) = 0;
+// What a batch reports, always on the thread that asks the session to report.
+struct BatchReports {
+    // A drawing's result, in list order.
+    std::function<void(const ConvertedFile& converted, const BatchTally& tally)> fileconverted;
     // Every file was reported, or the batch was stopped (stopped then).
-    virtual void BatchFinished(const BatchTally& tally, bool stopped) = 0;
+    std::function<void(const BatchTally& tally, bool stopped)> batchfinished;
 };
 
 // The last line of a batch: the plain closing line when every file converted cleanly,
@@ -76,15 +75,15 @@ public:
     void Start(const std::string& dir, std::vector<std::string> files, const BatchOptions& options);
     bool Running() const { return !filestoconvert.empty(); }
 
-    // Reports finished drawings in list order, at most most of them: each leaves
+    // Reports finished drawings in list order to reports, at most most of them: each leaves
     // filestoconvert, a kept pattern joins conversions, and the last one finishes the batch.
     // With wait the next result is waited for; without, only results already there are
     // reported. Returns how many were reported.
-    std::size_t Report(ConversionObserver& observer, bool wait, std::size_t most);
+    std::size_t Report(const BatchReports& reports, bool wait, std::size_t most);
 
     // Ends a running batch: what was reported stays, the drawings not reported are named in
     // the tally, and nothing more is reported. False when no batch runs.
-    bool Stop(ConversionObserver& observer);
+    bool Stop(const BatchReports& reports);
 
     // Drops the batch and every pending pattern.
     void Discard();
@@ -100,7 +99,7 @@ public:
     // The drawings still to be reported, in list order.
     std::vector<std::string> filestoconvert;
     // The patterns waiting for Accept or Decline, front first.
-    std::vector<DxfLib> conversions;
+    std::vector<Conversion> conversions;
     // How many patterns the last batch kept.
     int totalconversions = 0;
     BatchTally tally;
@@ -108,7 +107,7 @@ public:
 private:
     class Runner;
     void EndRunner();
-    void Finish(ConversionObserver& observer, bool stopped);
+    void Finish(const BatchReports& reports, bool stopped);
 
     std::FILE* trace_;
     std::string dir_;

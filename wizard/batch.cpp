@@ -1,6 +1,6 @@
-// The conversion batch: listing the DXF and SVG drawings of the chosen directory, starting a
-// batch, whose drawings the session converts on worker threads, and showing each result as
-// the session reports it, in list order, on the timer's ticks.
+// The conversion batch: listing the DXF and SVG drawings of the chosen directory, and showing
+// each result of a batch as the session reports it, in list order, on the timer's ticks, while
+// the session converts the drawings on worker threads.
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dirctrl.h>
@@ -14,13 +14,14 @@
 #include <cstdio>
 #include <limits>
 
-#include "app/vov_app.h"
 #include "ui/file_list.h"
 #include "ui/find_window.h"
 #include "ui/folders.h"
 #include "ui/main_frame.h"
 #include "ui/window_ids.h"
+#include "ui/workbench.h"
 #include "ui/wx_text.h"
+#include "wizard/conversion_wizard.h"
 
 namespace {
 
@@ -40,83 +41,56 @@ void ShowBatchProgress(int done, int total, int current) {
 
 }  // namespace
 
-void VOVApp::OnConvertDirControlSelChanged(wxTreeEvent& /*event*/) {
+void ConversionWizard::OnConvertDirControlSelChanged(wxTreeEvent& /*event*/) {
     if (currentpage != ID_CONVERTPAGE1) return;
-    std::fprintf(logfile, "VOVApp::OnConvertDirControlSelChanged()\n");
+    std::fprintf(bench.logfile, "VOVApp::OnConvertDirControlSelChanged()\n");
     auto* tree = Find<wxGenericDirCtrl>(ID_CONVERTDIRCONTROL);
     if (!tree) {
-        std::fprintf(logfile,
+        std::fprintf(bench.logfile,
                      "VOVApp::OnConvertDirControlSelChanged() Unable to find "
                      "ID_CONVERTDIRCONTROL\n");
         return;
     }
     convertdir = FromWx(tree->GetPath());
     RememberFolder(FolderKind::kConvert, convertdir);
-    std::fprintf(logfile, "Selected dir: %s\n", convertdir.c_str());
-    std::fflush(logfile);
+    std::fprintf(bench.logfile, "Selected dir: %s\n", convertdir.c_str());
+    std::fflush(bench.logfile);
     auto* list = Find<wxListBox>(ID_CONVERTFILELIST);
     if (!list) return;
-    if (FillFileList(*list, convertdir, {".dxf", ".svg"}, logfile) != 0) {
-        std::fprintf(logfile, "Couldn't open directory\n");
+    if (FillFileList(*list, convertdir, {".dxf", ".svg"}, bench.logfile) != 0) {
+        std::fprintf(bench.logfile, "Couldn't open directory\n");
         return;
     }
-    std::fprintf(logfile, "OnConvertDirControlSelChanged() has completed\n");
+    std::fprintf(bench.logfile, "OnConvertDirControlSelChanged() has completed\n");
 }
 
-void VOVApp::OnConvertAll(wxCommandEvent& /*event*/) { StartBatch(false); }
-
-void VOVApp::OnConvertSelected(wxCommandEvent& /*event*/) { StartBatch(true); }
-
-void VOVApp::StartBatch(bool selectedonly) {
-    auto* list = Find<wxListBox>(ID_CONVERTFILELIST);
-    if (!list) return;
-    std::vector<std::string> files;
-    CollectFileList(*list, selectedonly, files);
-    if (files.empty()) {
-        batch.Discard();
-        ShowMessage("There are no DXF files selected to convert, please revise your selection.",
-                    "None Selected", wxOK);
-        return;
-    }
-    // Cancel cancels: no batch, and the page stays as it is.
-    if (!ChooseOutputDirectory()) return;
-    BatchOptions options;
-    auto* whole = Find<wxCheckBox>(ID_WHOLEDRAWING);
-    options.whole = whole && whole->GetValue();
-    auto* retrace = Find<wxCheckBox>(ID_RETRACE);
-    options.retrace = !retrace || retrace->GetValue();
-    batch.Start(convertdir, std::move(files), options);
-    // The first results show at the next step, not after the start-up's long first tick.
-    if (steptimer && steptimer->IsRunning()) steptimer->Start(kStepIntervalMs, wxTIMER_CONTINUOUS);
-    ShowPage(ID_CONVERTPAGE2);
-}
-
-void VOVApp::ShowBatchStart() {
+void ConversionWizard::ShowBatchStart() {
     const int total = batch.tally.total;
     ShowBatchProgress(0, total, total > 0 ? 1 : 0);
+    // The first results show at the next step, not after the start-up's long first tick.
+    if (steptimer.IsRunning()) steptimer.Start(kStepIntervalMs, wxTIMER_CONTINUOUS);
 }
 
-void VOVApp::OnStepTimer(wxTimerEvent& /*event*/) {
-    if (!steptimer) return;
-    steptimer->Stop();
+void ConversionWizard::OnStepTimer(wxTimerEvent& /*event*/) {
+    steptimer.Stop();
     if (currentpage == ID_CONVERTPAGE2 && batch.Running()) {
         // Whatever the workers have finished is shown now; the window never waits for them.
-        batch.Report(*this, false, std::numeric_limits<std::size_t>::max());
+        batch.Report(reports, false, std::numeric_limits<std::size_t>::max());
     } else {
         TimerStep();
     }
-    steptimer->Start(kStepIntervalMs, wxTIMER_CONTINUOUS);
+    steptimer.Start(kStepIntervalMs, wxTIMER_CONTINUOUS);
 }
 
-void VOVApp::TimerStep() {
+void ConversionWizard::TimerStep() {
     if (currentpage == ID_CONVERTPAGE2 && batch.Running()) {
-        batch.Report(*this, true, 1);
+        batch.Report(reports, true, 1);
     } else if (currentpage == ID_CONVERTPAGE3 && simulating && !simulationpaused) {
         DrawPathPreview();
     }
 }
 
-void VOVApp::FileConverted(const ConvertedFile& converted, const BatchTally& tally) {
+void ConversionWizard::FileConverted(const ConvertedFile& converted, const BatchTally& tally) {
     const wxString processing = ToWx("Processing: '" + converted.file + "'... ");
     if (auto* statusbar = Find<wxStatusBar>(ID_STATUSBAR)) statusbar->SetStatusText(processing, 0);
     if (auto* status = Find<wxTextCtrl>(ID_CONVERTSTATUS)) {
@@ -127,14 +101,14 @@ void VOVApp::FileConverted(const ConvertedFile& converted, const BatchTally& tal
 }
 
 // The "Stop" button ends the batch at once: the drawings the workers hold are dropped.
-void VOVApp::OnStopBatch(wxCommandEvent& /*event*/) {
+void ConversionWizard::OnStopBatch(wxCommandEvent& /*event*/) {
     if (currentpage != ID_CONVERTPAGE2) return;
-    batch.Stop(*this);
+    batch.Stop(reports);
 }
 
 // Ends the batch, whether every file was converted or the user stopped it: the summary line,
 // "Next" to the confirmation of what was converted.
-void VOVApp::BatchFinished(const BatchTally& tally, bool stopped) {
+void ConversionWizard::BatchFinished(const BatchTally& tally, bool stopped) {
     ShowBatchProgress(stopped ? tally.done() : tally.total, tally.total, 0);
     if (auto* statusbar = Find<wxStatusBar>(ID_STATUSBAR)) {
         statusbar->SetStatusText(wxEmptyString, 0);

@@ -7,12 +7,13 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
-#include "app/vov_app.h"
 #include "pattern/file_names.h"
 #include "session/plain_reason.h"
 #include "ui/find_window.h"
 #include "ui/window_ids.h"
+#include "ui/workbench.h"
 #include "ui/wx_text.h"
+#include "wizard/conversion_wizard.h"
 #include "wizard/pattern_names.h"
 
 namespace {
@@ -58,11 +59,11 @@ void OfferRename(wxTextCtrl& namefield) {
 
 }  // namespace
 
-int VOVApp::WriteFile(const std::string& path, const std::string& name) {
-    return batch.SaveFront(path, name, logfile).status();
+int ConversionWizard::WriteFile(const std::string& path, const std::string& name) {
+    return batch.SaveFront(path, name, bench.logfile).status();
 }
 
-void VOVApp::UpdateConfirmationPage() {
+void ConversionWizard::UpdateConfirmationPage() {
     const int total = batch.totalconversions;
     const int handled = total - static_cast<int>(batch.conversions.size());
     if (auto* completed = Find<wxStaticText>(ID_COMPLETED)) {
@@ -71,7 +72,7 @@ void VOVApp::UpdateConfirmationPage() {
     }
     if (auto* name = Find<wxTextCtrl>(ID_PATTERNNAME)) {
         if (!batch.conversions.empty()) {
-            name->SetValue(ToWx(NormalizePatternName(batch.conversions.front().patternname)));
+            name->SetValue(ToWx(NormalizePatternName(batch.conversions.front().name)));
         }
     }
     const bool pending = !batch.conversions.empty();
@@ -101,54 +102,55 @@ void VOVApp::UpdateConfirmationPage() {
     DrawPathPreview();
 }
 
-void VOVApp::OnNameEntered(wxCommandEvent& event) {
+void ConversionWizard::OnNameEntered(wxCommandEvent& event) {
     if (currentpage == ID_CONVERTPAGE3) OnAccept(event);
 }
 
-void VOVApp::OnNameTyped(wxCommandEvent& /*event*/) { UpdateNameHint(); }
+void ConversionWizard::OnNameTyped(wxCommandEvent& /*event*/) { UpdateNameHint(); }
 
-void VOVApp::OnAccept(wxCommandEvent& /*event*/) {
+void ConversionWizard::OnAccept(wxCommandEvent& /*event*/) {
     if (batch.conversions.empty()) return;
-    std::string separator = PathSeparatorFor(outputdir);
+    std::string separator = PathSeparatorFor(bench.outputdir);
     auto* namefield = Find<wxTextCtrl>(ID_PATTERNNAME);
     if (!namefield) return;
     const std::string name = NormalizePatternName(FromWx(namefield->GetValue()));
     // A name the file system cannot take is refused here, while it can still be changed.
     const std::string problem = PatternNameProblem(name);
     if (!problem.empty()) {
-        ShowMessage(problem, "Invalid Name", wxOK | wxICON_WARNING);
+        bench.ShowMessage(problem, "Invalid Name", wxOK | wxICON_WARNING);
         OfferRename(*namefield);
         return;
     }
     {
         const std::string target =
-            outputdir + (outputdir.empty() ? std::string() : separator) + name + ".pvp";
+            bench.outputdir + (bench.outputdir.empty() ? std::string() : separator) + name + ".pvp";
         if (FileIsThere(target) &&
-            ShowMessage("The file '" + target + "' already exists.\nDo you want to replace it?",
-                        "Replace File?", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxID_YES) {
+            bench.ShowMessage(
+                "The file '" + target + "' already exists.\nDo you want to replace it?",
+                "Replace File?", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxID_YES) {
             // Kept pending, to be saved under another name.
             OfferRename(*namefield);
             return;
         }
     }
     AppendToOverview("Completed Conversion for: '" + name + "'\n");
-    if (outputdir.empty()) {
+    if (bench.outputdir.empty()) {
         AppendToOverview("Output directory is blank, writing to current working directory.\n");
         separator.clear();
     }
-    const std::string path = outputdir + separator + name + ".pvp";
-    const Failure written = batch.AcceptFront(path, name, logfile);
+    const std::string path = bench.outputdir + separator + name + ".pvp";
+    const Failure written = batch.AcceptFront(path, name, bench.logfile);
     if (written.failed()) {
         // Not saved, so not done: the pattern stays on the page, and the user learns why at
         // once and may save it into another folder (or press Accept again to retry).
         const std::string reason = SaveFailureReason(written, path);
         AppendToOverview("Error writing pattern file to: '" + path + "': " + reason + "\n");
-        const int answer = ShowMessage(
+        const int answer = bench.ShowMessage(
             "The pattern '" + name + "' could not be saved as '" + path + "':\n" + reason +
                 "\n\nThe pattern is kept, not saved. Do you want to choose another output "
                 "folder?",
             "Error Saving Pattern", wxYES_NO | wxICON_ERROR);
-        if (answer == wxID_YES && ChooseOutputDirectory()) {
+        if (answer == wxID_YES && bench.ChooseOutputDirectory()) {
             wxCommandEvent retry;
             OnAccept(retry);
         } else {
@@ -162,13 +164,13 @@ void VOVApp::OnAccept(wxCommandEvent& /*event*/) {
     UpdateConfirmationPage();
 }
 
-void VOVApp::OnDecline(wxCommandEvent& /*event*/) {
+void ConversionWizard::OnDecline(wxCommandEvent& /*event*/) {
     if (batch.conversions.empty()) return;
     batch.DeclineFront();
     UpdateConfirmationPage();
 }
 
-void VOVApp::UpdateNameHint() {
+void ConversionWizard::UpdateNameHint() {
     auto* hint = Find<wxStaticText>(ID_NAMEHINT);
     auto* namefield = Find<wxTextCtrl>(ID_PATTERNNAME);
     if (!hint || !namefield) return;
@@ -176,7 +178,7 @@ void VOVApp::UpdateNameHint() {
     if (auto* page = Find<wxWindow>(ID_CONVERTPAGE3)) page->Layout();
 }
 
-void VOVApp::AppendUnsavedToOverview() {
+void ConversionWizard::AppendUnsavedToOverview() {
     for (const std::string& name : batch.tally.declined) {
         AppendToOverview("Declined: '" + name + "'\n");
     }

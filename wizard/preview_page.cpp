@@ -15,17 +15,24 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/vov_app.h"
 #include "pattern/preview.h"
 #include "ui/find_window.h"
 #include "ui/window_ids.h"
+#include "ui/workbench.h"
+#include "wizard/conversion_wizard.h"
 #include "wizard/path_preview.h"
 
 namespace {
 
-const std::vector<Polyline>& NoPolylines() {
-    static const std::vector<Polyline> none;
-    return none;
+// The lines the preview draws of the front pending pattern: its stitching path first, then
+// the pieces the default mode left out; none when no pattern waits.
+std::vector<Polyline> ShownLines(const std::vector<Conversion>& pending) {
+    std::vector<Polyline> plines;
+    if (pending.empty()) return plines;
+    const Conversion& shown = pending.front();
+    plines.push_back(Polyline{shown.path});
+    for (const std::vector<Point>& piece : shown.leftout) plines.push_back(Polyline{piece});
+    return plines;
 }
 
 void RepaintTree(long id) {
@@ -59,9 +66,9 @@ std::string PathFacts(const std::vector<Polyline>& plines) {
 
 }  // namespace
 
-void VOVApp::OnIdle(wxIdleEvent& /*event*/) {
-    if (!mainnotebook) return;  // the windows are gone
-    if (mainnotebook->GetSelection() != 0) {
+void ConversionWizard::OnIdle(wxIdleEvent& /*event*/) {
+    if (!bench.mainnotebook) return;  // the windows are gone
+    if (bench.mainnotebook->GetSelection() != 0) {
         RepaintTree(ID_PASSWORDDIRCONTROL);
         return;
     }
@@ -75,28 +82,26 @@ void VOVApp::OnIdle(wxIdleEvent& /*event*/) {
     }
 }
 
-void VOVApp::PatternChanged() {
+void ConversionWizard::PatternChanged() {
     ++patternrevision;
     if (auto* info = Find<wxStaticText>(ID_PREVIEWINFO)) {
-        info->SetLabel(PathFacts(batch.conversions.empty() ? NoPolylines()
-                                                           : batch.conversions.front().plines));
+        info->SetLabel(PathFacts(ShownLines(batch.conversions)));
     }
 }
 
-bool VOVApp::PreviewIsCurrent(int width, int height) const {
+bool ConversionWizard::PreviewIsCurrent(int width, int height) const {
     if (!preview.drawn || preview.simulating) return false;
     if (preview.bitmap.GetWidth() != width || preview.bitmap.GetHeight() != height) return false;
     return preview.revision == patternrevision;
 }
 
-void VOVApp::DrawPathPreview() {
+void ConversionWizard::DrawPathPreview() {
     auto* window = Find<wxScrolledWindow>(ID_PATHPREVIEW);
     if (!window) return;
     wxClientDC windowdc(window);
     window->DoPrepareDC(windowdc);
     const wxSize size = window->GetClientSize();
-    const std::vector<Polyline>& plines =
-        batch.conversions.empty() ? NoPolylines() : batch.conversions.front().plines;
+    const std::vector<Polyline> plines = ShownLines(batch.conversions);
 
     // A window without area has nothing to show; the simulation still moves on.
     if (size.x > 0 && size.y > 0) {
@@ -132,7 +137,7 @@ void VOVApp::DrawPathPreview() {
     }
 }
 
-void VOVApp::OnPreviewPaint(wxPaintEvent& event) {
+void ConversionWizard::OnPreviewPaint(wxPaintEvent& event) {
     auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
     if (!window) return;
     wxPaintDC dc(window);
@@ -141,19 +146,19 @@ void VOVApp::OnPreviewPaint(wxPaintEvent& event) {
     dc.Blit(0, 0, preview.bitmap.GetWidth(), preview.bitmap.GetHeight(), &memory, 0, 0, wxCOPY);
 }
 
-void VOVApp::OnConvertSimulatePathClick(wxCommandEvent& /*event*/) {
+void ConversionWizard::OnConvertSimulatePathClick(wxCommandEvent& /*event*/) {
     std::printf("VOVApp::OnConvertSimulatePathClick()  Starting simulation\n");
     simposition = 0;
     simulating = true;
     ShowPauseState(false);
 }
 
-void VOVApp::OnPauseSimulation(wxCommandEvent& /*event*/) {
+void ConversionWizard::OnPauseSimulation(wxCommandEvent& /*event*/) {
     if (!simulating) return;
     ShowPauseState(!simulationpaused);
 }
 
-void VOVApp::ShowPauseState(bool paused) {
+void ConversionWizard::ShowPauseState(bool paused) {
     simulationpaused = paused;
     if (auto* pause = Find<wxButton>(ID_PAUSESIMULATION)) {
         pause->SetLabel(paused ? "&Resume" : "&Pause");
@@ -161,11 +166,11 @@ void VOVApp::ShowPauseState(bool paused) {
     }
 }
 
-void VOVApp::OnConvertReverseOrder(wxCommandEvent& /*event*/) {
+void ConversionWizard::OnConvertReverseOrder(wxCommandEvent& /*event*/) {
     std::printf("VOVApp::OnConvertReverseOrder()\n");
     simposition = 0;
-    if (batch.conversions.empty() || batch.conversions.front().plines.empty()) return;
-    std::vector<Point>& path = batch.conversions.front().plines.front().ps;
+    if (batch.conversions.empty()) return;
+    std::vector<Point>& path = batch.conversions.front().path;
     std::reverse(path.begin(), path.end());
     PatternChanged();
     // The new direction shows at once, not at the next idle pass.

@@ -238,7 +238,7 @@ protected:
         SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
         const std::vector<std::string> files = ListItems(ID_CONVERTFILELIST);
         ClickButton(ID_CONVERTALL);
-        EXPECT_EQ(app->currentpage, ID_CONVERTPAGE2);
+        EXPECT_EQ(app->wizard->currentpage, ID_CONVERTPAGE2);
         if (inbetween) inbetween();
         InjectedFault fault(asordinaryuser, RLIM_INFINITY);
         if (!fault.problem().empty()) {
@@ -246,7 +246,7 @@ protected:
             return files;
         }
         const Watchdog watchdog(20);
-        for (std::size_t step = 0; step < files.size(); ++step) app->TimerStep();
+        for (std::size_t step = 0; step < files.size(); ++step) app->wizard->TimerStep();
         return files;
     }
 
@@ -313,17 +313,17 @@ TEST_P(FolderFaultTest, TheConversionRefusesItWhenItIsChosen) {
     EXPECT_EQ(refused.message, RefusalMessage());
     EXPECT_EQ(outputquestions, (std::vector<std::string>{"", faulty.path}));
     EXPECT_EQ(app->outputdir, good);
-    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE2);
+    EXPECT_EQ(app->wizard->currentpage, ID_CONVERTPAGE2);
     EXPECT_EQ(WorkTree(Work()), before);
 
     // Cancel at the second question cancels the batch.
-    app->ShowPage(ID_CONVERTPAGE1);
+    app->wizard->ShowPage(ID_CONVERTPAGE1);
     outputanswers = {faulty.path, std::nullopt};
     {
         InjectedFault fault(faulty.asordinaryuser, RLIM_INFINITY);
         wxTEST_DIALOG(ClickButton(ID_CONVERTALL), ExpectMessage(wxID_OK));
     }
-    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE1);
+    EXPECT_EQ(app->wizard->currentpage, ID_CONVERTPAGE1);
     EXPECT_EQ(app->outputdir, good);
     EXPECT_EQ(WorkTree(Work()), before);
 }
@@ -383,10 +383,10 @@ TEST_P(SaveFaultTest, AcceptSaysWhyKeepsThePatternAndAnotherFolderSavesIt) {
     if (!why.empty()) GTEST_SKIP() << why;
     const std::string out = MakeDir("out");
     RunBatch(out);
-    ASSERT_EQ(app->batch.totalconversions, 3);
+    ASSERT_EQ(app->wizard->batch.totalconversions, 3);
     ClickButton(ID_NEXT);
-    ASSERT_EQ(app->currentpage, ID_CONVERTPAGE3);
-    const std::string name = app->batch.conversions.front().patternname;
+    ASSERT_EQ(app->wizard->currentpage, ID_CONVERTPAGE3);
+    const std::string name = app->wizard->batch.conversions.front().name;
     const std::string path = out + "/" + name + ".pvp";
 
     rlim_t limit = RLIM_INFINITY;
@@ -424,8 +424,8 @@ TEST_P(SaveFaultTest, AcceptSaysWhyKeepsThePatternAndAnotherFolderSavesIt) {
                                reason +
                                "\n\nThe pattern is kept, not saved. Do you want to choose "
                                "another output folder?");
-    EXPECT_EQ(app->batch.conversions.size(), 3u);
-    EXPECT_EQ(app->batch.conversions.front().patternname, name);
+    EXPECT_EQ(app->wizard->batch.conversions.size(), 3u);
+    EXPECT_EQ(app->wizard->batch.conversions.front().name, name);
     EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 0/3");
     EXPECT_FALSE(IsEnabled(ID_NEXT));
     EXPECT_TRUE(IsEnabled(ID_ACCEPT));
@@ -453,7 +453,7 @@ TEST_P(SaveFaultTest, AcceptSaysWhyKeepsThePatternAndAnotherFolderSavesIt) {
         wxTEST_DIALOG(ClickButton(ID_ACCEPT), ExpectMessage(wxID_YES));
         EXPECT_TRUE(FileExists(other + "/" + name + ".pvp"));
     }
-    EXPECT_EQ(app->batch.conversions.size(), 2u);
+    EXPECT_EQ(app->wizard->batch.conversions.size(), 2u);
     EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 1/3");
 }
 
@@ -540,7 +540,7 @@ TEST_P(ConversionInputFaultTest, TheBatchGoesOnWithTheOtherDrawings) {
                           "Finished 5 files: 2 converted, 1 with possible issues, 2 failed, "
                           "please hit 'Next'\n"));
     EXPECT_EQ(StatusBarText(), "");
-    EXPECT_EQ(app->batch.totalconversions, 3);
+    EXPECT_EQ(app->wizard->batch.totalconversions, 3);
     EXPECT_TRUE(IsEnabled(ID_NEXT));
     EXPECT_EQ(StateOfTree(drawings), inputs);
     EXPECT_TRUE(DirectoryOrder(out).empty());

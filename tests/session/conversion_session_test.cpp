@@ -15,19 +15,31 @@
 namespace {
 
 // Records what the session reports, as a status page would show it.
-class Recorder : public ConversionObserver {
+class Recorder {
 public:
-    void FileConverted(const ConvertedFile& converted, const BatchTally& tally) override {
+    Recorder() {
+        reports.fileconverted = [this](const ConvertedFile& converted, const BatchTally& tally) {
+            FileConverted(converted, tally);
+        };
+        reports.batchfinished = [this](const BatchTally& tally, bool stopped) {
+            BatchFinished(tally, stopped);
+        };
+    }
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    void FileConverted(const ConvertedFile& converted, const BatchTally& tally) {
         status += "Processing: '" + converted.file + "'... " + converted.status;
         indexes.push_back(converted.index);
         done.push_back(tally.done());
     }
-    void BatchFinished(const BatchTally& tally, bool stopped) override {
+    void BatchFinished(const BatchTally& tally, bool stopped) {
         status += BatchSummary(tally, stopped);
         ++finished;
         laststopped = stopped;
     }
 
+    BatchReports reports;
     std::string status;
     std::vector<std::size_t> indexes;
     std::vector<int> done;
@@ -82,12 +94,12 @@ Batch RunBatch(const std::string& dir, const std::vector<std::string>& files, un
         session.Start(dir, files, options);
         Recorder recorder;
         while (session.Running()) {
-            EXPECT_EQ(session.Report(recorder, true, 1), 1u);
+            EXPECT_EQ(session.Report(recorder.reports, true, 1), 1u);
         }
         EXPECT_EQ(recorder.finished, 1);
         batch.status = recorder.status;
         batch.tally = session.tally;
-        for (const DxfLib& record : session.conversions) batch.names.push_back(record.patternname);
+        for (const Conversion& record : session.conversions) batch.names.push_back(record.name);
         EXPECT_EQ(session.totalconversions, static_cast<int>(session.conversions.size()));
     }
     std::rewind(trace);
@@ -174,13 +186,13 @@ TEST_F(ConversionSessionTest, StopEndsTheBatchAfterWhatWasReported) {
     options.workers = 2;
     session.Start(dir.path(), files, options);
     Recorder recorder;
-    ASSERT_EQ(session.Report(recorder, true, 1), 1u);
-    ASSERT_EQ(session.Report(recorder, true, 1), 1u);
-    EXPECT_TRUE(session.Stop(recorder));
+    ASSERT_EQ(session.Report(recorder.reports, true, 1), 1u);
+    ASSERT_EQ(session.Report(recorder.reports, true, 1), 1u);
+    EXPECT_TRUE(session.Stop(recorder.reports));
     EXPECT_TRUE(recorder.laststopped);
     EXPECT_FALSE(session.Running());
-    EXPECT_EQ(session.Report(recorder, true, 10), 0u);
-    EXPECT_FALSE(session.Stop(recorder));
+    EXPECT_EQ(session.Report(recorder.reports, true, 10), 0u);
+    EXPECT_FALSE(session.Stop(recorder.reports));
     EXPECT_EQ(recorder.finished, 1);
     EXPECT_EQ(session.conversions.size(), 2u);
     EXPECT_EQ(session.totalconversions, 2);
@@ -193,7 +205,7 @@ TEST_F(ConversionSessionTest, StopEndsTheBatchAfterWhatWasReported) {
     // A new batch starts afresh, while the dropped one's workers may still be busy.
     session.Start(dir.path(), {"b_square.dxf"}, options);
     EXPECT_TRUE(session.conversions.empty());
-    EXPECT_EQ(session.Report(recorder, true, 5), 1u);
+    EXPECT_EQ(session.Report(recorder.reports, true, 5), 1u);
     EXPECT_EQ(session.tally.total, 1);
     EXPECT_EQ(session.conversions.size(), 1u);
     std::fclose(trace);
@@ -206,7 +218,7 @@ TEST_F(ConversionSessionTest, ReportingWithoutWaitingTakesWhatIsDone) {
     session.Start(dir.path(), files, BatchOptions());
     Recorder recorder;
     std::size_t reported = 0;
-    while (session.Running()) reported += session.Report(recorder, false, 1000);
+    while (session.Running()) reported += session.Report(recorder.reports, false, 1000);
     EXPECT_EQ(reported, files.size());
     EXPECT_EQ(recorder.indexes.size(), files.size());
     for (std::size_t i = 0; i < recorder.indexes.size(); ++i) {
@@ -222,7 +234,7 @@ TEST_F(ConversionSessionTest, AcceptAndDeclineTakeTheFrontPattern) {
     ConversionSession session(trace);
     session.Start(dir.path(), {"b_square.dxf", "e_circle.dxf", "f_square1.dxf"}, BatchOptions());
     Recorder recorder;
-    while (session.Running()) session.Report(recorder, true, 1);
+    while (session.Running()) session.Report(recorder.reports, true, 1);
     ASSERT_EQ(session.conversions.size(), 3u);
     std::FILE* log = std::tmpfile();
     const Failure refused = session.AcceptFront(dir.path() + "/missing/b.pvp", "b", log);
@@ -231,10 +243,10 @@ TEST_F(ConversionSessionTest, AcceptAndDeclineTakeTheFrontPattern) {
     EXPECT_TRUE(session.AcceptFront(dir / "b.pvp", "b", log).ok());
     EXPECT_FALSE(ReadFileBytes(dir / "b.pvp").empty());
     ASSERT_EQ(session.conversions.size(), 2u);
-    EXPECT_EQ(session.conversions.front().patternname, "e_circle");
+    EXPECT_EQ(session.conversions.front().name, "e_circle");
     session.DeclineFront();
     EXPECT_EQ(session.tally.declined, std::vector<std::string>{"e_circle"});
-    EXPECT_EQ(session.conversions.front().patternname, "f_square1");
+    EXPECT_EQ(session.conversions.front().name, "f_square1");
     session.Discard();
     EXPECT_TRUE(session.conversions.empty());
     std::fclose(log);

@@ -6,24 +6,21 @@
 
 #include <cstdio>
 
-#include "dxf/dxf_lib.h"
 #include "pattern/pattern_writer.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-void WritePattern(const std::string& path) {
-    DxfLib record;
-    Polyline points;
-    for (int i = 0; i < 4; ++i) points.ps.push_back(Point{i * 1.0, 0.0, 0.0});
-    record.plines.push_back(points);
-    ASSERT_TRUE(WritePatternFile(record, path, "sample", nullptr).ok()) << path;
+void WriteSample(const std::string& path) {
+    std::vector<Point> points;
+    for (int i = 0; i < 4; ++i) points.push_back(Point{i * 1.0, 0.0, 0.0});
+    ASSERT_TRUE(WritePatternFile(points, std::string(), path, "sample", nullptr).ok()) << path;
 }
 
 TEST(ProtectionSession, EachFailureIsNamedWithItsReason) {
     TempDir in, out;
-    WritePattern(in / "Rose.pvp");
-    WritePattern(in / "Tulip.pvp");
+    WriteSample(in / "Rose.pvp");
+    WriteSample(in / "Tulip.pvp");
     WriteFileBytes(in / "notes.pvp", "not a pattern at all");
     WriteFileBytes(out / "Tulip.pvp", "an earlier copy");
     std::FILE* log = std::tmpfile();
