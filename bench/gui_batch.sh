@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Times a batch of the corpus drawings in the GUI (pvconv_gui_batch under a display: Convert
-# All, then Accept All) against pvconv-cli convert with the same number of workers on the
-# same drawings, in the default and the whole-drawing mode; medians of RUNS runs of wall
-# time. The drawings are read where they lie: one folder of symbolic links (named after
+# Times a batch of the corpus drawings in the GUI (pvconv_gui_batch under a display: from
+# Convert All to the batch's last line) against pvconv-cli convert with the same number of
+# workers on the same drawings, in the default and the whole-drawing mode; medians of RUNS
+# runs of wall time. The time Accept All then takes to save the patterns is printed beside. The drawings are read where they lie: one folder of symbolic links (named after
 # their folders, so that no two meet) stands for the corpus's folders, for both programs.
 # Prints "name ratio" lines for run.sh's report; nothing when the corpus is missing.
 #
@@ -52,11 +52,15 @@ for mode in default whole; do
     end=$(date +%s.%N)
     awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f\n", b - a }'
   done | median)
-  gui=$(for _ in $(seq "$runs"); do
+  : >"$work/gui.txt"
+  for _ in $(seq "$runs"); do
     rm -rf "$work/out" && mkdir "$work/out"
     "${display[@]}" "$bin/pvconv_gui_batch" "$links" "$work/out" "${flag[@]}" 2>&1 >/dev/null |
-      awk '$1 == "seconds" { print $2 }'
-  done | median)
+      awk '$1 == "seconds" || $1 == "saving" { printf "%s ", $2 } END { print "" }' >>"$work/gui.txt"
+  done
+  gui=$(awk '{ print $1 }' "$work/gui.txt" | median)
+  saving=$(awk '{ print $2 }' "$work/gui.txt" | median)
+  echo "  (GUI, $mode mode: Accept All then saved the patterns in $saving s)" >&2
   ratio=$(awk -v g="$gui" -v c="$cli" 'BEGIN { printf "%.3f", g / c }')
-  echo "corpus $mode mode, $count drawings, $workers workers: GUI / CLI ($gui / $cli s) $ratio"
+  echo "corpus $mode mode, $count drawings, $workers workers: GUI / CLI batch ($gui / $cli s) $ratio"
 done
