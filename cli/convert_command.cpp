@@ -15,6 +15,9 @@
 
 namespace {
 
+// The writer's log lines and failures start as the program's log has them.
+constexpr char kWriterLogName[] = "VOVApp::WriteFile";
+
 const char* OutcomeName(ConversionOutcome outcome) {
     switch (outcome) {
         case ConversionOutcome::kSuccess:
@@ -242,7 +245,7 @@ Converted ConvertJob(const Job& job, const ConvertOptions& options, const TraceS
         const std::string path = JoinPath(options.out_dir, job.patternname + ".pvp");
         LogCapture log(options.trace);
         const Failure failure =
-            WritePattern(report.conversion, path, job.patternname, log.stream());
+            WritePattern(report.conversion, path, job.patternname, log.stream(), kWriterLogName);
         if (failure.ok()) {
             report.output = path;
             report.renamedfrom = job.renamedfrom;

@@ -151,7 +151,8 @@ std::string DescribeFigures(const Conversion& conversion) {
 }
 
 Failure WritePattern(const Conversion& conversion, const std::string& path, const std::string& name,
-                     std::FILE* log) {
+                     std::FILE* log, const std::string& logname) {
     return WritePatternFile(conversion.path, conversion.comments, path,
-                            name.empty() ? NormalizePatternName(conversion.name) : name, log);
+                            name.empty() ? NormalizePatternName(conversion.name) : name, log,
+                            logname);
 }

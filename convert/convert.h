@@ -125,8 +125,9 @@ bool IsDrawingName(const std::string& name);
 std::string DescribeFigures(const Conversion& conversion);
 
 // Writes the conversion's path and comments to path as a pattern called name (the
-// pattern's own name, normalised, when empty). The file is replaced only once it is complete. Fails
-// silently (kNothingToWrite) without a path; otherwise the failure's message is the log line, which
-// also goes to log (may be null) with the writer's other lines.
+// pattern's own name, normalised, when empty). The file is replaced only once it is complete.
+// Fails silently (kNothingToWrite) without a path; otherwise the failure's message is the log
+// line, which also goes to log (may be null) with the writer's other lines. Each log line
+// starts with logname, the caller's name for the writer, as NamedLogLine writes it.
 Failure WritePattern(const Conversion& conversion, const std::string& path, const std::string& name,
-                     std::FILE* log);
+                     std::FILE* log, const std::string& logname = std::string());

@@ -24,6 +24,8 @@
 namespace {
 
 constexpr long kPasswordDialogStyle = wxOK | wxCANCEL | wxCENTRE;
+// The name the log lines of each protected copy start with.
+constexpr char kWriterLogName[] = "VOVApp::SetPatternPassword";
 
 // A file with a foreign magic is reported on the conversion status page, where the user
 // finds the conversion messages.
@@ -36,12 +38,15 @@ MessageSink WrongMagicOnStatusPage() {
 }  // namespace
 
 PasswordPage::PasswordPage(Workbench& bench_, std::function<bool()> discardpending_)
-    : bench(bench_), discardpending(std::move(discardpending_)) {}
+    : bench(bench_), discardpending(std::move(discardpending_)) {
+    protection.logname = "VOVApp::PasswordProtect";
+    protection.writerlogname = kWriterLogName;
+}
 
 int PasswordPage::SetPatternPassword(const std::string& infilename, const std::string& outfilename,
                                      const std::string& secret) {
     return ::SetPatternPassword(infilename, outfilename, secret, bench.logfile, StdoutTrace(),
-                                WrongMagicOnStatusPage())
+                                WrongMagicOnStatusPage(), kWriterLogName)
         .status();
 }
 

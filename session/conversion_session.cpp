@@ -253,7 +253,7 @@ void ConversionSession::Discard() {
 Failure ConversionSession::SaveFront(const std::string& path, const std::string& name,
                                      std::FILE* log) {
     if (conversions.empty()) return MakeFailure(FailureCode::kNothingToWrite, std::string());
-    return WritePattern(conversions.front(), path, name, log);
+    return WritePattern(conversions.front(), path, name, log, writerlogname);
 }
 
 Failure ConversionSession::AcceptFront(const std::string& path, const std::string& name,

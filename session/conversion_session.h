@@ -102,6 +102,8 @@ public:
     std::vector<Conversion> conversions;
     // How many patterns the last batch kept.
     int totalconversions = 0;
+    // The name the pattern writer's log lines start with ("NAME() Wrote out ...").
+    std::string writerlogname;
     BatchTally tally;
 
 private:

@@ -4,7 +4,6 @@
 
 #include "pattern/file_names.h"
 #include "pattern/password.h"
-#include "session/plain_reason.h"
 
 namespace {
 
@@ -59,14 +58,13 @@ ProtectionOutcome ProtectionSession::Protect(const std::string& inputdir,
     for (const std::string& entry : filestoprotect) {
         const std::string input = inputdir + separator + entry;
         const std::string output = outputdir + separator + entry;
-        const Failure failure =
-            SetPatternPassword(input, output, password, log, StdoutTrace(), onwrongmagic);
+        const Failure failure = SetPatternPassword(input, output, password, log, StdoutTrace(),
+                                                   onwrongmagic, writerlogname);
         if (failure.ok()) continue;
-        std::fprintf(log, "VOVApp::PasswordProtect() encountered error with: '%s'\n",
-                     input.c_str());
-        std::string reason = PlainReason(failure, {input, output});
-        if (reason.empty()) reason = "it could not be protected";
-        outcome.failed.push_back(entry + ": " + reason);
+        const std::string line =
+            NamedLogLine(logname, "encountered error with: '" + input + "'") + "\n";
+        std::fputs(line.c_str(), log);
+        outcome.failed.push_back(entry + ": " + failure.PlainSentence());
     }
     std::fflush(log);
     filestoprotect.clear();

@@ -1,6 +1,6 @@
 // Password-protected copies of chosen pattern files, without any toolkit: the files chosen,
 // the password, which copies would replace files already there, and the protecting itself
-// with each failure's reason in plain words.
+// with each failure in a plain sentence.
 #pragma once
 
 #include <cstdio>
@@ -29,6 +29,10 @@ public:
     // The chosen pattern files (names in inputdir).
     std::vector<std::string> filestoprotect;
     std::string password;
+    // The names the log lines of the protecting ("NAME() encountered error with: ...") and
+    // of the writing of each copy start with.
+    std::string logname;
+    std::string writerlogname;
 
     // The chosen files that already have a copy in outputdir.
     std::vector<std::string> ExistingCopies(const std::string& inputdir,

@@ -35,6 +35,8 @@ void AddAndSize(wxBoxSizer& sizer, wxWindow& page, const wxSize& size) {
 
 ConversionWizard::ConversionWizard(Workbench& bench_, wxTimer& steptimer_)
     : bench(bench_), steptimer(steptimer_) {
+    // The writer's log lines in the program's log.
+    batch.writerlogname = "VOVApp::WriteFile";
     reports.fileconverted = [this](const ConvertedFile& converted, const BatchTally& tally) {
         FileConverted(converted, tally);
     };

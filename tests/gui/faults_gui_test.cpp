@@ -599,7 +599,7 @@ TEST_P(PasswordOutputFaultTest, ProtectAllNamesEveryFileAndLeavesNothingBehind) 
         box.message, "0 of 2 patterns encoded with password. These files could not be protected:\n",
         listed);
     for (const std::string& reason : reasons) {
-        EXPECT_EQ(reason, "Unable to write out complete file") << box.message;
+        EXPECT_EQ(reason, "The pattern file could not be written") << box.message;
     }
     EXPECT_EQ(WorkTree(Work()), before);
 }
@@ -673,10 +673,7 @@ TEST_F(GuiFaultTest, PatternsCutShortAreNamedAndOnlyTheGoodOnesProtected) {
                          " patterns encoded with password. These files could not be protected:\n",
                      failed);
     for (const std::string& reason : reasons) EXPECT_FALSE(reason.empty()) << box.message;
-    EXPECT_NE(box.message.find(lookalike +
-                               ": The pattern file is damaged (points chunk at offset 36 has an "
-                               "impossible size 256)"),
-              std::string::npos)
+    EXPECT_NE(box.message.find(lookalike + ": The pattern file is damaged"), std::string::npos)
         << box.message;
     std::vector<std::string> written = DirectoryOrder(*outputanswer);
     std::sort(written.begin(), written.end());

@@ -8,6 +8,7 @@
 
 #include "pattern/password.h"
 #include "pattern/pattern_writer.h"
+#include "support/log_names.h"
 #include "support/temp_dir.h"
 
 void CopyFixture(const std::string& name, const std::string& dir) {
@@ -89,7 +90,8 @@ Conversion Pending(const std::string& name, const std::vector<Polyline>& plines,
 void WriteSamplePattern(const std::string& path, const std::string& name, int n) {
     std::vector<Point> points;
     for (int i = 0; i < n; ++i) points.push_back(Point{i * 1.5, i * -0.5, 0.0});
-    ASSERT_TRUE(WritePatternFile(points, "sample", path, name, nullptr).ok()) << path;
+    ASSERT_TRUE(WritePatternFile(points, "sample", path, name, nullptr, kWriterLogName).ok())
+        << path;
 }
 
 std::string ProtectedCopy(const std::string& original, const std::string& password) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "pattern/pattern_writer.h"
+#include "support/log_names.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -14,7 +15,9 @@ namespace {
 void WriteSample(const std::string& path) {
     std::vector<Point> points;
     for (int i = 0; i < 4; ++i) points.push_back(Point{i * 1.0, 0.0, 0.0});
-    ASSERT_TRUE(WritePatternFile(points, std::string(), path, "sample", nullptr).ok()) << path;
+    ASSERT_TRUE(
+        WritePatternFile(points, std::string(), path, "sample", nullptr, kWriterLogName).ok())
+        << path;
 }
 
 TEST(ProtectionSession, EachFailureIsNamedWithItsReason) {
@@ -28,18 +31,21 @@ TEST(ProtectionSession, EachFailureIsNamedWithItsReason) {
     ProtectionSession session;
     session.filestoprotect = {"Rose.pvp", "notes.pvp", "Tulip.pvp", "gone.pvp"};
     session.password = "secret";
+    session.logname = "VOVApp::PasswordProtect";
+    session.writerlogname = "VOVApp::SetPatternPassword";
     EXPECT_EQ(session.ExistingCopies(in.path(), out.path()), std::vector<std::string>{"Tulip.pvp"});
     const ProtectionOutcome outcome = session.Protect(in.path(), out.path(), log, {});
     EXPECT_TRUE(session.filestoprotect.empty());
     EXPECT_EQ(outcome.total, 4u);
     EXPECT_EQ(outcome.protectedcount(), 2u);
     EXPECT_EQ(outcome.failed,
-              (std::vector<std::string>{"notes.pvp: Does not appear to be a pattern file",
-                                        "gone.pvp: No such file or directory"}));
+              (std::vector<std::string>{
+                  "notes.pvp: The file is not a pattern file",
+                  "gone.pvp: The file could not be opened: No such file or directory"}));
     EXPECT_EQ(ProtectionSummary(outcome),
               "2 of 4 patterns encoded with password. These files could not be protected:\n"
-              "notes.pvp: Does not appear to be a pattern file\n"
-              "gone.pvp: No such file or directory");
+              "notes.pvp: The file is not a pattern file\n"
+              "gone.pvp: The file could not be opened: No such file or directory");
     EXPECT_NE(ReadFileBytes(out / "Tulip.pvp"), "an earlier copy");
     EXPECT_TRUE(ReadFileBytes(out / "notes.pvp").empty());
 
@@ -48,6 +54,10 @@ TEST(ProtectionSession, EachFailureIsNamedWithItsReason) {
     text.resize(std::fread(&text[0], 1, text.size(), log));
     EXPECT_NE(text.find("VOVApp::PasswordProtect() encountered error with: '" + in.path() +
                         "/notes.pvp'\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("VOVApp::SetPatternPassword() Does not appear to be a pattern file: " +
+                        in.path() + "/notes.pvp\n"),
               std::string::npos)
         << text;
     std::fclose(log);
