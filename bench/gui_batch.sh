@@ -55,7 +55,8 @@ for mode in default whole; do
   : >"$work/gui.txt"
   for _ in $(seq "$runs"); do
     rm -rf "$work/out" && mkdir "$work/out"
-    "${display[@]}" "$bin/pvconv_gui_batch" "$links" "$work/out" "${flag[@]}" 2>&1 >/dev/null |
+    # Started in the scratch folder, where the program's log goes.
+    (cd "$work" && "${display[@]}" "$bin/pvconv_gui_batch" "$links" "$work/out" "${flag[@]}") 2>&1 >/dev/null |
       awk '$1 == "seconds" || $1 == "saving" { printf "%s ", $2 } END { print "" }' >>"$work/gui.txt"
   done
   gui=$(awk '{ print $1 }' "$work/gui.txt" | median)
