@@ -1,5 +1,5 @@
-// The four steps of the conversion wizard. Each page only builds its controls; the
-// application object shows one page at a time and finds the controls by identifier.
+// The four steps of the conversion wizard. Each page builds its controls; the conversion
+// wizard shows one page at a time. The status page shows a batch through its own controls.
 #pragma once
 
 #include <wx/panel.h>
@@ -43,6 +43,15 @@ public:
     ConvertPage2(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                  long style);
     ~ConvertPage2() override;
+
+    // The bar under the status text and "File N of M" while file current is in hand, "N of
+    // M files done" once none is (current 0).
+    void ShowProgress(int done, int total, int current);
+    // Adds text at the end of the status text.
+    void AppendStatus(const wxString& text);
+    void ClearStatus();
+    // "Stop" is enabled while a batch runs.
+    void EnableStop(bool enable);
 
 private:
     wxTextCtrl* status = nullptr;

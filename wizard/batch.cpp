@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "ui/convert_pages.h"
 #include "ui/file_list.h"
 #include "ui/find_window.h"
 #include "ui/folders.h"
@@ -26,18 +27,6 @@
 namespace {
 
 constexpr int kStepIntervalMs = 75;
-
-// "File N of M" and the bar under the status text.
-void ShowBatchProgress(int done, int total, int current) {
-    if (auto* gauge = Find<wxGauge>(ID_CONVERTPROGRESS)) {
-        gauge->SetRange(total > 0 ? total : 1);
-        gauge->SetValue(done);
-    }
-    if (auto* count = Find<wxStaticText>(ID_CONVERTCOUNT)) {
-        count->SetLabel(current > 0 ? wxString::Format("File %d of %d", current, total)
-                                    : wxString::Format("%d of %d files done", done, total));
-    }
-}
 
 }  // namespace
 
@@ -66,7 +55,7 @@ void ConversionWizard::OnConvertDirControlSelChanged(wxTreeEvent& /*event*/) {
 
 void ConversionWizard::ShowBatchStart() {
     const int total = batch.tally.total;
-    ShowBatchProgress(0, total, total > 0 ? 1 : 0);
+    pages.page2->ShowProgress(0, total, total > 0 ? 1 : 0);
     // The first results show at the next step, not after the start-up's long first tick.
     if (steptimer.IsRunning()) steptimer.Start(kStepIntervalMs, wxTIMER_CONTINUOUS);
 }
@@ -93,11 +82,9 @@ void ConversionWizard::TimerStep() {
 void ConversionWizard::FileConverted(const ConvertedFile& converted, const BatchTally& tally) {
     const wxString processing = ToWx("Processing: '" + converted.file + "'... ");
     if (auto* statusbar = Find<wxStatusBar>(ID_STATUSBAR)) statusbar->SetStatusText(processing, 0);
-    if (auto* status = Find<wxTextCtrl>(ID_CONVERTSTATUS)) {
-        status->AppendText(processing + ToWx(converted.status));
-    }
+    pages.page2->AppendStatus(processing + ToWx(converted.status));
     const int done = tally.done();
-    if (done < tally.total) ShowBatchProgress(done, tally.total, done + 1);
+    if (done < tally.total) pages.page2->ShowProgress(done, tally.total, done + 1);
 }
 
 // The "Stop" button ends the batch at once: the drawings the workers hold are dropped.
@@ -109,15 +96,13 @@ void ConversionWizard::OnStopBatch(wxCommandEvent& /*event*/) {
 // Ends the batch, whether every file was converted or the user stopped it: the summary line,
 // "Next" to the confirmation of what was converted.
 void ConversionWizard::BatchFinished(const BatchTally& tally, bool stopped) {
-    ShowBatchProgress(stopped ? tally.done() : tally.total, tally.total, 0);
+    pages.page2->ShowProgress(stopped ? tally.done() : tally.total, tally.total, 0);
     if (auto* statusbar = Find<wxStatusBar>(ID_STATUSBAR)) {
         statusbar->SetStatusText(wxEmptyString, 0);
         statusbar->Update();
     }
-    if (auto* status = Find<wxTextCtrl>(ID_CONVERTSTATUS)) {
-        status->AppendText(ToWx(BatchSummary(tally, stopped)));
-    }
-    if (auto* stop = Find<wxButton>(ID_STOPBATCH)) stop->Disable();
+    pages.page2->AppendStatus(ToWx(BatchSummary(tally, stopped)));
+    pages.page2->EnableStop(false);
     if (auto* next = Find<wxButton>(ID_NEXT)) {
         next->Enable(true);
         next->Update();

@@ -123,11 +123,9 @@ void ConversionWizard::ShowPage(int page) {
             break;
         case ID_CONVERTPAGE2: {
             next->Enable(false);
-            auto* status = Find<wxTextCtrl>(ID_CONVERTSTATUS);
-            if (!status) return;
-            status->SetValue(wxEmptyString);
+            pages.page2->ClearStatus();
             ShowBatchStart();
-            if (auto* stop = Find<wxButton>(ID_STOPBATCH)) stop->Enable(batch.Running());
+            pages.page2->EnableStop(batch.Running());
             AddAndSize(sizer, *pages.page2, size);
             shown = pages.page2;
             break;
