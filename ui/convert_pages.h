@@ -93,6 +93,9 @@ public:
                  long style);
     ~ConvertPage4() override;
 
+    // The overview text: what was saved, declined and not converted.
+    wxTextCtrl& Overview() { return *overview; }
+
 private:
     wxTextCtrl* overview = nullptr;
 };

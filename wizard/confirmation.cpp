@@ -9,6 +9,7 @@
 
 #include "pattern/file_names.h"
 #include "session/plain_reason.h"
+#include "ui/convert_pages.h"
 #include "ui/find_window.h"
 #include "ui/window_ids.h"
 #include "ui/workbench.h"
@@ -18,8 +19,8 @@
 
 namespace {
 
-void AppendToOverview(const std::string& text) {
-    if (auto* overview = Find<wxTextCtrl>(ID_CONVERTOVERVIEW)) overview->AppendText(ToWx(text));
+void AppendToOverview(wxTextCtrl& overview, const std::string& text) {
+    overview.AppendText(ToWx(text));
 }
 
 void EnableButton(long id, bool enable) {
@@ -40,15 +41,13 @@ std::string SaveFailureReason(const Failure& failure, const std::string& path) {
 
 // The overview's entry of an earlier save to path in this run, marked as replaced, so that
 // the overview names only one file on disk per path.
-void MarkReplacedInOverview(const std::string& path) {
-    auto* overview = Find<wxTextCtrl>(ID_CONVERTOVERVIEW);
-    if (!overview) return;
+void MarkReplacedInOverview(wxTextCtrl& overview, const std::string& path) {
     const std::string entry = "Pattern saved as: '" + path + "'";
-    std::string text = FromWx(overview->GetValue());
+    std::string text = FromWx(overview.GetValue());
     const std::size_t at = text.rfind(entry + "\n");
     if (at == std::string::npos) return;
     text.insert(at + entry.size(), " (replaced later in this run)");
-    overview->SetValue(ToWx(text));
+    overview.SetValue(ToWx(text));
 }
 
 // Puts the cursor in the name field with its text selected, ready to be typed over.
@@ -110,6 +109,7 @@ void ConversionWizard::OnNameTyped(wxCommandEvent& /*event*/) { UpdateNameHint()
 
 void ConversionWizard::OnAccept(wxCommandEvent& /*event*/) {
     if (batch.conversions.empty()) return;
+    wxTextCtrl& overview = pages.page4->Overview();
     std::string separator = PathSeparatorFor(bench.outputdir);
     auto* namefield = Find<wxTextCtrl>(ID_PATTERNNAME);
     if (!namefield) return;
@@ -133,9 +133,10 @@ void ConversionWizard::OnAccept(wxCommandEvent& /*event*/) {
             return;
         }
     }
-    AppendToOverview("Completed Conversion for: '" + name + "'\n");
+    AppendToOverview(overview, "Completed Conversion for: '" + name + "'\n");
     if (bench.outputdir.empty()) {
-        AppendToOverview("Output directory is blank, writing to current working directory.\n");
+        AppendToOverview(overview,
+                         "Output directory is blank, writing to current working directory.\n");
         separator.clear();
     }
     const std::string path = bench.outputdir + separator + name + ".pvp";
@@ -144,7 +145,8 @@ void ConversionWizard::OnAccept(wxCommandEvent& /*event*/) {
         // Not saved, so not done: the pattern stays on the page, and the user learns why at
         // once and may save it into another folder (or press Accept again to retry).
         const std::string reason = SaveFailureReason(written, path);
-        AppendToOverview("Error writing pattern file to: '" + path + "': " + reason + "\n");
+        AppendToOverview(overview,
+                         "Error writing pattern file to: '" + path + "': " + reason + "\n");
         const int answer = bench.ShowMessage(
             "The pattern '" + name + "' could not be saved as '" + path + "':\n" + reason +
                 "\n\nThe pattern is kept, not saved. Do you want to choose another output "
@@ -159,8 +161,8 @@ void ConversionWizard::OnAccept(wxCommandEvent& /*event*/) {
         return;
     }
     // A file this run saved before now holds this pattern: its entry says so.
-    MarkReplacedInOverview(path);
-    AppendToOverview("Pattern saved as: '" + path + "'\n");
+    MarkReplacedInOverview(overview, path);
+    AppendToOverview(overview, "Pattern saved as: '" + path + "'\n");
     UpdateConfirmationPage();
 }
 
@@ -179,10 +181,11 @@ void ConversionWizard::UpdateNameHint() {
 }
 
 void ConversionWizard::AppendUnsavedToOverview() {
+    wxTextCtrl& overview = pages.page4->Overview();
     for (const std::string& name : batch.tally.declined) {
-        AppendToOverview("Declined: '" + name + "'\n");
+        AppendToOverview(overview, "Declined: '" + name + "'\n");
     }
     for (const std::string& line : batch.tally.notconverted) {
-        AppendToOverview("Not converted: " + line + "\n");
+        AppendToOverview(overview, "Not converted: " + line + "\n");
     }
 }

@@ -135,9 +135,7 @@ void ConversionWizard::ShowPage(int page) {
             AddAndSize(sizer, *pages.page3, size);
             pages.page3->Show();
             UpdateConfirmationPage();
-            if (auto* overview = Find<wxTextCtrl>(ID_CONVERTOVERVIEW)) {
-                overview->SetValue(wxEmptyString);
-            }
+            pages.page4->Overview().SetValue(wxEmptyString);
             break;
         }
         case ID_CONVERTPAGE4:
