@@ -206,6 +206,12 @@ ConvertPage3::ConvertPage3(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
 
 ConvertPage3::~ConvertPage3() = default;
 
+void ConvertPage3::EnableActions(bool enable) {
+    for (wxButton* button : {simulatepath, reverseorder, accept, decline, acceptall}) {
+        button->Enable(enable);
+    }
+}
+
 ConvertPage4::ConvertPage4(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                            long style)
     : wxPanel(parent, id, pos, size, style) {

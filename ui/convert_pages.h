@@ -68,6 +68,18 @@ public:
                  long style);
     ~ConvertPage3() override;
 
+    wxTextCtrl& NameField() { return *patternname; }
+    wxStaticText& NameHint() { return *namehint; }
+    wxStaticText& Completed() { return *completed; }
+    // The point count and size of the pattern shown.
+    wxStaticText& Facts() { return *info; }
+    wxScrolledWindow& Preview() { return *pathpreview; }
+    wxSlider& Speed() { return *speed; }
+    wxButton& Pause() { return *pause; }
+    // Simulate Path, Reverse Order, Accept, Decline and Accept All: usable while a pattern
+    // waits.
+    void EnableActions(bool enable);
+
 private:
     wxButton* simulatepath = nullptr;
     wxButton* accept = nullptr;

@@ -65,14 +65,11 @@ int ConversionWizard::WriteFile(const std::string& path, const std::string& name
 void ConversionWizard::UpdateConfirmationPage() {
     const int total = batch.totalconversions;
     const int handled = total - static_cast<int>(batch.conversions.size());
-    if (auto* completed = Find<wxStaticText>(ID_COMPLETED)) {
-        completed->SetLabel(wxString::Format("Completed: %d/%d", handled, total));
-        completed->Update();
-    }
-    if (auto* name = Find<wxTextCtrl>(ID_PATTERNNAME)) {
-        if (!batch.conversions.empty()) {
-            name->SetValue(ToWx(NormalizePatternName(batch.conversions.front().name)));
-        }
+    ConvertPage3& page = *pages.page3;
+    page.Completed().SetLabel(wxString::Format("Completed: %d/%d", handled, total));
+    page.Completed().Update();
+    if (!batch.conversions.empty()) {
+        page.NameField().SetValue(ToWx(NormalizePatternName(batch.conversions.front().name)));
     }
     const bool pending = !batch.conversions.empty();
     // The hint on Accept and Decline stands only while there is a pattern to accept.
@@ -82,15 +79,13 @@ void ConversionWizard::UpdateConfirmationPage() {
         statusbar->Update();
     }
     EnableButton(ID_NEXT, !pending);
-    for (long id : {ID_SIMULATEPATH, ID_REVERSEORDER, ID_ACCEPT, ID_DECLINE, ID_ACCEPTALL}) {
-        EnableButton(id, pending);
-    }
-    if (auto* page = Find<wxWindow>(ID_CONVERTPAGE3)) page->Layout();
+    page.EnableActions(pending);
+    page.Layout();
     // The keys of the page (Enter, Alt+A, Alt+D) reach it only through a control that holds
     // the focus; a click on Next or on Accept leaves it on a button that is disabled or
     // about to be. The name field takes it while patterns wait, Next once they are done.
-    if (auto* namefield = Find<wxTextCtrl>(ID_PATTERNNAME); pending && namefield) {
-        OfferRename(*namefield);
+    if (pending) {
+        OfferRename(page.NameField());
     } else if (auto* next = Find<wxWindow>(ID_NEXT)) {
         next->SetFocus();
     }
@@ -111,8 +106,7 @@ void ConversionWizard::OnAccept(wxCommandEvent& /*event*/) {
     if (batch.conversions.empty()) return;
     wxTextCtrl& overview = pages.page4->Overview();
     std::string separator = PathSeparatorFor(bench.outputdir);
-    auto* namefield = Find<wxTextCtrl>(ID_PATTERNNAME);
-    if (!namefield) return;
+    wxTextCtrl* namefield = &pages.page3->NameField();
     const std::string name = NormalizePatternName(FromWx(namefield->GetValue()));
     // A name the file system cannot take is refused here, while it can still be changed.
     const std::string problem = PatternNameProblem(name);
@@ -173,11 +167,10 @@ void ConversionWizard::OnDecline(wxCommandEvent& /*event*/) {
 }
 
 void ConversionWizard::UpdateNameHint() {
-    auto* hint = Find<wxStaticText>(ID_NAMEHINT);
-    auto* namefield = Find<wxTextCtrl>(ID_PATTERNNAME);
-    if (!hint || !namefield) return;
-    hint->SetLabel(ToWx(PatternNameHint(FromWx(namefield->GetValue()))));
-    if (auto* page = Find<wxWindow>(ID_CONVERTPAGE3)) page->Layout();
+    if (!pages.page3) return;  // a text event while the page is being built
+    ConvertPage3& page = *pages.page3;
+    page.NameHint().SetLabel(ToWx(PatternNameHint(FromWx(page.NameField().GetValue()))));
+    page.Layout();
 }
 
 void ConversionWizard::AppendUnsavedToOverview() {

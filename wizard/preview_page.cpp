@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include "pattern/preview.h"
+#include "ui/convert_pages.h"
 #include "ui/find_window.h"
 #include "ui/window_ids.h"
 #include "ui/workbench.h"
@@ -75,16 +76,14 @@ void ConversionWizard::OnIdle(wxIdleEvent& /*event*/) {
     if (currentpage == ID_CONVERTPAGE1) {
         RepaintTree(ID_CONVERTDIRCONTROL);
     } else if (currentpage == ID_CONVERTPAGE3 && !simulating) {
-        auto* window = Find<wxScrolledWindow>(ID_PATHPREVIEW);
-        if (!window) return;
-        const wxSize size = window->GetClientSize();
+        const wxSize size = pages.page3->Preview().GetClientSize();
         if (!PreviewIsCurrent(size.x, size.y)) DrawPathPreview();
     }
 }
 
 void ConversionWizard::PatternChanged() {
     ++patternrevision;
-    if (auto* info = Find<wxStaticText>(ID_PREVIEWINFO)) {
+    if (wxStaticText* info = pages.page3 ? &pages.page3->Facts() : nullptr) {
         info->SetLabel(PathFacts(ShownLines(batch.conversions)));
     }
 }
@@ -96,8 +95,8 @@ bool ConversionWizard::PreviewIsCurrent(int width, int height) const {
 }
 
 void ConversionWizard::DrawPathPreview() {
-    auto* window = Find<wxScrolledWindow>(ID_PATHPREVIEW);
-    if (!window) return;
+    if (!pages.page3) return;
+    wxScrolledWindow* window = &pages.page3->Preview();
     wxClientDC windowdc(window);
     window->DoPrepareDC(windowdc);
     const wxSize size = window->GetClientSize();
@@ -121,8 +120,7 @@ void ConversionWizard::DrawPathPreview() {
     if (simulating && !plines.empty()) {
         // Each step of the speed control is one more step of the classic pace per tick.
         int steps = 1;
-        if (auto* speed = Find<wxSlider>(ID_SIMULATIONSPEED))
-            steps = std::max(1, speed->GetValue());
+        steps = std::max(1, pages.page3->Speed().GetValue());
         for (int i = 0; i < steps && simulating; ++i) {
             AdvanceSimulation(plines.front(), simposition, simulating);
         }
@@ -160,7 +158,7 @@ void ConversionWizard::OnPauseSimulation(wxCommandEvent& /*event*/) {
 
 void ConversionWizard::ShowPauseState(bool paused) {
     simulationpaused = paused;
-    if (auto* pause = Find<wxButton>(ID_PAUSESIMULATION)) {
+    if (wxButton* pause = pages.page3 ? &pages.page3->Pause() : nullptr) {
         pause->SetLabel(paused ? "&Resume" : "&Pause");
         pause->Enable(simulating);
     }
