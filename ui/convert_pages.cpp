@@ -124,6 +124,10 @@ ConvertPage2::ConvertPage2(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
 
 ConvertPage2::~ConvertPage2() = default;
 
+bool ConvertPage1::WholeDrawing() const { return wholedrawing->GetValue(); }
+
+bool ConvertPage1::Retrace() const { return retrace->GetValue(); }
+
 void ConvertPage2::ShowProgress(int done, int total, int current) {
     progress->SetRange(total > 0 ? total : 1);
     progress->SetValue(done);

@@ -25,6 +25,14 @@ public:
                  long style);
     ~ConvertPage1() override;
 
+    wxGenericDirCtrl& Tree() { return *dircontrol; }
+    wxListBox& Files() { return *filelist; }
+    wxComboBox& Option() { return *convertoption; }
+    wxSplitterWindow& Splitter() { return *splitter; }
+    // The batch's options as the check boxes stand.
+    bool WholeDrawing() const;
+    bool Retrace() const;
+
 private:
     wxSplitterWindow* splitter = nullptr;
     wxPanel* leftpanel = nullptr;

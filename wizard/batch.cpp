@@ -33,7 +33,7 @@ constexpr int kStepIntervalMs = 75;
 void ConversionWizard::OnConvertDirControlSelChanged(wxTreeEvent& /*event*/) {
     if (currentpage != ID_CONVERTPAGE1) return;
     std::fprintf(bench.logfile, "VOVApp::OnConvertDirControlSelChanged()\n");
-    auto* tree = Find<wxGenericDirCtrl>(ID_CONVERTDIRCONTROL);
+    wxGenericDirCtrl* tree = pages.page1 ? &pages.page1->Tree() : nullptr;
     if (!tree) {
         std::fprintf(bench.logfile,
                      "VOVApp::OnConvertDirControlSelChanged() Unable to find "
@@ -44,9 +44,7 @@ void ConversionWizard::OnConvertDirControlSelChanged(wxTreeEvent& /*event*/) {
     RememberFolder(FolderKind::kConvert, convertdir);
     std::fprintf(bench.logfile, "Selected dir: %s\n", convertdir.c_str());
     std::fflush(bench.logfile);
-    auto* list = Find<wxListBox>(ID_CONVERTFILELIST);
-    if (!list) return;
-    if (FillFileList(*list, convertdir, {".dxf", ".svg"}, bench.logfile) != 0) {
+    if (FillFileList(pages.page1->Files(), convertdir, {".dxf", ".svg"}, bench.logfile) != 0) {
         std::fprintf(bench.logfile, "Couldn't open directory\n");
         return;
     }

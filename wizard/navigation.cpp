@@ -5,6 +5,7 @@
 #include <wx/combobox.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
+#include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
@@ -75,16 +76,9 @@ void ConversionWizard::ShowPage(int page) {
     if (!pages.page1) {
         pages.page1 = new ConvertPage1(panel, ID_CONVERTPAGE1, wxDefaultPosition, wxDefaultSize,
                                        wxTAB_TRAVERSAL);
-        auto* option = Find<wxComboBox>(ID_CONVERTOPTION);
-        if (!option) {
-            std::printf("Unable to find comboconvertoption\n");
-            return;
-        }
-        option->Append("Convert All");
-        option->Append("Convert Selected");
-        if (auto* splitter = Find<wxSplitterWindow>(ID_CONVERTSPLITTER)) {
-            splitter->SetSashPosition(kConvertSashPosition, true);
-        }
+        pages.page1->Option().Append("Convert All");
+        pages.page1->Option().Append("Convert Selected");
+        pages.page1->Splitter().SetSashPosition(kConvertSashPosition, true);
     }
     if (!pages.page2) {
         pages.page2 = new ConvertPage2(panel, ID_CONVERTPAGE2, wxDefaultPosition, wxDefaultSize,
@@ -94,9 +88,7 @@ void ConversionWizard::ShowPage(int page) {
         pages.page3 =
             new ConvertPage3(panel, ID_CONVERTPAGE3, wxDefaultPosition, kLargePageSize, 0);
         // The preview keeps its last frame; a repaint shows that frame again.
-        if (auto* previewwindow = Find<wxWindow>(ID_PATHPREVIEW)) {
-            previewwindow->Bind(wxEVT_PAINT, &ConversionWizard::OnPreviewPaint, this);
-        }
+        pages.page3->Preview().Bind(wxEVT_PAINT, &ConversionWizard::OnPreviewPaint, this);
     }
     if (!pages.page4) {
         pages.page4 =
@@ -190,10 +182,9 @@ void ConversionWizard::OnConvertAll(wxCommandEvent& /*event*/) { StartBatch(fals
 void ConversionWizard::OnConvertSelected(wxCommandEvent& /*event*/) { StartBatch(true); }
 
 void ConversionWizard::StartBatch(bool selectedonly) {
-    auto* list = Find<wxListBox>(ID_CONVERTFILELIST);
-    if (!list) return;
+    if (!pages.page1) return;
     std::vector<std::string> files;
-    CollectFileList(*list, selectedonly, files);
+    CollectFileList(pages.page1->Files(), selectedonly, files);
     if (files.empty()) {
         batch.Discard();
         bench.ShowMessage(
@@ -204,10 +195,8 @@ void ConversionWizard::StartBatch(bool selectedonly) {
     // Cancel cancels: no batch, and the page stays as it is.
     if (!bench.ChooseOutputDirectory()) return;
     BatchOptions options;
-    auto* whole = Find<wxCheckBox>(ID_WHOLEDRAWING);
-    options.whole = whole && whole->GetValue();
-    auto* retrace = Find<wxCheckBox>(ID_RETRACE);
-    options.retrace = !retrace || retrace->GetValue();
+    options.whole = pages.page1->WholeDrawing();
+    options.retrace = pages.page1->Retrace();
     batch.Start(convertdir, std::move(files), options);
     ShowPage(ID_CONVERTPAGE2);
 }
