@@ -2,17 +2,13 @@
 
 #include <unistd.h>
 #include <wx/dirctrl.h>
-#include <wx/dirdlg.h>
 #include <wx/filefn.h>
-#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/timer.h>
 #include <wx/treectrl.h>
 
 #include <cstdio>
-#include <cstring>
 
-#include "pattern/atomic_file.h"
 #include "ui/find_window.h"
 #include "ui/folders.h"
 #include "ui/main_frame.h"
@@ -59,7 +55,6 @@ VOVApp::~VOVApp() {
 
 bool VOVApp::OnInit() {
     TraceLine("VOVApp::OnInit()");
-    simulating = false;
 
     mainframe = new MainFrame(nullptr, wxID_ANY, kWindowTitle, wxDefaultPosition, wxSize(900, 500),
                               wxDEFAULT_FRAME_STYLE);
@@ -74,6 +69,14 @@ bool VOVApp::OnInit() {
 
     steptimer = new wxTimer(mainframe, ID_TIMER);
     steptimer->Start(kFirstTickMs, wxTIMER_CONTINUOUS);
+    wizard = std::make_unique<ConversionWizard>(*this, *steptimer);
+    // Protecting ends the conversion wizard's work; its pending patterns go only when the
+    // user agrees.
+    passwordpage = std::make_unique<PasswordPage>(*this, [this] {
+        if (!wizard->MayDiscardPendingPatterns()) return false;
+        wizard->batch.conversions.clear();
+        return true;
+    });
 
     logpath = LogPath();
     logfile = std::fopen(logpath.c_str(), "w");
@@ -88,22 +91,17 @@ bool VOVApp::OnInit() {
     StartTreeAt(ID_PASSWORDDIRCONTROL, lastpatterns);
     ConnectHandlers();
 
-    filestoconvert.clear();
-    conversions.clear();
     mainnotebook->SetSelection(0);
-    ShowPage(ID_CONVERTPAGE1);
-    convertdir.clear();
-    passworddir.clear();
+    wizard->ShowPage(ID_CONVERTPAGE1);
     outputdir.clear();
-    password.clear();
     // The folder of patterns used last counts as chosen: its files are listed whenever the
     // password page comes to the front (and on F5 there), as the user left it.
-    passworddir = lastpatterns;
+    passwordpage->passworddir = lastpatterns;
 
     mainframe->SetSize(wxDefaultCoord, wxDefaultCoord, 700, 600, wxSIZE_USE_EXISTING);
     mainframe->Show(true);
     // The controls know their real sizes once the window is on screen.
-    KeepEveryPageWhole();
+    wizard->KeepEveryPageWhole();
     // The conversion tree exists from the first page on. The drawings of the folder used
     // last are listed at once; the home folder, where nobody chose to be, is only shown.
     const std::string lastdrawings = LastFolder(FolderKind::kConvert);
@@ -113,47 +111,51 @@ bool VOVApp::OnInit() {
     return true;
 }
 
-// Every handler runs on the application object. Command and timer events reach it because
-// no window of the program handles them; the close request is taken on the main window.
+// Command and timer events reach the application object because no window of the program
+// handles them; each is handed to the workflow it belongs to. The close request is taken on
+// the main window.
 void VOVApp::ConnectHandlers() {
-    Bind(wxEVT_TIMER, &VOVApp::OnStepTimer, this, ID_TIMER);
-    Bind(wxEVT_MENU, &VOVApp::OnMenuConvert, this, ID_MENUCONVERT);
-    Bind(wxEVT_MENU, &VOVApp::OnMenuPassword, this, ID_MENUPASSWORD);
+    ConversionWizard* conversion = wizard.get();
+    PasswordPage* protection = passwordpage.get();
+    Bind(wxEVT_TIMER, &ConversionWizard::OnStepTimer, conversion, ID_TIMER);
+    Bind(wxEVT_MENU, &ConversionWizard::OnMenuConvert, conversion, ID_MENUCONVERT);
+    Bind(wxEVT_MENU, &ConversionWizard::OnMenuPassword, conversion, ID_MENUPASSWORD);
     Bind(wxEVT_MENU, &VOVApp::OnExitMenu, this, ID_EXIT);
     Bind(wxEVT_MENU, &VOVApp::OnAbout, this, ID_ABOUT);
-    Bind(wxEVT_BUTTON, &VOVApp::OnConvertAll, this, ID_CONVERTALL);
-    Bind(wxEVT_BUTTON, &VOVApp::OnConvertSelected, this, ID_CONVERTSELECTED);
-    Bind(wxEVT_BUTTON, &VOVApp::OnConvertSimulatePathClick, this, ID_SIMULATEPATH);
-    Bind(wxEVT_BUTTON, &VOVApp::OnConvertReverseOrder, this, ID_REVERSEORDER);
-    Bind(wxEVT_BUTTON, &VOVApp::OnAccept, this, ID_ACCEPT);
-    Bind(wxEVT_BUTTON, &VOVApp::OnDecline, this, ID_DECLINE);
-    Bind(wxEVT_BUTTON, &VOVApp::OnAcceptAll, this, ID_ACCEPTALL);
-    Bind(wxEVT_BUTTON, &VOVApp::OnPasswordProtectAll, this, ID_PASSWORDPROTECTALL);
-    Bind(wxEVT_BUTTON, &VOVApp::OnPasswordProtectSelected, this, ID_PASSWORDPROTECTSELECTED);
-    Bind(wxEVT_IDLE, &VOVApp::OnIdle, this);
+    Bind(wxEVT_BUTTON, &ConversionWizard::OnConvertAll, conversion, ID_CONVERTALL);
+    Bind(wxEVT_BUTTON, &ConversionWizard::OnConvertSelected, conversion, ID_CONVERTSELECTED);
+    Bind(wxEVT_BUTTON, &ConversionWizard::OnConvertSimulatePathClick, conversion, ID_SIMULATEPATH);
+    Bind(wxEVT_BUTTON, &ConversionWizard::OnConvertReverseOrder, conversion, ID_REVERSEORDER);
+    Bind(wxEVT_BUTTON, &ConversionWizard::OnAccept, conversion, ID_ACCEPT);
+    Bind(wxEVT_BUTTON, &ConversionWizard::OnDecline, conversion, ID_DECLINE);
+    Bind(wxEVT_BUTTON, &ConversionWizard::OnAcceptAll, conversion, ID_ACCEPTALL);
+    Bind(wxEVT_BUTTON, &PasswordPage::OnPasswordProtectAll, protection, ID_PASSWORDPROTECTALL);
+    Bind(wxEVT_BUTTON, &PasswordPage::OnPasswordProtectSelected, protection,
+         ID_PASSWORDPROTECTSELECTED);
+    Bind(wxEVT_IDLE, &ConversionWizard::OnIdle, conversion);
     mainframe->Bind(wxEVT_CLOSE_WINDOW, &VOVApp::OnFrameClose, this);
-    Bind(wxEVT_BUTTON, &VOVApp::OnNext, this, ID_NEXT);
+    Bind(wxEVT_BUTTON, &ConversionWizard::OnNext, conversion, ID_NEXT);
     Bind(wxEVT_TREE_SEL_CHANGED, &VOVApp::OnDirControlSelChanged, this, wxID_TREECTRL);
     // Beyond the classic set: the keyboard, the simulation's pause, the name field, the
     // folder refresh (F5 and whenever the other notebook page comes to the front).
     // The keys act like the buttons, and only where the buttons are.
     Bind(
         wxEVT_MENU,
-        [this](wxCommandEvent& event) {
-            if (currentpage == ID_CONVERTPAGE3) OnAccept(event);
+        [conversion](wxCommandEvent& event) {
+            if (conversion->currentpage == ID_CONVERTPAGE3) conversion->OnAccept(event);
         },
         ID_ACCEPT);
     Bind(
         wxEVT_MENU,
-        [this](wxCommandEvent& event) {
-            if (currentpage == ID_CONVERTPAGE3) OnDecline(event);
+        [conversion](wxCommandEvent& event) {
+            if (conversion->currentpage == ID_CONVERTPAGE3) conversion->OnDecline(event);
         },
         ID_DECLINE);
     Bind(wxEVT_MENU, &VOVApp::OnRefreshFolders, this, ID_REFRESHFOLDERS);
-    Bind(wxEVT_BUTTON, &VOVApp::OnPauseSimulation, this, ID_PAUSESIMULATION);
-    Bind(wxEVT_BUTTON, &VOVApp::OnStopBatch, this, ID_STOPBATCH);
-    Bind(wxEVT_TEXT_ENTER, &VOVApp::OnNameEntered, this, ID_PATTERNNAME);
-    Bind(wxEVT_TEXT, &VOVApp::OnNameTyped, this, ID_PATTERNNAME);
+    Bind(wxEVT_BUTTON, &ConversionWizard::OnPauseSimulation, conversion, ID_PAUSESIMULATION);
+    Bind(wxEVT_BUTTON, &ConversionWizard::OnStopBatch, conversion, ID_STOPBATCH);
+    Bind(wxEVT_TEXT_ENTER, &ConversionWizard::OnNameEntered, conversion, ID_PATTERNNAME);
+    Bind(wxEVT_TEXT, &ConversionWizard::OnNameTyped, conversion, ID_PATTERNNAME);
     mainnotebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
         event.Skip();
         RefreshFolders();
@@ -166,13 +168,13 @@ void VOVApp::OnRefreshFolders(wxCommandEvent& /*event*/) { RefreshFolders(); }
 // folders made since start-up appear; the file list follows the selection.
 void VOVApp::RefreshFolders() {
     if (!mainnotebook) return;
-    const bool passwordpage = mainnotebook->GetSelection() == 1;
-    if (!passwordpage && currentpage != ID_CONVERTPAGE1) return;
+    const bool onpasswordtab = mainnotebook->GetSelection() == 1;
+    if (!onpasswordtab && wizard->currentpage != ID_CONVERTPAGE1) return;
     auto* tree =
-        Find<wxGenericDirCtrl>(passwordpage ? ID_PASSWORDDIRCONTROL : ID_CONVERTDIRCONTROL);
+        Find<wxGenericDirCtrl>(onpasswordtab ? ID_PASSWORDDIRCONTROL : ID_CONVERTDIRCONTROL);
     if (!tree) return;
     const wxString path = tree->GetPath();
-    const std::string& chosen = passwordpage ? passworddir : convertdir;
+    const std::string& chosen = onpasswordtab ? passwordpage->passworddir : wizard->convertdir;
     // Rebuilding the tree moves its selection about; the selected folder is put back quietly,
     // and a folder the user chose has its files listed again once. A start folder nobody
     // chose yet is only shown again.
@@ -183,53 +185,6 @@ void VOVApp::RefreshFolders() {
     if (chosen.empty()) return;
     wxTreeEvent reread(wxEVT_TREE_SEL_CHANGED);
     OnDirControlSelChanged(reread);
-}
-
-int VOVApp::ShowMessage(const std::string& text, const std::string& caption, long style) {
-    wxMessageDialog dialog(mainframe, ToWx(text), ToWx(caption), style);
-    return dialog.ShowModal();
-}
-
-// Both the conversion batch and password protection write into the folder chosen here. A
-// folder that cannot take a new file is refused at once, with the system's reason, and the
-// question is asked again until the user picks a writable folder or cancels.
-bool VOVApp::ChooseOutputDirectory() {
-    std::string chosen = outputdir;
-    for (;;) {
-        const std::string start = chosen;
-        if (outputdirectoryquestion) {
-            if (!outputdirectoryquestion(start, chosen)) return false;
-        } else {
-            // The dialog opens on the folder used last, in this run or an earlier one, or at
-            // home: given no folder, the toolkit's dialog shows its list of recent files.
-            std::string opening = start.empty() ? LastFolder(FolderKind::kOutput) : start;
-            if (opening.empty()) opening = FromWx(wxGetHomeDir());
-            wxDirDialog dialog(mainframe, "Choose Pattern Output Directory", ToWx(opening),
-                               wxDD_DEFAULT_STYLE, wxDefaultPosition, wxDefaultSize, "dirdialog");
-            if (dialog.ShowModal() != wxID_OK) return false;
-            chosen = FromWx(dialog.GetPath());
-        }
-        const int error = FolderWriteError(chosen.empty() ? std::string(".") : chosen);
-        if (error == 0) break;
-        ShowMessage("Patterns cannot be written into '" + chosen + "': " + std::strerror(error) +
-                        ".\nPlease choose another folder.",
-                    "Output Folder", wxOK | wxICON_ERROR);
-    }
-    outputdir = chosen;
-    RememberFolder(FolderKind::kOutput, outputdir);
-    ShowOutputFolder(outputdir);
-    return true;
-}
-
-// Patterns converted but not yet accepted or declined go only when the user agrees.
-bool VOVApp::MayDiscardPendingPatterns() {
-    if (conversions.empty()) return true;
-    const std::size_t count = conversions.size();
-    const std::string question =
-        count == 1 ? std::string("Discard 1 pattern not yet saved?")
-                   : "Discard " + std::to_string(count) + " patterns not yet saved?";
-    return ShowMessage(question, "Discard Patterns?", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) ==
-           wxID_YES;
 }
 
 void VOVApp::ConfirmExit() {
@@ -260,8 +215,8 @@ void VOVApp::OnAbout(wxCommandEvent& /*event*/) {
 void VOVApp::OnDirControlSelChanged(wxTreeEvent& event) {
     if (!mainnotebook || quiettree) return;  // the windows are gone, or a refresh
     if (mainnotebook->GetSelection() != 0) {
-        OnPasswordDirControlSelChanged(event);
+        passwordpage->OnPasswordDirControlSelChanged(event);
     } else {
-        OnConvertDirControlSelChanged(event);
+        wizard->OnConvertDirControlSelChanged(event);
     }
 }

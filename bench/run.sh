@@ -6,7 +6,8 @@
 # --whole) against the default conversion; converts the real-drawing corpus with --whole and
 # measures how much of each drawing the patterns stitch (../shared/tools/coverage.py); prints each figure next to
 # its target; last, the same conversions as a user runs them, wall time against a bare line
-# scan (bench/user_view.sh).
+# scan (bench/user_view.sh); and a batch of the corpus in the GUI against the same batch in
+# pvconv-cli.
 #
 # Usage: bench/run.sh BUILDDIR [--quick]
 #   BUILDDIR  a build with -DPVCONV_BENCH=ON (./dev bench passes build-bench)
@@ -244,6 +245,10 @@ echo
 userview=0
 "$here/user_view.sh" "$bin" "$work/user" $quick || userview=$?
 failures=$((failures + userview))
+echo "A batch in the GUI against the command-line tool, wall time, medians of 3 runs"
+while IFS= read -r line; do
+  report "${line% *}" "${line##* }" "<=" 1.5
+done < <("$here/gui_batch.sh" "$build" "$here/../../shared/corpus/dxf" 3)
 
 echo
 if [ "$failures" -eq 0 ]; then

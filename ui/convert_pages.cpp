@@ -128,6 +128,23 @@ ConvertPage2::ConvertPage2(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
 
 ConvertPage2::~ConvertPage2() = default;
 
+bool ConvertPage1::WholeDrawing() const { return wholedrawing->GetValue(); }
+
+bool ConvertPage1::Retrace() const { return retrace->GetValue(); }
+
+void ConvertPage2::ShowProgress(int done, int total, int current) {
+    progress->SetRange(total > 0 ? total : 1);
+    progress->SetValue(done);
+    count->SetLabel(current > 0 ? wxString::Format("File %d of %d", current, total)
+                                : wxString::Format("%d of %d files done", done, total));
+}
+
+void ConvertPage2::AppendStatus(const wxString& text) { status->AppendText(text); }
+
+void ConvertPage2::ClearStatus() { status->SetValue(wxEmptyString); }
+
+void ConvertPage2::EnableStop(bool enable) { stop->Enable(enable); }
+
 ConvertPage3::ConvertPage3(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                            long style)
     : wxPanel(parent, id, pos, size, style) {
@@ -201,6 +218,12 @@ ConvertPage3::ConvertPage3(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
 }
 
 ConvertPage3::~ConvertPage3() = default;
+
+void ConvertPage3::EnableActions(bool enable) {
+    for (wxButton* button : {simulatepath, reverseorder, accept, decline, acceptall}) {
+        button->Enable(enable);
+    }
+}
 
 ConvertPage4::ConvertPage4(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                            long style)

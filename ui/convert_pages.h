@@ -1,5 +1,5 @@
-// The four steps of the conversion wizard. Each page only builds its controls; the
-// application object shows one page at a time and finds the controls by identifier.
+// The four steps of the conversion wizard. Each page builds its controls; the conversion
+// wizard shows one page at a time. The status page shows a batch through its own controls.
 #pragma once
 
 #include <wx/panel.h>
@@ -25,6 +25,14 @@ public:
                  long style);
     ~ConvertPage1() override;
 
+    wxGenericDirCtrl& Tree() { return *dircontrol; }
+    wxListBox& Files() { return *filelist; }
+    wxComboBox& Option() { return *convertoption; }
+    wxSplitterWindow& Splitter() { return *splitter; }
+    // The batch's options as the check boxes stand.
+    bool WholeDrawing() const;
+    bool Retrace() const;
+
 private:
     wxSplitterWindow* splitter = nullptr;
     wxPanel* leftpanel = nullptr;
@@ -44,6 +52,15 @@ public:
                  long style);
     ~ConvertPage2() override;
 
+    // The bar under the status text and "File N of M" while file current is in hand, "N of
+    // M files done" once none is (current 0).
+    void ShowProgress(int done, int total, int current);
+    // Adds text at the end of the status text.
+    void AppendStatus(const wxString& text);
+    void ClearStatus();
+    // "Stop" is enabled while a batch runs.
+    void EnableStop(bool enable);
+
 private:
     wxTextCtrl* status = nullptr;
     wxGauge* progress = nullptr;
@@ -58,6 +75,18 @@ public:
     ConvertPage3(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                  long style);
     ~ConvertPage3() override;
+
+    wxTextCtrl& NameField() { return *patternname; }
+    wxStaticText& NameHint() { return *namehint; }
+    wxStaticText& Completed() { return *completed; }
+    // The point count and size of the pattern shown.
+    wxStaticText& Facts() { return *info; }
+    wxScrolledWindow& Preview() { return *pathpreview; }
+    wxSlider& Speed() { return *speed; }
+    wxButton& Pause() { return *pause; }
+    // Simulate Path, Reverse Order, Accept, Decline and Accept All: usable while a pattern
+    // waits.
+    void EnableActions(bool enable);
 
 private:
     wxButton* simulatepath = nullptr;
@@ -83,6 +112,9 @@ public:
     ConvertPage4(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                  long style);
     ~ConvertPage4() override;
+
+    // The overview text: what was saved, declined and not converted.
+    wxTextCtrl& Overview() { return *overview; }
 
 private:
     wxTextCtrl* overview = nullptr;

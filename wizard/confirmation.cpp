@@ -1,4 +1,4 @@
-// Confirmation and saving: the front entry of conversions is shown on the confirmation
+// Confirmation and saving: the front pending pattern of the batch is shown on the confirmation
 // page and accepted (written as a pattern file) or declined.
 #include <sys/stat.h>
 #include <wx/button.h>
@@ -7,20 +7,20 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
-#include <cstring>
-
-#include "app/vov_app.h"
 #include "pattern/file_names.h"
-#include "pattern/pattern_writer.h"
+#include "session/plain_reason.h"
+#include "ui/convert_pages.h"
 #include "ui/find_window.h"
 #include "ui/window_ids.h"
+#include "ui/workbench.h"
 #include "ui/wx_text.h"
+#include "wizard/conversion_wizard.h"
 #include "wizard/pattern_names.h"
 
 namespace {
 
-void AppendToOverview(const std::string& text) {
-    if (auto* overview = Find<wxTextCtrl>(ID_CONVERTOVERVIEW)) overview->AppendText(ToWx(text));
+void AppendToOverview(wxTextCtrl& overview, const std::string& text) {
+    overview.AppendText(ToWx(text));
 }
 
 void EnableButton(long id, bool enable) {
@@ -33,35 +33,21 @@ bool FileIsThere(const std::string& path) {
     return lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-// The name the writer's log lines start with in the program's log.
-constexpr char kWriterLogName[] = "VOVApp::WriteFile";
-
-// Why a pattern file could not be written, in words for the user: the system's reason, or
-// the writer's own (its log line without the writer's and the file's name).
+// Why a pattern file could not be written, in words for the user.
 std::string SaveFailureReason(const Failure& failure, const std::string& path) {
-    if (failure.syserror != 0) return std::strerror(failure.syserror);
-    std::string reason = failure.message;
-    const std::string prefix = NamedLogLine(kWriterLogName, "");
-    const std::string suffix = ": '" + path + "'";
-    if (reason.compare(0, prefix.size(), prefix) == 0) reason.erase(0, prefix.size());
-    if (reason.size() >= suffix.size() &&
-        reason.compare(reason.size() - suffix.size(), suffix.size(), suffix) == 0) {
-        reason.erase(reason.size() - suffix.size());
-    }
+    const std::string reason = PlainReason(failure, {path});
     return reason.empty() ? std::string("there is nothing to write") : reason;
 }
 
 // The overview's entry of an earlier save to path in this run, marked as replaced, so that
 // the overview names only one file on disk per path.
-void MarkReplacedInOverview(const std::string& path) {
-    auto* overview = Find<wxTextCtrl>(ID_CONVERTOVERVIEW);
-    if (!overview) return;
+void MarkReplacedInOverview(wxTextCtrl& overview, const std::string& path) {
     const std::string entry = "Pattern saved as: '" + path + "'";
-    std::string text = FromWx(overview->GetValue());
+    std::string text = FromWx(overview.GetValue());
     const std::size_t at = text.rfind(entry + "\n");
     if (at == std::string::npos) return;
     text.insert(at + entry.size(), " (replaced later in this run)");
-    overview->SetValue(ToWx(text));
+    overview.SetValue(ToWx(text));
 }
 
 // Puts the cursor in the name field with its text selected, ready to be typed over.
@@ -72,28 +58,20 @@ void OfferRename(wxTextCtrl& namefield) {
 
 }  // namespace
 
-Failure VOVApp::SaveFrontPattern(const std::string& path, const std::string& name) {
-    if (conversions.empty()) return MakeFailure(FailureCode::kNothingToWrite, std::string());
-    return WritePatternFile(conversions.front(), path, name, logfile, kWriterLogName);
+int ConversionWizard::WriteFile(const std::string& path, const std::string& name) {
+    return batch.SaveFront(path, name, bench.logfile).status();
 }
 
-int VOVApp::WriteFile(const std::string& path, const std::string& name) {
-    return SaveFrontPattern(path, name).status();
-}
-
-void VOVApp::UpdateConfirmationPage() {
-    const int total = totalconversions;
-    const int handled = total - static_cast<int>(conversions.size());
-    if (auto* completed = Find<wxStaticText>(ID_COMPLETED)) {
-        completed->SetLabel(wxString::Format("Completed: %d/%d", handled, total));
-        completed->Update();
+void ConversionWizard::UpdateConfirmationPage() {
+    const int total = batch.totalconversions;
+    const int handled = total - static_cast<int>(batch.conversions.size());
+    ConvertPage3& page = *pages.page3;
+    page.Completed().SetLabel(wxString::Format("Completed: %d/%d", handled, total));
+    page.Completed().Update();
+    if (!batch.conversions.empty()) {
+        page.NameField().SetValue(ToWx(NormalizePatternName(batch.conversions.front().name)));
     }
-    if (auto* name = Find<wxTextCtrl>(ID_PATTERNNAME)) {
-        if (!conversions.empty()) {
-            name->SetValue(ToWx(NormalizePatternName(conversions.front().patternname)));
-        }
-    }
-    const bool pending = !conversions.empty();
+    const bool pending = !batch.conversions.empty();
     // The hint on Accept and Decline stands only while there is a pattern to accept.
     if (auto* statusbar = Find<wxStatusBar>(ID_STATUSBAR)) {
         statusbar->SetStatusText(
@@ -101,15 +79,13 @@ void VOVApp::UpdateConfirmationPage() {
         statusbar->Update();
     }
     EnableButton(ID_NEXT, !pending);
-    for (long id : {ID_SIMULATEPATH, ID_REVERSEORDER, ID_ACCEPT, ID_DECLINE, ID_ACCEPTALL}) {
-        EnableButton(id, pending);
-    }
-    if (auto* page = Find<wxWindow>(ID_CONVERTPAGE3)) page->Layout();
+    page.EnableActions(pending);
+    page.Layout();
     // The keys of the page (Enter, Alt+A, Alt+D) reach it only through a control that holds
     // the focus; a click on Next or on Accept leaves it on a button that is disabled or
     // about to be. The name field takes it while patterns wait, Next once they are done.
-    if (auto* namefield = Find<wxTextCtrl>(ID_PATTERNNAME); pending && namefield) {
-        OfferRename(*namefield);
+    if (pending) {
+        OfferRename(page.NameField());
     } else if (auto* next = Find<wxWindow>(ID_NEXT)) {
         next->SetFocus();
     }
@@ -120,54 +96,57 @@ void VOVApp::UpdateConfirmationPage() {
     DrawPathPreview();
 }
 
-void VOVApp::OnNameEntered(wxCommandEvent& event) {
+void ConversionWizard::OnNameEntered(wxCommandEvent& event) {
     if (currentpage == ID_CONVERTPAGE3) OnAccept(event);
 }
 
-void VOVApp::OnNameTyped(wxCommandEvent& /*event*/) { UpdateNameHint(); }
+void ConversionWizard::OnNameTyped(wxCommandEvent& /*event*/) { UpdateNameHint(); }
 
-void VOVApp::OnAccept(wxCommandEvent& /*event*/) {
-    if (conversions.empty()) return;
-    std::string separator = PathSeparatorFor(outputdir);
-    auto* namefield = Find<wxTextCtrl>(ID_PATTERNNAME);
-    if (!namefield) return;
+void ConversionWizard::OnAccept(wxCommandEvent& /*event*/) {
+    if (batch.conversions.empty()) return;
+    wxTextCtrl& overview = pages.page4->Overview();
+    std::string separator = PathSeparatorFor(bench.outputdir);
+    wxTextCtrl* namefield = &pages.page3->NameField();
     const std::string name = NormalizePatternName(FromWx(namefield->GetValue()));
     // A name the file system cannot take is refused here, while it can still be changed.
     const std::string problem = PatternNameProblem(name);
     if (!problem.empty()) {
-        ShowMessage(problem, "Invalid Name", wxOK | wxICON_WARNING);
+        bench.ShowMessage(problem, "Invalid Name", wxOK | wxICON_WARNING);
         OfferRename(*namefield);
         return;
     }
     {
         const std::string target =
-            outputdir + (outputdir.empty() ? std::string() : separator) + name + ".pvp";
+            bench.outputdir + (bench.outputdir.empty() ? std::string() : separator) + name + ".pvp";
         if (FileIsThere(target) &&
-            ShowMessage("The file '" + target + "' already exists.\nDo you want to replace it?",
-                        "Replace File?", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxID_YES) {
+            bench.ShowMessage(
+                "The file '" + target + "' already exists.\nDo you want to replace it?",
+                "Replace File?", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxID_YES) {
             // Kept pending, to be saved under another name.
             OfferRename(*namefield);
             return;
         }
     }
-    AppendToOverview("Completed Conversion for: '" + name + "'\n");
-    if (outputdir.empty()) {
-        AppendToOverview("Output directory is blank, writing to current working directory.\n");
+    AppendToOverview(overview, "Completed Conversion for: '" + name + "'\n");
+    if (bench.outputdir.empty()) {
+        AppendToOverview(overview,
+                         "Output directory is blank, writing to current working directory.\n");
         separator.clear();
     }
-    const std::string path = outputdir + separator + name + ".pvp";
-    const Failure written = SaveFrontPattern(path, name);
+    const std::string path = bench.outputdir + separator + name + ".pvp";
+    const Failure written = batch.AcceptFront(path, name, bench.logfile);
     if (written.failed()) {
         // Not saved, so not done: the pattern stays on the page, and the user learns why at
         // once and may save it into another folder (or press Accept again to retry).
         const std::string reason = SaveFailureReason(written, path);
-        AppendToOverview("Error writing pattern file to: '" + path + "': " + reason + "\n");
-        const int answer = ShowMessage(
+        AppendToOverview(overview,
+                         "Error writing pattern file to: '" + path + "': " + reason + "\n");
+        const int answer = bench.ShowMessage(
             "The pattern '" + name + "' could not be saved as '" + path + "':\n" + reason +
                 "\n\nThe pattern is kept, not saved. Do you want to choose another output "
                 "folder?",
             "Error Saving Pattern", wxYES_NO | wxICON_ERROR);
-        if (answer == wxID_YES && ChooseOutputDirectory()) {
+        if (answer == wxID_YES && bench.ChooseOutputDirectory()) {
             wxCommandEvent retry;
             OnAccept(retry);
         } else {
@@ -176,34 +155,33 @@ void VOVApp::OnAccept(wxCommandEvent& /*event*/) {
         return;
     }
     // A file this run saved before now holds this pattern: its entry says so.
-    MarkReplacedInOverview(path);
-    AppendToOverview("Pattern saved as: '" + path + "'\n");
-    conversions.erase(conversions.begin());
+    MarkReplacedInOverview(overview, path);
+    AppendToOverview(overview, "Pattern saved as: '" + path + "'\n");
     UpdateConfirmationPage();
 }
 
-void VOVApp::OnDecline(wxCommandEvent& /*event*/) {
-    if (conversions.empty()) return;
-    tally.declined.push_back(conversions.front().patternname);
-    conversions.erase(conversions.begin());
+void ConversionWizard::OnDecline(wxCommandEvent& /*event*/) {
+    if (batch.conversions.empty()) return;
+    batch.DeclineFront();
     UpdateConfirmationPage();
 }
 
-void VOVApp::UpdateNameHint() {
-    auto* hint = Find<wxStaticText>(ID_NAMEHINT);
-    auto* namefield = Find<wxTextCtrl>(ID_PATTERNNAME);
-    if (!hint || !namefield) return;
-    const wxString text = ToWx(PatternNameHint(FromWx(namefield->GetValue())));
-    hint->SetLabel(text);
-    hint->SetToolTip(text);
-    if (auto* page = Find<wxWindow>(ID_CONVERTPAGE3)) page->Layout();
+void ConversionWizard::UpdateNameHint() {
+    if (!pages.page3) return;  // a text event while the page is being built
+    ConvertPage3& page = *pages.page3;
+    const wxString text = ToWx(PatternNameHint(FromWx(page.NameField().GetValue())));
+    page.NameHint().SetLabel(text);
+    // The label's lines may end in an ellipsis; the tip holds the whole hint.
+    page.NameHint().SetToolTip(text);
+    page.Layout();
 }
 
-void VOVApp::AppendUnsavedToOverview() {
-    for (const std::string& name : tally.declined) {
-        AppendToOverview("Declined: '" + name + "'\n");
+void ConversionWizard::AppendUnsavedToOverview() {
+    wxTextCtrl& overview = pages.page4->Overview();
+    for (const std::string& name : batch.tally.declined) {
+        AppendToOverview(overview, "Declined: '" + name + "'\n");
     }
-    for (const std::string& line : tally.notconverted) {
-        AppendToOverview("Not converted: " + line + "\n");
+    for (const std::string& line : batch.tally.notconverted) {
+        AppendToOverview(overview, "Not converted: " + line + "\n");
     }
 }

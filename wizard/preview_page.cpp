@@ -15,18 +15,26 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/vov_app.h"
 #include "pattern/preview.h"
+#include "ui/convert_pages.h"
 #include "ui/find_window.h"
 #include "ui/terminal_trace.h"
 #include "ui/window_ids.h"
+#include "ui/workbench.h"
+#include "wizard/conversion_wizard.h"
 #include "wizard/path_preview.h"
 
 namespace {
 
-const std::vector<Polyline>& NoPolylines() {
-    static const std::vector<Polyline> none;
-    return none;
+// The lines the preview draws of the front pending pattern: its stitching path first, then
+// the pieces the default mode left out; none when no pattern waits.
+std::vector<Polyline> ShownLines(const std::vector<Conversion>& pending) {
+    std::vector<Polyline> plines;
+    if (pending.empty()) return plines;
+    const Conversion& shown = pending.front();
+    plines.push_back(Polyline{shown.path});
+    for (const std::vector<Point>& piece : shown.leftout) plines.push_back(Polyline{piece});
+    return plines;
 }
 
 void RepaintTree(long id) {
@@ -60,43 +68,40 @@ std::string PathFacts(const std::vector<Polyline>& plines) {
 
 }  // namespace
 
-void VOVApp::OnIdle(wxIdleEvent& /*event*/) {
-    if (!mainnotebook) return;  // the windows are gone
-    if (mainnotebook->GetSelection() != 0) {
+void ConversionWizard::OnIdle(wxIdleEvent& /*event*/) {
+    if (!bench.mainnotebook) return;  // the windows are gone
+    if (bench.mainnotebook->GetSelection() != 0) {
         RepaintTree(ID_PASSWORDDIRCONTROL);
         return;
     }
     if (currentpage == ID_CONVERTPAGE1) {
         RepaintTree(ID_CONVERTDIRCONTROL);
     } else if (currentpage == ID_CONVERTPAGE3 && !simulating) {
-        auto* window = Find<wxScrolledWindow>(ID_PATHPREVIEW);
-        if (!window) return;
-        const wxSize size = window->GetClientSize();
+        const wxSize size = pages.page3->Preview().GetClientSize();
         if (!PreviewIsCurrent(size.x, size.y)) DrawPathPreview();
     }
 }
 
-void VOVApp::PatternChanged() {
+void ConversionWizard::PatternChanged() {
     ++patternrevision;
-    if (auto* info = Find<wxStaticText>(ID_PREVIEWINFO)) {
-        info->SetLabel(PathFacts(conversions.empty() ? NoPolylines() : conversions.front().plines));
+    if (wxStaticText* info = pages.page3 ? &pages.page3->Facts() : nullptr) {
+        info->SetLabel(PathFacts(ShownLines(batch.conversions)));
     }
 }
 
-bool VOVApp::PreviewIsCurrent(int width, int height) const {
+bool ConversionWizard::PreviewIsCurrent(int width, int height) const {
     if (!preview.drawn || preview.simulating) return false;
     if (preview.bitmap.GetWidth() != width || preview.bitmap.GetHeight() != height) return false;
     return preview.revision == patternrevision;
 }
 
-void VOVApp::DrawPathPreview() {
-    auto* window = Find<wxScrolledWindow>(ID_PATHPREVIEW);
-    if (!window) return;
+void ConversionWizard::DrawPathPreview() {
+    if (!pages.page3) return;
+    wxScrolledWindow* window = &pages.page3->Preview();
     wxClientDC windowdc(window);
     window->DoPrepareDC(windowdc);
     const wxSize size = window->GetClientSize();
-    const std::vector<Polyline>& plines =
-        conversions.empty() ? NoPolylines() : conversions.front().plines;
+    const std::vector<Polyline> plines = ShownLines(batch.conversions);
 
     // A window without area has nothing to show; the simulation still moves on.
     if (size.x > 0 && size.y > 0) {
@@ -116,8 +121,7 @@ void VOVApp::DrawPathPreview() {
     if (simulating && !plines.empty()) {
         // Each step of the speed control is one more step of the classic pace per tick.
         int steps = 1;
-        if (auto* speed = Find<wxSlider>(ID_SIMULATIONSPEED))
-            steps = std::max(1, speed->GetValue());
+        steps = std::max(1, pages.page3->Speed().GetValue());
         for (int i = 0; i < steps && simulating; ++i) {
             AdvanceSimulation(plines.front(), simposition, simulating);
         }
@@ -132,7 +136,7 @@ void VOVApp::DrawPathPreview() {
     }
 }
 
-void VOVApp::OnPreviewPaint(wxPaintEvent& event) {
+void ConversionWizard::OnPreviewPaint(wxPaintEvent& event) {
     auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
     if (!window) return;
     wxPaintDC dc(window);
@@ -141,31 +145,31 @@ void VOVApp::OnPreviewPaint(wxPaintEvent& event) {
     dc.Blit(0, 0, preview.bitmap.GetWidth(), preview.bitmap.GetHeight(), &memory, 0, 0, wxCOPY);
 }
 
-void VOVApp::OnConvertSimulatePathClick(wxCommandEvent& /*event*/) {
+void ConversionWizard::OnConvertSimulatePathClick(wxCommandEvent& /*event*/) {
     TraceLine("VOVApp::OnConvertSimulatePathClick()  Starting simulation");
     simposition = 0;
     simulating = true;
     ShowPauseState(false);
 }
 
-void VOVApp::OnPauseSimulation(wxCommandEvent& /*event*/) {
+void ConversionWizard::OnPauseSimulation(wxCommandEvent& /*event*/) {
     if (!simulating) return;
     ShowPauseState(!simulationpaused);
 }
 
-void VOVApp::ShowPauseState(bool paused) {
+void ConversionWizard::ShowPauseState(bool paused) {
     simulationpaused = paused;
-    if (auto* pause = Find<wxButton>(ID_PAUSESIMULATION)) {
+    if (wxButton* pause = pages.page3 ? &pages.page3->Pause() : nullptr) {
         pause->SetLabel(paused ? "&Resume" : "&Pause");
         pause->Enable(simulating);
     }
 }
 
-void VOVApp::OnConvertReverseOrder(wxCommandEvent& /*event*/) {
+void ConversionWizard::OnConvertReverseOrder(wxCommandEvent& /*event*/) {
     TraceLine("VOVApp::OnConvertReverseOrder()");
     simposition = 0;
-    if (conversions.empty() || conversions.front().plines.empty()) return;
-    std::vector<Point>& path = conversions.front().plines.front().ps;
+    if (batch.conversions.empty()) return;
+    std::vector<Point>& path = batch.conversions.front().path;
     std::reverse(path.begin(), path.end());
     PatternChanged();
     // The new direction shows at once, not at the next idle pass.

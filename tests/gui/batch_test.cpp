@@ -48,7 +48,7 @@ TEST_F(BatchTest, SelectingADirectoryListsItsDrawingsInAnyLetterCase) {
     const std::vector<std::string> expected = WithExtension(order, ".dxf");
     ASSERT_EQ(expected.size(), 4u);  // a.DXF b.dxf c.Dxf d.dxf; not .dxf nor x.dxf.bak
     EXPECT_EQ(ListItems(ID_CONVERTFILELIST), expected);
-    EXPECT_EQ(app->convertdir, dir);
+    EXPECT_EQ(app->wizard->convertdir, dir);
 
     std::string log = "VOVApp::OnConvertDirControlSelChanged()\nSelected dir: " + dir + "\n";
     for (const std::string& name : order) log += "Processing: " + name + "\n";
@@ -63,17 +63,17 @@ TEST_F(BatchTest, ListingIgnoresTreeSelectionsAwayFromTheFirstPage) {
     ASSERT_EQ(listed.size(), 4u);
 
     // On another wizard page the directory handler does nothing.
-    app->filestoconvert = {"pending.dxf"};
-    app->ShowPage(ID_CONVERTPAGE2);
+    app->wizard->batch.filestoconvert = {"pending.dxf"};
+    app->wizard->ShowPage(ID_CONVERTPAGE2);
     SelectDirectory(ID_CONVERTDIRCONTROL, Work());
-    EXPECT_EQ(app->convertdir, drawings);
+    EXPECT_EQ(app->wizard->convertdir, drawings);
     EXPECT_EQ(ListItems(ID_CONVERTFILELIST), listed);
 
     // With the password tab in front the selection goes to the password page instead.
-    app->ShowPage(ID_CONVERTPAGE1);
+    app->wizard->ShowPage(ID_CONVERTPAGE1);
     app->mainnotebook->SetSelection(1);
     SelectDirectory(ID_CONVERTDIRCONTROL, Work());
-    EXPECT_EQ(app->convertdir, drawings);
+    EXPECT_EQ(app->wizard->convertdir, drawings);
     EXPECT_EQ(ListItems(ID_CONVERTFILELIST), listed);
 }
 
@@ -88,7 +88,7 @@ TEST_F(BatchTest, ADirectoryThatCannotBeOpenedEmptiesTheList) {
     // The tree still names the removed directory when the handler runs.
     Find<wxGenericDirCtrl>(ID_CONVERTDIRCONTROL)->SetPath(ToWx(gone));
     wxTreeEvent event(wxEVT_TREE_SEL_CHANGED);
-    app->OnConvertDirControlSelChanged(event);
+    app->wizard->OnConvertDirControlSelChanged(event);
     EXPECT_TRUE(ListItems(ID_CONVERTFILELIST).empty());
     std::fflush(app->logfile);
     const std::string log = ReadLog();
@@ -101,26 +101,26 @@ TEST_F(BatchTest, ConvertAllConvertsOneFilePerStepWithAStatusLineEach) {
     SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
     const std::vector<std::string> files = ListItems(ID_CONVERTFILELIST);
     ASSERT_EQ(files.size(), 4u);
-    app->conversions.resize(2);  // left from an earlier batch: dropped
+    app->wizard->batch.conversions.resize(2);  // left from an earlier batch: dropped
 
     ClickButton(ID_CONVERTALL);
     EXPECT_EQ(outputquestions.size(), 1u);
     EXPECT_EQ(app->outputdir, *outputanswer);
-    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE2);
+    EXPECT_EQ(app->wizard->currentpage, ID_CONVERTPAGE2);
     EXPECT_TRUE(IsShown(ID_CONVERTPAGE2));
     EXPECT_FALSE(IsEnabled(ID_NEXT));
     EXPECT_EQ(TextOf(ID_CONVERTSTATUS), "");
-    EXPECT_EQ(app->filestoconvert, files);
-    EXPECT_TRUE(app->conversions.empty());
+    EXPECT_EQ(app->wizard->batch.filestoconvert, files);
+    EXPECT_TRUE(app->wizard->batch.conversions.empty());
 
     std::string status;
     for (std::size_t i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(files[i]);
         EXPECT_FALSE(IsEnabled(ID_NEXT));
-        app->TimerStep();
+        app->wizard->TimerStep();
         const std::string processing = "Processing: '" + files[i] + "'... ";
         status += processing + kBatchOutcomes.at(files[i]);
-        EXPECT_EQ(app->filestoconvert.size(), files.size() - i - 1);
+        EXPECT_EQ(app->wizard->batch.filestoconvert.size(), files.size() - i - 1);
         if (i + 1 < files.size()) {
             EXPECT_EQ(TextOf(ID_CONVERTSTATUS), status);
             EXPECT_EQ(StatusBarText(), processing);
@@ -131,24 +131,25 @@ TEST_F(BatchTest, ConvertAllConvertsOneFilePerStepWithAStatusLineEach) {
     EXPECT_EQ(TextOf(ID_CONVERTSTATUS), status);
     EXPECT_EQ(StatusBarText(), "");
     EXPECT_TRUE(IsEnabled(ID_NEXT));
-    EXPECT_EQ(app->totalconversions, 3);
+    EXPECT_EQ(app->wizard->batch.totalconversions, 3);
 
     std::vector<std::string> names;
-    for (const DxfLib& record : app->conversions) names.push_back(record.patternname);
+    for (const Conversion& record : app->wizard->batch.conversions) names.push_back(record.name);
     std::vector<std::string> expected;
     for (const std::string& file : files) {
         if (file != "no_entities_section.dxf") expected.push_back(file.substr(0, file.size() - 4));
     }
     EXPECT_EQ(names, expected);
-    for (const DxfLib& record : app->conversions) {
-        EXPECT_EQ(record.plines.size(), record.patternname == "two_squares_apart" ? 2u : 1u)
-            << record.patternname;
+    for (const Conversion& record : app->wizard->batch.conversions) {
+        EXPECT_EQ(record.figures.paths, record.name == "two_squares_apart" ? 2u : 1u)
+            << record.name;
+        EXPECT_EQ(record.leftout.size() + 1, record.figures.paths) << record.name;
     }
 
     // Further steps change nothing.
-    app->TimerStep();
+    app->wizard->TimerStep();
     EXPECT_EQ(TextOf(ID_CONVERTSTATUS), status);
-    EXPECT_EQ(app->totalconversions, 3);
+    EXPECT_EQ(app->wizard->batch.totalconversions, 3);
 }
 
 // A drawing that fails gets a line of its own with the reason; the batch does not claim
@@ -161,14 +162,15 @@ TEST_F(BatchTest, AFailingDrawingAloneEndsTheBatchWithNothingToConfirm) {
     SelectItems(ID_CONVERTFILELIST, {static_cast<int>(failing - files.begin())});
 
     ClickButton(ID_CONVERTSELECTED);
-    ASSERT_EQ(app->filestoconvert, std::vector<std::string>{"no_entities_section.dxf"});
-    app->TimerStep();
+    ASSERT_EQ(app->wizard->batch.filestoconvert,
+              std::vector<std::string>{"no_entities_section.dxf"});
+    app->wizard->TimerStep();
     EXPECT_EQ(TextOf(ID_CONVERTSTATUS),
               "Processing: 'no_entities_section.dxf'... Conversion failed: DxfLib::Parse() Unable "
               "to find the ENTITIES line, not a Dxf file\nFinished 1 file: 0 converted, 0 with "
               "possible issues, 1 failed, please hit 'Next'\n");
-    EXPECT_TRUE(app->conversions.empty());
-    EXPECT_EQ(app->totalconversions, 0);
+    EXPECT_TRUE(app->wizard->batch.conversions.empty());
+    EXPECT_EQ(app->wizard->batch.totalconversions, 0);
     EXPECT_TRUE(IsEnabled(ID_NEXT));
 }
 
@@ -182,13 +184,14 @@ TEST_F(BatchTest, ADrawingCutShortIsConvertedWithPossibleIssues) {
     WriteFileBytes(dir + "/cut.dxf", square.substr(0, square.rfind('\n', endsec - 2) + 1));
     SelectDirectory(ID_CONVERTDIRCONTROL, dir);
     ClickButton(ID_CONVERTALL);
-    app->TimerStep();
+    app->wizard->TimerStep();
     EXPECT_EQ(TextOf(ID_CONVERTSTATUS),
               "Processing: 'cut.dxf'... the drawing ends before its EOF line: it may be cut "
               "short. Pattern converted with possible issues, verify on next screen.\nFinished 1 "
               "file: 0 converted, 1 with possible issues, 0 failed, please hit 'Next'\n");
-    ASSERT_EQ(app->conversions.size(), 1u);
-    EXPECT_EQ(app->conversions[0].plines.size(), 1u);
+    ASSERT_EQ(app->wizard->batch.conversions.size(), 1u);
+    EXPECT_EQ(app->wizard->batch.conversions[0].figures.paths, 1u);
+    EXPECT_TRUE(app->wizard->batch.conversions[0].leftout.empty());
 }
 
 TEST_F(BatchTest, ConvertSelectedTakesTheSelectedFilesInListOrder) {
@@ -196,13 +199,13 @@ TEST_F(BatchTest, ConvertSelectedTakesTheSelectedFilesInListOrder) {
     const std::vector<std::string> files = ListItems(ID_CONVERTFILELIST);
     SelectItems(ID_CONVERTFILELIST, {3, 1});
     ClickButton(ID_CONVERTSELECTED);
-    EXPECT_EQ(app->filestoconvert, (std::vector<std::string>{files[1], files[3]}));
-    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE2);
+    EXPECT_EQ(app->wizard->batch.filestoconvert, (std::vector<std::string>{files[1], files[3]}));
+    EXPECT_EQ(app->wizard->currentpage, ID_CONVERTPAGE2);
 }
 
 TEST_F(BatchTest, NothingToConvertShowsNoneSelectedAndStaysOnTheFirstPage) {
     SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
-    app->conversions.resize(1);
+    app->wizard->batch.conversions.resize(1);
     SeenDialog box;
     wxTEST_DIALOG(ClickButton(ID_CONVERTSELECTED), ExpectMessage(wxID_OK, &box));
     EXPECT_EQ(box.message,
@@ -210,23 +213,23 @@ TEST_F(BatchTest, NothingToConvertShowsNoneSelectedAndStaysOnTheFirstPage) {
     EXPECT_EQ(box.caption, "None Selected");
     EXPECT_EQ(box.style & (wxOK | wxCANCEL | wxYES_NO | wxICON_MASK), wxOK);
     EXPECT_EQ(box.parent, app->mainframe);
-    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE1);
-    EXPECT_TRUE(app->conversions.empty());
+    EXPECT_EQ(app->wizard->currentpage, ID_CONVERTPAGE1);
+    EXPECT_TRUE(app->wizard->batch.conversions.empty());
     EXPECT_TRUE(outputquestions.empty());
 
     // "Next" on the first page converts every listed file: with none listed, the same box.
     SelectDirectory(ID_CONVERTDIRCONTROL, MakeDir("empty"));
     wxTEST_DIALOG(ClickButton(ID_NEXT), ExpectMessage(wxID_OK, &box));
     EXPECT_EQ(box.count, 2);
-    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE1);
+    EXPECT_EQ(app->wizard->currentpage, ID_CONVERTPAGE1);
 }
 
 TEST_F(BatchTest, NextOnTheFirstPageConvertsEveryListedFile) {
     SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
     SelectItems(ID_CONVERTFILELIST, {0});
     ClickButton(ID_NEXT);
-    EXPECT_EQ(app->filestoconvert, ListItems(ID_CONVERTFILELIST));
-    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE2);
+    EXPECT_EQ(app->wizard->batch.filestoconvert, ListItems(ID_CONVERTFILELIST));
+    EXPECT_EQ(app->wizard->currentpage, ID_CONVERTPAGE2);
 }
 
 // Cancel cancels: no batch, no file written, the first page stays; both on the very first
@@ -242,11 +245,11 @@ TEST_F(BatchTest, CancellingTheOutputDirectoryCancelsTheBatch) {
             ClickButton(start);
             EXPECT_EQ(outputquestions.back(), earlier);
             EXPECT_EQ(app->outputdir, earlier);
-            EXPECT_EQ(app->currentpage, ID_CONVERTPAGE1);
+            EXPECT_EQ(app->wizard->currentpage, ID_CONVERTPAGE1);
             EXPECT_TRUE(IsShown(ID_CONVERTPAGE1));
-            EXPECT_TRUE(app->filestoconvert.empty());
-            for (int step = 0; step < 5; ++step) app->TimerStep();
-            EXPECT_TRUE(app->conversions.empty());
+            EXPECT_TRUE(app->wizard->batch.filestoconvert.empty());
+            for (int step = 0; step < 5; ++step) app->wizard->TimerStep();
+            EXPECT_TRUE(app->wizard->batch.conversions.empty());
         }
         EXPECT_EQ(outputquestions.size(), 2u);
         EXPECT_TRUE(DirectoryOrder(Work() + "/out").empty());
@@ -313,25 +316,25 @@ TEST_F(BatchTest, FileNamesThatAreNotUtf8KeepTheirBytes) {
     WriteFileBytes(dir + "/" + name, ReadFileBytes(drawings + "/square.dxf"));
 
     SelectDirectory(ID_CONVERTDIRCONTROL, dir);
-    EXPECT_EQ(app->convertdir, dir);
+    EXPECT_EQ(app->wizard->convertdir, dir);
     ASSERT_EQ(ListItems(ID_CONVERTFILELIST), std::vector<std::string>{name});
     ClickButton(ID_CONVERTALL);
-    app->TimerStep();
-    ASSERT_EQ(app->conversions.size(), 1u);
-    EXPECT_EQ(app->conversions[0].patternname, "caf\xe9");
+    app->wizard->TimerStep();
+    ASSERT_EQ(app->wizard->batch.conversions.size(), 1u);
+    EXPECT_EQ(app->wizard->batch.conversions[0].name, "caf\xe9");
     EXPECT_EQ(TextOf(ID_CONVERTSTATUS), "Processing: '" + name +
                                             "'... Successful Conversion.\nAll files have been "
                                             "converted, please hit 'Next'\n");
 
     ClickButton(ID_NEXT);
-    ASSERT_EQ(app->currentpage, ID_CONVERTPAGE3);
+    ASSERT_EQ(app->wizard->currentpage, ID_CONVERTPAGE3);
     EXPECT_EQ(TextOf(ID_PATTERNNAME), "caf\xe9");
-    const DxfLib record = app->conversions[0];
+    const Conversion record = app->wizard->batch.conversions[0];
     ClickButton(ID_ACCEPT);
     const std::string written = *outputanswer + "/caf\xe9.pvp";
     ASSERT_TRUE(FileExists(written));
     const std::string reference = Work() + "/reference.pvp";
-    ASSERT_TRUE(WritePatternFile(record, reference, "caf\xe9", nullptr, kWriterLogName).ok());
+    ASSERT_TRUE(WritePattern(record, reference, "caf\xe9", nullptr, kWriterLogName).ok());
     EXPECT_EQ(ReadFileBytes(written), ReadFileBytes(reference));
 }
 
@@ -360,10 +363,11 @@ TEST_F(BatchTest, TheStepTimerRunsTheBatchToItsEnd) {
     SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
     ClickButton(ID_CONVERTALL);
     app->steptimer->Start(75, wxTIMER_CONTINUOUS);
-    for (int waited = 0; waited < 10000 && !app->filestoconvert.empty(); waited += 50) Pump(50);
+    for (int waited = 0; waited < 10000 && !app->wizard->batch.filestoconvert.empty(); waited += 50)
+        Pump(50);
     app->steptimer->Stop();
-    EXPECT_TRUE(app->filestoconvert.empty());
-    EXPECT_EQ(app->totalconversions, 3);
+    EXPECT_TRUE(app->wizard->batch.filestoconvert.empty());
+    EXPECT_EQ(app->wizard->batch.totalconversions, 3);
     EXPECT_TRUE(IsEnabled(ID_NEXT));
 }
 
@@ -376,7 +380,7 @@ TEST_F(BatchTest, StopEndsTheBatchAndKeepsWhatWasConverted) {
     ASSERT_EQ(files.size(), 4u);
     EXPECT_FALSE(IsEnabled(ID_STOPBATCH));  // nothing runs yet
     ClickButton(ID_CONVERTALL);
-    ASSERT_EQ(app->currentpage, ID_CONVERTPAGE2);
+    ASSERT_EQ(app->wizard->currentpage, ID_CONVERTPAGE2);
     EXPECT_TRUE(IsEnabled(ID_STOPBATCH));
     EXPECT_EQ(LabelOf(ID_STOPBATCH), "Stop");
 
@@ -384,7 +388,7 @@ TEST_F(BatchTest, StopEndsTheBatchAndKeepsWhatWasConverted) {
     std::string status;
     int converted = 0, issues = 0, failed = 0;
     for (std::size_t i = 0; i < 2; ++i) {
-        app->TimerStep();
+        app->wizard->TimerStep();
         const std::string& outcome = kBatchOutcomes.at(files[i]);
         status += "Processing: '" + files[i] + "'... " + outcome;
         converted += outcome == "Successful Conversion.\n";
@@ -394,7 +398,7 @@ TEST_F(BatchTest, StopEndsTheBatchAndKeepsWhatWasConverted) {
     const int kept = converted + issues;
     ClickButton(ID_STOPBATCH);
 
-    EXPECT_TRUE(app->filestoconvert.empty());
+    EXPECT_TRUE(app->wizard->batch.filestoconvert.empty());
     EXPECT_EQ(TextOf(ID_CONVERTSTATUS),
               status + "Stopped after 2 of 4 files: " + std::to_string(converted) + " converted, " +
                   std::to_string(issues) + " with possible issues, " + std::to_string(failed) +
@@ -403,19 +407,19 @@ TEST_F(BatchTest, StopEndsTheBatchAndKeepsWhatWasConverted) {
     EXPECT_EQ(StatusBarText(), "");
     EXPECT_FALSE(IsEnabled(ID_STOPBATCH));
     EXPECT_TRUE(IsEnabled(ID_NEXT));
-    EXPECT_EQ(static_cast<int>(app->conversions.size()), kept);
-    EXPECT_EQ(app->totalconversions, kept);
+    EXPECT_EQ(static_cast<int>(app->wizard->batch.conversions.size()), kept);
+    EXPECT_EQ(app->wizard->batch.totalconversions, kept);
 
     // The drawings not reached stay unconverted; the converted ones are saved as usual.
-    app->TimerStep();
-    EXPECT_EQ(static_cast<int>(app->conversions.size()), kept);
+    app->wizard->TimerStep();
+    EXPECT_EQ(static_cast<int>(app->wizard->batch.conversions.size()), kept);
     ClickButton(ID_NEXT);
-    ASSERT_EQ(app->currentpage, ID_CONVERTPAGE3);
+    ASSERT_EQ(app->wizard->currentpage, ID_CONVERTPAGE3);
     EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 0/" + std::to_string(kept));
     ClickButton(ID_ACCEPTALL);
     EXPECT_EQ(static_cast<int>(DirectoryOrder(*outputanswer).size()), kept);
     ClickButton(ID_NEXT);
-    ASSERT_EQ(app->currentpage, ID_CONVERTPAGE4);
+    ASSERT_EQ(app->wizard->currentpage, ID_CONVERTPAGE4);
     const std::string overview = TextOf(ID_CONVERTOVERVIEW);
     for (std::size_t i = 2; i < files.size(); ++i) {
         EXPECT_NE(
@@ -429,9 +433,9 @@ TEST_F(BatchTest, StopEndsTheBatchAndKeepsWhatWasConverted) {
 TEST_F(BatchTest, StopIsOnlyEnabledWhileTheBatchRuns) {
     SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
     ClickButton(ID_CONVERTALL);
-    while (!app->filestoconvert.empty()) {
+    while (!app->wizard->batch.filestoconvert.empty()) {
         EXPECT_TRUE(IsEnabled(ID_STOPBATCH));
-        app->TimerStep();
+        app->wizard->TimerStep();
     }
     EXPECT_FALSE(IsEnabled(ID_STOPBATCH));
     const std::string status = TextOf(ID_CONVERTSTATUS);

@@ -20,19 +20,16 @@ namespace {
 constexpr long kPageButtons[] = {ID_SIMULATEPATH, ID_REVERSEORDER, ID_ACCEPT, ID_DECLINE,
                                  ID_ACCEPTALL};
 
-DxfLib Drawing(const std::string& name, double size = 10.0) {
-    DxfLib record;
-    record.patternname = name;
-    record.plines.push_back(PathOf({{0, 0}, {size, 0}, {size, size}, {0, size}}));
-    record.comments = "drawn by " + name;
-    return record;
+Conversion Drawing(const std::string& name, double size = 10.0) {
+    return Pending(name, {PathOf({{0, 0}, {size, 0}, {size, size}, {0, size}})},
+                   "drawn by " + name);
 }
 
 // The bytes the core writer produces for record under name.
-std::string CoreBytes(const DxfLib& record, const std::string& name, const std::string& dir) {
+std::string CoreBytes(const Conversion& record, const std::string& name, const std::string& dir) {
     static int made = 0;
     const std::string path = dir + "/reference-" + std::to_string(++made) + ".pvp";
-    EXPECT_TRUE(WritePatternFile(record, path, name, nullptr, kWriterLogName).ok());
+    EXPECT_TRUE(WritePattern(record, path, name, nullptr, kWriterLogName).ok());
     const std::string bytes = ReadFileBytes(path);
     std::remove(path.c_str());
     return bytes;
@@ -47,12 +44,13 @@ void SetPatternNameField(const std::string& text) {
 class ConfirmationTest : public GuiTest {
 protected:
     // Puts the records up for confirmation as a finished batch leaves them.
-    void Confirm(std::vector<DxfLib> records) {
-        app->ShowPage(ID_CONVERTPAGE2);
-        app->conversions = std::move(records);
-        app->totalconversions = static_cast<int>(app->conversions.size());
+    void Confirm(std::vector<Conversion> records) {
+        app->wizard->ShowPage(ID_CONVERTPAGE2);
+        app->wizard->batch.conversions = std::move(records);
+        app->wizard->batch.totalconversions =
+            static_cast<int>(app->wizard->batch.conversions.size());
         ClickButton(ID_NEXT);
-        ASSERT_EQ(app->currentpage, ID_CONVERTPAGE3);
+        ASSERT_EQ(app->wizard->currentpage, ID_CONVERTPAGE3);
     }
     std::string Overview() const { return TextOf(ID_CONVERTOVERVIEW); }
 };
@@ -73,7 +71,7 @@ TEST_F(ConfirmationTest, TheConfirmationPageShowsTheFirstPendingDrawing) {
 TEST_F(ConfirmationTest, AcceptWritesExactlyWhatTheCoreWritesUnderTheEditedName) {
     const std::string out = MakeDir("out");
     app->outputdir = out;
-    const DxfLib first = Drawing("Flower");
+    const Conversion first = Drawing("Flower");
     Confirm({first, Drawing("Rose")});
 
     SetPatternNameField("  Bloom  ");
@@ -81,8 +79,8 @@ TEST_F(ConfirmationTest, AcceptWritesExactlyWhatTheCoreWritesUnderTheEditedName)
     const std::string path = out + "/Bloom.pvp";
     EXPECT_EQ(ReadFileBytes(path), CoreBytes(first, "Bloom", Work()));
     EXPECT_EQ(Overview(), "Completed Conversion for: 'Bloom'\nPattern saved as: '" + path + "'\n");
-    ASSERT_EQ(app->conversions.size(), 1u);
-    EXPECT_EQ(app->conversions[0].patternname, "Rose");
+    ASSERT_EQ(app->wizard->batch.conversions.size(), 1u);
+    EXPECT_EQ(app->wizard->batch.conversions[0].name, "Rose");
     EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 1/2");
     EXPECT_EQ(TextOf(ID_PATTERNNAME), "Rose");
     std::fflush(app->logfile);
@@ -104,7 +102,7 @@ TEST_F(ConfirmationTest, PatternNamesAreTrimmedAndCutTo30Bytes) {
     };
     const std::string out = MakeDir("out");
     app->outputdir = out;
-    std::vector<DxfLib> records;
+    std::vector<Conversion> records;
     for (const auto& c : cases) records.push_back(Drawing(c.field));
     Confirm(records);
     for (const auto& c : cases) {
@@ -113,7 +111,7 @@ TEST_F(ConfirmationTest, PatternNamesAreTrimmedAndCutTo30Bytes) {
         EXPECT_EQ(TextOf(ID_PATTERNNAME), c.saved);
         // ...and read back from whatever the user typed.
         SetPatternNameField(c.field);
-        const DxfLib record = app->conversions.front();
+        const Conversion record = app->wizard->batch.conversions.front();
         ClickButton(ID_ACCEPT);
         EXPECT_EQ(ReadFileBytes(out + "/" + c.saved + ".pvp"), CoreBytes(record, c.saved, Work()));
     }
@@ -121,7 +119,7 @@ TEST_F(ConfirmationTest, PatternNamesAreTrimmedAndCutTo30Bytes) {
 
 TEST_F(ConfirmationTest, ABlankOutputDirectoryWritesIntoTheWorkingDirectory) {
     ASSERT_TRUE(app->outputdir.empty());
-    const DxfLib drawing = Drawing("Flower");
+    const Conversion drawing = Drawing("Flower");
     Confirm({drawing});
     ClickButton(ID_ACCEPT);
     EXPECT_EQ(ReadFileBytes(Work() + "/Flower.pvp"), CoreBytes(drawing, "Flower", Work()));
@@ -146,7 +144,7 @@ TEST_F(ConfirmationTest, AFailedWriteIsReportedAndTheDrawingStays) {
     EXPECT_FALSE(FileExists(path));
     EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 0/2");
     EXPECT_EQ(TextOf(ID_PATTERNNAME), "Flower");
-    EXPECT_EQ(app->conversions.size(), 2u);
+    EXPECT_EQ(app->wizard->batch.conversions.size(), 2u);
 }
 
 TEST_F(ConfirmationTest, DeclineDropsTheDrawingWithoutWriting) {
@@ -166,7 +164,7 @@ TEST_F(ConfirmationTest, AfterTheLastDrawingOnlyNextIsLeft) {
     app->outputdir = MakeDir("out");
     Confirm({Drawing("Flower")});
     ClickButton(ID_ACCEPT);
-    EXPECT_TRUE(app->conversions.empty());
+    EXPECT_TRUE(app->wizard->batch.conversions.empty());
     EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 1/1");
     EXPECT_EQ(TextOf(ID_PATTERNNAME), "Flower");
     EXPECT_TRUE(IsEnabled(ID_NEXT));
@@ -175,18 +173,18 @@ TEST_F(ConfirmationTest, AfterTheLastDrawingOnlyNextIsLeft) {
     EXPECT_EQ(StatusBarText(), "");
 
     // Declining with nothing left changes nothing, not even the progress label.
-    app->totalconversions = 7;
+    app->wizard->batch.totalconversions = 7;
     ClickButton(ID_DECLINE);
     EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 1/1");
 
     ClickButton(ID_NEXT);
-    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE4);
+    EXPECT_EQ(app->wizard->currentpage, ID_CONVERTPAGE4);
     EXPECT_TRUE(IsShown(ID_CONVERTPAGE4));
     EXPECT_FALSE(IsEnabled(ID_NEXT));
     EXPECT_EQ(Overview(), "Completed Conversion for: 'Flower'\nPattern saved as: '" +
                               app->outputdir + "/Flower.pvp'\n");
     ClickButton(ID_NEXT);  // the overview page is the end
-    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE4);
+    EXPECT_EQ(app->wizard->currentpage, ID_CONVERTPAGE4);
 }
 
 TEST_F(ConfirmationTest, NextWhileDrawingsRemainAcceptsTheFirst) {
@@ -195,8 +193,8 @@ TEST_F(ConfirmationTest, NextWhileDrawingsRemainAcceptsTheFirst) {
     Find<wxWindow>(ID_NEXT)->Enable();  // disabled on this page, but still routed
     ClickButton(ID_NEXT);
     EXPECT_TRUE(FileExists(app->outputdir + "/Flower.pvp"));
-    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE3);
-    EXPECT_EQ(app->conversions.size(), 1u);
+    EXPECT_EQ(app->wizard->currentpage, ID_CONVERTPAGE3);
+    EXPECT_EQ(app->wizard->batch.conversions.size(), 1u);
 }
 
 // A pattern that cannot be saved is not passed off as done: Accept says why at once and
@@ -205,8 +203,8 @@ TEST_F(ConfirmationTest, NextWhileDrawingsRemainAcceptsTheFirst) {
 TEST_F(ConfirmationTest, APatternThatCannotBeSavedIsReportedAtAcceptAndKeptPending) {
     const std::string out = MakeDir("out");
     app->outputdir = out;
-    const DxfLib flower = Drawing("Flower"), rose = Drawing("Rose", 5.0),
-                 tulip = Drawing("Tulip", 3.0);
+    const Conversion flower = Drawing("Flower"), rose = Drawing("Rose", 5.0),
+                     tulip = Drawing("Tulip", 3.0);
     MakeDir("out/Rose.pvp");  // a folder where the pattern would go: the write fails
     Confirm({flower, rose, tulip});
     SeenDialog box;
@@ -217,8 +215,8 @@ TEST_F(ConfirmationTest, APatternThatCannotBeSavedIsReportedAtAcceptAndKeptPendi
                                "Do you want to choose another output folder?");
     EXPECT_EQ(box.style & (wxYES_NO | wxOK), wxYES_NO);
     EXPECT_EQ(ReadFileBytes(out + "/Flower.pvp"), CoreBytes(flower, "Flower", Work()));
-    ASSERT_EQ(app->conversions.size(), 2u);
-    EXPECT_EQ(app->conversions.front().patternname, "Rose");
+    ASSERT_EQ(app->wizard->batch.conversions.size(), 2u);
+    EXPECT_EQ(app->wizard->batch.conversions.front().name, "Rose");
     EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 1/3");
     EXPECT_EQ(TextOf(ID_PATTERNNAME), "Rose");
     EXPECT_FALSE(IsEnabled(ID_NEXT));
@@ -229,7 +227,7 @@ TEST_F(ConfirmationTest, APatternThatCannotBeSavedIsReportedAtAcceptAndKeptPendi
     // Renamed, it is saved; the overview tells the whole story.
     SetPatternNameField("Rose 2");
     ClickButton(ID_ACCEPTALL);
-    EXPECT_TRUE(app->conversions.empty());
+    EXPECT_TRUE(app->wizard->batch.conversions.empty());
     EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 3/3");
     EXPECT_EQ(ReadFileBytes(out + "/Rose 2.pvp"), CoreBytes(rose, "Rose 2", Work()));
     EXPECT_EQ(ReadFileBytes(out + "/Tulip.pvp"), CoreBytes(tulip, "Tulip", Work()));
@@ -251,7 +249,7 @@ TEST_F(ConfirmationTest, APatternThatCannotBeSavedIsReportedAtAcceptAndKeptPendi
 TEST_F(ConfirmationTest, AFailedSaveCanGoToAnotherFolder) {
     const std::string out = MakeDir("out");
     app->outputdir = out;
-    const DxfLib flower = Drawing("Flower");
+    const Conversion flower = Drawing("Flower");
     MakeDir("out/Flower.pvp");
     WriteFileBytes(Work() + "/blocker", "a file, not a folder\n");
     const std::string other = MakeDir("other");
@@ -266,7 +264,7 @@ TEST_F(ConfirmationTest, AFailedSaveCanGoToAnotherFolder) {
     EXPECT_EQ(outputquestions, (std::vector<std::string>{out, Work() + "/blocker"}));
     EXPECT_EQ(app->outputdir, other);
     EXPECT_EQ(ReadFileBytes(other + "/Flower.pvp"), CoreBytes(flower, "Flower", Work()));
-    ASSERT_EQ(app->conversions.size(), 1u);
+    ASSERT_EQ(app->wizard->batch.conversions.size(), 1u);
     EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 1/2");
     EXPECT_EQ(Overview(), "Completed Conversion for: 'Flower'\nError writing pattern file to: '" +
                               out +
@@ -279,7 +277,7 @@ TEST_F(ConfirmationTest, AFailedSaveCanGoToAnotherFolder) {
     SetPatternNameField("Flower");
     wxTEST_DIALOG(ClickButton(ID_ACCEPT), ExpectMessage(wxID_YES));
     EXPECT_EQ(app->outputdir, out);
-    EXPECT_EQ(app->conversions.size(), 1u);
+    EXPECT_EQ(app->wizard->batch.conversions.size(), 1u);
 }
 
 TEST_F(ConfirmationTest, FileConvertRestartsTheWizardAndKeepsTheFileList) {
@@ -289,20 +287,20 @@ TEST_F(ConfirmationTest, FileConvertRestartsTheWizardAndKeepsTheFileList) {
     const std::vector<std::string> listed = ListItems(ID_CONVERTFILELIST);
     outputanswer = MakeDir("out");
     ClickButton(ID_CONVERTALL);
-    app->TimerStep();
-    ASSERT_EQ(app->filestoconvert.size(), listed.size() - 1);
+    app->wizard->TimerStep();
+    ASSERT_EQ(app->wizard->batch.filestoconvert.size(), listed.size() - 1);
 
     // A pattern converted so far is only dropped after a Yes.
-    if (app->conversions.empty()) {
+    if (app->wizard->batch.conversions.empty()) {
         ChooseMenu(*app, ID_MENUCONVERT);
     } else {
         wxTEST_DIALOG(ChooseMenu(*app, ID_MENUCONVERT), ExpectMessage(wxID_YES));
     }
-    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE1);
-    EXPECT_TRUE(app->filestoconvert.empty());
-    EXPECT_TRUE(app->conversions.empty());
+    EXPECT_EQ(app->wizard->currentpage, ID_CONVERTPAGE1);
+    EXPECT_TRUE(app->wizard->batch.filestoconvert.empty());
+    EXPECT_TRUE(app->wizard->batch.conversions.empty());
     EXPECT_EQ(ListItems(ID_CONVERTFILELIST), listed);
-    EXPECT_EQ(app->convertdir, drawings);
+    EXPECT_EQ(app->wizard->convertdir, drawings);
     EXPECT_EQ(app->outputdir, *outputanswer);
     EXPECT_TRUE(IsEnabled(ID_NEXT));
     EXPECT_EQ(StatusBarText(), "");
@@ -311,48 +309,48 @@ TEST_F(ConfirmationTest, FileConvertRestartsTheWizardAndKeepsTheFileList) {
 
 TEST_F(ConfirmationTest, FilePasswordDiscardsPendingDrawingsAndKeepsThePage) {
     Confirm({Drawing("Flower"), Drawing("Rose")});
-    app->simulating = true;
+    app->wizard->simulating = true;
     wxTEST_DIALOG(ChooseMenu(*app, ID_MENUPASSWORD), ExpectMessage(wxID_YES));
     EXPECT_EQ(app->mainnotebook->GetSelection(), 1);
-    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE3);
-    EXPECT_TRUE(app->conversions.empty());
-    EXPECT_FALSE(app->simulating);
-    EXPECT_EQ(app->simposition, 0);
+    EXPECT_EQ(app->wizard->currentpage, ID_CONVERTPAGE3);
+    EXPECT_TRUE(app->wizard->batch.conversions.empty());
+    EXPECT_FALSE(app->wizard->simulating);
+    EXPECT_EQ(app->wizard->simposition, 0);
 }
 
 TEST_F(ConfirmationTest, ShowingThePageAlreadyShownResetsNothing) {
     Confirm({Drawing("Flower")});
-    app->simulating = true;
-    app->simposition = 3;
+    app->wizard->simulating = true;
+    app->wizard->simposition = 3;
     Find<wxStatusBar>(ID_STATUSBAR)->SetStatusText("kept");
-    app->ShowPage(ID_CONVERTPAGE3);
-    EXPECT_TRUE(app->simulating);
-    EXPECT_EQ(app->simposition, 3);
+    app->wizard->ShowPage(ID_CONVERTPAGE3);
+    EXPECT_TRUE(app->wizard->simulating);
+    EXPECT_EQ(app->wizard->simposition, 3);
     EXPECT_EQ(StatusBarText(), "kept");
 }
 
 TEST_F(ConfirmationTest, AnUnknownPageLeavesNoPageShown) {
     const TraceShown trace;
     testing::internal::CaptureStdout();
-    app->ShowPage(4242);
+    app->wizard->ShowPage(4242);
     std::fflush(stdout);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Unable to find page to show\n"),
               std::string::npos);
-    EXPECT_EQ(app->currentpage, -1);
+    EXPECT_EQ(app->wizard->currentpage, -1);
     for (long id : {ID_CONVERTPAGE1, ID_CONVERTPAGE2, ID_CONVERTPAGE3, ID_CONVERTPAGE4}) {
         EXPECT_FALSE(IsShown(id)) << id;
     }
-    app->ShowPage(ID_CONVERTPAGE1);  // any valid page recovers
-    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE1);
+    app->wizard->ShowPage(ID_CONVERTPAGE1);  // any valid page recovers
+    EXPECT_EQ(app->wizard->currentpage, ID_CONVERTPAGE1);
     EXPECT_TRUE(IsShown(ID_CONVERTPAGE1));
 }
 
 TEST_F(ConfirmationTest, NextOnTheStatusPageWaitsForTheBatch) {
-    app->ShowPage(ID_CONVERTPAGE2);
-    app->filestoconvert = {"still-to-do.dxf"};
+    app->wizard->ShowPage(ID_CONVERTPAGE2);
+    app->wizard->batch.filestoconvert = {"still-to-do.dxf"};
     Find<wxWindow>(ID_NEXT)->Enable();
     ClickButton(ID_NEXT);
-    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE2);
+    EXPECT_EQ(app->wizard->currentpage, ID_CONVERTPAGE2);
 }
 
 // A second pattern under a name already written replaces nothing without a Yes naming the
@@ -360,8 +358,8 @@ TEST_F(ConfirmationTest, NextOnTheStatusPageWaitsForTheBatch) {
 TEST_F(ConfirmationTest, ReplacingAnExistingFileIsAskedAndNoKeepsThePattern) {
     const std::string out = MakeDir("out");
     app->outputdir = out;
-    const DxfLib first = Drawing("Flower"), second = Drawing("Other", 3.0),
-                 third = Drawing("Third", 4.0);
+    const Conversion first = Drawing("Flower"), second = Drawing("Other", 3.0),
+                     third = Drawing("Third", 4.0);
     Confirm({first, second, third});
     ClickButton(ID_ACCEPT);
     const std::string saved = ReadFileBytes(out + "/Flower.pvp");
@@ -375,14 +373,14 @@ TEST_F(ConfirmationTest, ReplacingAnExistingFileIsAskedAndNoKeepsThePattern) {
         << question.message;
     EXPECT_EQ(question.style & (wxYES_NO | wxOK), wxYES_NO);
     EXPECT_EQ(ReadFileBytes(out + "/Flower.pvp"), saved);
-    ASSERT_EQ(app->conversions.size(), 2u);
-    EXPECT_EQ(app->conversions.front().patternname, "Other");
+    ASSERT_EQ(app->wizard->batch.conversions.size(), 2u);
+    EXPECT_EQ(app->wizard->batch.conversions.front().name, "Other");
     EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 1/3");
     EXPECT_EQ(TextOf(ID_PATTERNNAME), "Flower");  // still there to be changed
 
     // Accept All stops at the same question.
     wxTEST_DIALOG(ClickButton(ID_ACCEPTALL), ExpectMessage(wxID_NO));
-    EXPECT_EQ(app->conversions.size(), 2u);
+    EXPECT_EQ(app->wizard->batch.conversions.size(), 2u);
 
     // Renamed, it is saved; a Yes replaces.
     SetPatternNameField("Flower 2");
@@ -391,7 +389,7 @@ TEST_F(ConfirmationTest, ReplacingAnExistingFileIsAskedAndNoKeepsThePattern) {
     SetPatternNameField("Flower");
     wxTEST_DIALOG(ClickButton(ID_ACCEPT), ExpectMessage(wxID_YES));
     EXPECT_EQ(ReadFileBytes(out + "/Flower.pvp"), CoreBytes(third, "Flower", Work()));
-    EXPECT_TRUE(app->conversions.empty());
+    EXPECT_TRUE(app->wizard->batch.conversions.empty());
     // The first entry says its file was replaced: only the last one is on disk.
     EXPECT_EQ(Overview(), "Completed Conversion for: 'Flower'\nPattern saved as: '" + out +
                               "/Flower.pvp' (replaced later in this run)\nCompleted Conversion "
@@ -418,8 +416,8 @@ TEST_F(ConfirmationTest, ANameTheFileSystemCannotTakeIsRefusedAtAccept) {
         wxTEST_DIALOG(ClickButton(ID_ACCEPT), ExpectMessage(wxID_OK, &box));
         EXPECT_EQ(box.caption, "Invalid Name");
         EXPECT_NE(box.message.find("'/'"), std::string::npos) << box.message;
-        ASSERT_EQ(app->conversions.size(), 2u);
-        EXPECT_EQ(app->conversions.front().patternname, "Flower");
+        ASSERT_EQ(app->wizard->batch.conversions.size(), 2u);
+        EXPECT_EQ(app->wizard->batch.conversions.front().name, "Flower");
         EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 0/2");
         EXPECT_EQ(Overview(), "");
     }
@@ -465,7 +463,7 @@ TEST_F(ConfirmationTest, KeysAcceptAndDecline) {
     enter.SetEventObject(name);
     name->HandleWindowEvent(enter);
     EXPECT_TRUE(FileExists(out + "/Flower.pvp"));
-    ASSERT_EQ(app->conversions.size(), 2u);
+    ASSERT_EQ(app->wizard->batch.conversions.size(), 2u);
 
     bool acceptkey = false, declinekey = false;
     for (const wxAcceleratorEntry& key : MainFrame::KeyboardShortcuts()) {
@@ -484,10 +482,10 @@ TEST_F(ConfirmationTest, KeysAcceptAndDecline) {
         app->mainframe->HandleWindowEvent(key);
     };
     press(ID_DECLINE);
-    EXPECT_EQ(app->conversions.size(), 1u);
+    EXPECT_EQ(app->wizard->batch.conversions.size(), 1u);
     EXPECT_FALSE(FileExists(out + "/Rose.pvp"));
     press(ID_ACCEPT);
-    EXPECT_TRUE(app->conversions.empty());
+    EXPECT_TRUE(app->wizard->batch.conversions.empty());
     EXPECT_TRUE(FileExists(out + "/Tulip.pvp"));
 }
 
@@ -504,11 +502,12 @@ TEST_F(ConfirmationTest, TheNameFieldHoldsTheFocusWhilePatternsAreShown) {
         ClickButton(id);
         Pump(50);
     };
-    app->ShowPage(ID_CONVERTPAGE2);
-    app->conversions = {Drawing("Flower"), Drawing("Rose"), Drawing("Tulip"), Drawing("Iris")};
-    app->totalconversions = 4;
+    app->wizard->ShowPage(ID_CONVERTPAGE2);
+    app->wizard->batch.conversions = {Drawing("Flower"), Drawing("Rose"), Drawing("Tulip"),
+                                      Drawing("Iris")};
+    app->wizard->batch.totalconversions = 4;
     click(ID_NEXT);
-    ASSERT_EQ(app->currentpage, ID_CONVERTPAGE3);
+    ASSERT_EQ(app->wizard->currentpage, ID_CONVERTPAGE3);
     EXPECT_TRUE(HoldsFocus(*name)) << "after Next";
     for (long id : {ID_ACCEPT, ID_DECLINE}) {
         SCOPED_TRACE(id);
@@ -524,7 +523,7 @@ TEST_F(ConfirmationTest, TheNameFieldHoldsTheFocusWhilePatternsAreShown) {
     Pump(50);
     EXPECT_TRUE(HoldsFocus(*name)) << "after Alt+D";
     // With every pattern done, Enter goes to Next, the one button left.
-    ASSERT_EQ(app->conversions.size(), 1u);
+    ASSERT_EQ(app->wizard->batch.conversions.size(), 1u);
     click(ID_DECLINE);
     EXPECT_TRUE(HoldsFocus(*Find<wxWindow>(ID_NEXT)));
 }
@@ -553,10 +552,10 @@ TEST_F(ConfirmationTest, LeavingPendingPatternsAsksFirst) {
         EXPECT_EQ(question.message, "Discard 2 patterns not yet saved?");
         EXPECT_EQ(question.caption, "Discard Patterns?");
         EXPECT_EQ(question.style & (wxYES_NO | wxOK | wxNO_DEFAULT), wxYES_NO | wxNO_DEFAULT);
-        EXPECT_EQ(app->currentpage, ID_CONVERTPAGE3);
+        EXPECT_EQ(app->wizard->currentpage, ID_CONVERTPAGE3);
         EXPECT_TRUE(IsShown(ID_CONVERTPAGE3));
         EXPECT_EQ(app->mainnotebook->GetSelection(), 0);
-        ASSERT_EQ(app->conversions.size(), 2u);
+        ASSERT_EQ(app->wizard->batch.conversions.size(), 2u);
         EXPECT_EQ(TextOf(ID_PATTERNNAME), "Rose");
         EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 1/3");
         EXPECT_EQ(Overview(), overview);
@@ -564,16 +563,16 @@ TEST_F(ConfirmationTest, LeavingPendingPatternsAsksFirst) {
 
     app->mainnotebook->SetSelection(1);
     app->mainnotebook->SetSelection(0);
-    EXPECT_EQ(app->conversions.size(), 2u);
-    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE3);
+    EXPECT_EQ(app->wizard->batch.conversions.size(), 2u);
+    EXPECT_EQ(app->wizard->currentpage, ID_CONVERTPAGE3);
 
     // One left reads in the singular; Yes lets it go.
     ClickButton(ID_DECLINE);
     SeenDialog question;
     wxTEST_DIALOG(ChooseMenu(*app, ID_MENUCONVERT), ExpectMessage(wxID_YES, &question));
     EXPECT_EQ(question.message, "Discard 1 pattern not yet saved?");
-    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE1);
-    EXPECT_TRUE(app->conversions.empty());
+    EXPECT_EQ(app->wizard->currentpage, ID_CONVERTPAGE1);
+    EXPECT_TRUE(app->wizard->batch.conversions.empty());
     // With nothing pending nobody is asked.
     ChooseMenu(*app, ID_MENUPASSWORD);
     EXPECT_EQ(app->mainnotebook->GetSelection(), 1);

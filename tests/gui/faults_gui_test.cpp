@@ -212,12 +212,6 @@ TreeState WorkTree(const std::string& work) {
     return tree;
 }
 
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
-
 }  // namespace
 
 // The workspace of every case: the batch drawings in drawings/, reachable (like the whole
@@ -244,7 +238,7 @@ protected:
         SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
         const std::vector<std::string> files = ListItems(ID_CONVERTFILELIST);
         ClickButton(ID_CONVERTALL);
-        EXPECT_EQ(app->currentpage, ID_CONVERTPAGE2);
+        EXPECT_EQ(app->wizard->currentpage, ID_CONVERTPAGE2);
         if (inbetween) inbetween();
         InjectedFault fault(asordinaryuser, RLIM_INFINITY);
         if (!fault.problem().empty()) {
@@ -252,7 +246,7 @@ protected:
             return files;
         }
         const Watchdog watchdog(20);
-        for (std::size_t step = 0; step < files.size(); ++step) app->TimerStep();
+        for (std::size_t step = 0; step < files.size(); ++step) app->wizard->TimerStep();
         return files;
     }
 
@@ -319,17 +313,17 @@ TEST_P(FolderFaultTest, TheConversionRefusesItWhenItIsChosen) {
     EXPECT_EQ(refused.message, RefusalMessage());
     EXPECT_EQ(outputquestions, (std::vector<std::string>{"", faulty.path}));
     EXPECT_EQ(app->outputdir, good);
-    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE2);
+    EXPECT_EQ(app->wizard->currentpage, ID_CONVERTPAGE2);
     EXPECT_EQ(WorkTree(Work()), before);
 
     // Cancel at the second question cancels the batch.
-    app->ShowPage(ID_CONVERTPAGE1);
+    app->wizard->ShowPage(ID_CONVERTPAGE1);
     outputanswers = {faulty.path, std::nullopt};
     {
         InjectedFault fault(faulty.asordinaryuser, RLIM_INFINITY);
         wxTEST_DIALOG(ClickButton(ID_CONVERTALL), ExpectMessage(wxID_OK));
     }
-    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE1);
+    EXPECT_EQ(app->wizard->currentpage, ID_CONVERTPAGE1);
     EXPECT_EQ(app->outputdir, good);
     EXPECT_EQ(WorkTree(Work()), before);
 }
@@ -389,10 +383,10 @@ TEST_P(SaveFaultTest, AcceptSaysWhyKeepsThePatternAndAnotherFolderSavesIt) {
     if (!why.empty()) GTEST_SKIP() << why;
     const std::string out = MakeDir("out");
     RunBatch(out);
-    ASSERT_EQ(app->totalconversions, 3);
+    ASSERT_EQ(app->wizard->batch.totalconversions, 3);
     ClickButton(ID_NEXT);
-    ASSERT_EQ(app->currentpage, ID_CONVERTPAGE3);
-    const std::string name = app->conversions.front().patternname;
+    ASSERT_EQ(app->wizard->currentpage, ID_CONVERTPAGE3);
+    const std::string name = app->wizard->batch.conversions.front().name;
     const std::string path = out + "/" + name + ".pvp";
 
     rlim_t limit = RLIM_INFINITY;
@@ -430,8 +424,8 @@ TEST_P(SaveFaultTest, AcceptSaysWhyKeepsThePatternAndAnotherFolderSavesIt) {
                                reason +
                                "\n\nThe pattern is kept, not saved. Do you want to choose "
                                "another output folder?");
-    EXPECT_EQ(app->conversions.size(), 3u);
-    EXPECT_EQ(app->conversions.front().patternname, name);
+    EXPECT_EQ(app->wizard->batch.conversions.size(), 3u);
+    EXPECT_EQ(app->wizard->batch.conversions.front().name, name);
     EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 0/3");
     EXPECT_FALSE(IsEnabled(ID_NEXT));
     EXPECT_TRUE(IsEnabled(ID_ACCEPT));
@@ -459,7 +453,7 @@ TEST_P(SaveFaultTest, AcceptSaysWhyKeepsThePatternAndAnotherFolderSavesIt) {
         wxTEST_DIALOG(ClickButton(ID_ACCEPT), ExpectMessage(wxID_YES));
         EXPECT_TRUE(FileExists(other + "/" + name + ".pvp"));
     }
-    EXPECT_EQ(app->conversions.size(), 2u);
+    EXPECT_EQ(app->wizard->batch.conversions.size(), 2u);
     EXPECT_EQ(LabelOf(ID_COMPLETED), "Completed: 1/3");
 }
 
@@ -495,6 +489,24 @@ const InputFaultCase kInputFaults[] = {
 
 void PrintTo(const InputFaultCase& c, std::ostream* out) { *out << c.name; }
 
+// The reasons of a protection box that opens with opening and then names each of names,
+// one a line, as "name: reason"; a failed expectation when it does not.
+std::vector<std::string> NamedReasons(const std::string& message, const std::string& opening,
+                                      const std::vector<std::string>& names) {
+    std::vector<std::string> reasons;
+    EXPECT_EQ(message.substr(0, opening.size()), opening);
+    std::size_t at = opening.size();
+    for (const std::string& name : names) {
+        EXPECT_EQ(message.compare(at, name.size() + 2, name + ": "), 0) << message;
+        const std::size_t end = std::min(message.find('\n', at), message.size());
+        const std::size_t from = std::min(at + name.size() + 2, end);
+        reasons.push_back(message.substr(from, end - from));
+        at = end + 1;
+    }
+    EXPECT_GE(at, message.size()) << message;
+    return reasons;
+}
+
 }  // namespace
 
 class ConversionInputFaultTest : public GuiFaultTest,
@@ -528,7 +540,7 @@ TEST_P(ConversionInputFaultTest, TheBatchGoesOnWithTheOtherDrawings) {
                           "Finished 5 files: 2 converted, 1 with possible issues, 2 failed, "
                           "please hit 'Next'\n"));
     EXPECT_EQ(StatusBarText(), "");
-    EXPECT_EQ(app->totalconversions, 3);
+    EXPECT_EQ(app->wizard->batch.totalconversions, 3);
     EXPECT_TRUE(IsEnabled(ID_NEXT));
     EXPECT_EQ(StateOfTree(drawings), inputs);
     EXPECT_TRUE(DirectoryOrder(out).empty());
@@ -582,9 +594,13 @@ TEST_P(PasswordOutputFaultTest, ProtectAllNamesEveryFileAndLeavesNothingBehind) 
     }
 
     EXPECT_EQ(box.caption, "Error");
-    EXPECT_EQ(box.message,
-              "0 of 2 patterns encoded with password. These files could not be protected:\n" +
-                  Joined(listed) + "See pvconv.log for the reasons.");
+    // Each file is named with the reason, in the box itself.
+    const std::vector<std::string> reasons = NamedReasons(
+        box.message, "0 of 2 patterns encoded with password. These files could not be protected:\n",
+        listed);
+    for (const std::string& reason : reasons) {
+        EXPECT_EQ(reason, "The pattern file could not be written") << box.message;
+    }
     EXPECT_EQ(WorkTree(Work()), before);
 }
 
@@ -650,10 +666,15 @@ TEST_F(GuiFaultTest, PatternsCutShortAreNamedAndOnlyTheGoodOnesProtected) {
         if (name.find("-cut-") != std::string::npos) failed.push_back(name);
     }
     EXPECT_EQ(box.caption, "Error");
-    EXPECT_EQ(box.message, "3 of " + std::to_string(listed.size()) +
-                               " patterns encoded with password. These files could not be "
-                               "protected:\n" +
-                               Joined(failed) + "See pvconv.log for the reasons.");
+    // Each cut file is named with why it cannot be protected.
+    const std::vector<std::string> reasons =
+        NamedReasons(box.message,
+                     "3 of " + std::to_string(listed.size()) +
+                         " patterns encoded with password. These files could not be protected:\n",
+                     failed);
+    for (const std::string& reason : reasons) EXPECT_FALSE(reason.empty()) << box.message;
+    EXPECT_NE(box.message.find(lookalike + ": The pattern file is damaged"), std::string::npos)
+        << box.message;
     std::vector<std::string> written = DirectoryOrder(*outputanswer);
     std::sort(written.begin(), written.end());
     const std::vector<std::string> good = {"Long.pvp", "Rose.pvp", "TULIP.PVP"};

@@ -63,11 +63,11 @@ TEST_F(FeedbackTest, TheBatchShowsItsProgressAndWhereThePatternsGo) {
     EXPECT_EQ(LabelOf(ID_CONVERTCOUNT), "File 1 of 4");
     EXPECT_EQ(LabelOf(ID_CONVERTOUTPUTFOLDER), "Output folder: " + *outputanswer);
     for (int step = 1; step <= 3; ++step) {
-        app->TimerStep();
+        app->wizard->TimerStep();
         EXPECT_EQ(gauge->GetValue(), step);
         EXPECT_EQ(LabelOf(ID_CONVERTCOUNT), "File " + std::to_string(step + 1) + " of 4");
     }
-    app->TimerStep();
+    app->wizard->TimerStep();
     EXPECT_EQ(gauge->GetValue(), 4);
     EXPECT_EQ(LabelOf(ID_CONVERTCOUNT), "4 of 4 files done");
     ClickButton(ID_NEXT);
@@ -88,14 +88,14 @@ TEST_F(FeedbackTest, TheBatchShowsItsProgressAndWhereThePatternsGo) {
 TEST_F(FeedbackTest, TheOverviewListsDeclinedAndFailedDrawings) {
     SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
     ClickButton(ID_CONVERTALL);
-    for (int step = 0; step < 4; ++step) app->TimerStep();
+    for (int step = 0; step < 4; ++step) app->wizard->TimerStep();
     ClickButton(ID_NEXT);
-    ASSERT_EQ(app->conversions.size(), 3u);
-    const std::string declined = app->conversions.front().patternname;
+    ASSERT_EQ(app->wizard->batch.conversions.size(), 3u);
+    const std::string declined = app->wizard->batch.conversions.front().name;
     ClickButton(ID_DECLINE);
     ClickButton(ID_ACCEPTALL);
     ClickButton(ID_NEXT);
-    ASSERT_EQ(app->currentpage, ID_CONVERTPAGE4);
+    ASSERT_EQ(app->wizard->currentpage, ID_CONVERTPAGE4);
     const std::string overview = TextOf(ID_CONVERTOVERVIEW);
     EXPECT_NE(overview.find("Declined: '" + declined + "'\n"), std::string::npos) << overview;
     EXPECT_NE(overview.find("Not converted: no_entities_section.dxf: DxfLib::Parse() Unable to "
@@ -127,7 +127,7 @@ TEST_F(FeedbackTest, FoldersUsedLastAreRememberedBetweenRuns) {
     app->steptimer->Stop();
     EXPECT_EQ(FromWx(Find<wxGenericDirCtrl>(ID_CONVERTDIRCONTROL)->GetPath()), drawings);
     EXPECT_EQ(FromWx(Find<wxGenericDirCtrl>(ID_PASSWORDDIRCONTROL)->GetPath()), patterns);
-    EXPECT_EQ(app->convertdir, drawings);
+    EXPECT_EQ(app->wizard->convertdir, drawings);
     EXPECT_EQ(ListItems(ID_CONVERTFILELIST).size(), 4u);
     // The trees can be worked with the keyboard at once: they take the focus and have a
     // selection for the arrow keys to move.
@@ -178,7 +178,7 @@ TEST_F(FeedbackTest, ThePasswordPageListsTheRememberedFolderAsItOpens) {
         } else {
             ChooseMenu(*app, ID_MENUPASSWORD);
         }
-        EXPECT_EQ(app->passworddir, patterns);
+        EXPECT_EQ(app->passwordpage->passworddir, patterns);
         EXPECT_EQ(ListItems(ID_PASSWORDFILELIST), std::vector<std::string>{"Rose.pvp"});
     }
 
@@ -290,8 +290,8 @@ TEST_F(GuiTest, AtTheMinimumSizeNothingIsCutOff) {
         {ID_CONVERTPAGE4, {ID_CONVERTOVERVIEW}},
     };
     for (const auto& page : pages) {
-        app->filestoconvert = {"pending.dxf"};  // page 2 is shown for a running batch
-        app->ShowPage(page.page);
+        app->wizard->batch.filestoconvert = {"pending.dxf"};  // page 2 is shown for a running batch
+        app->wizard->ShowPage(page.page);
         app->mainframe->Layout();
         Pump(50);
         for (long id : page.controls) {

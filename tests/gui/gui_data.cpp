@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-#include "dxf/dxf_lib.h"
 #include "pattern/password.h"
 #include "pattern/pattern_writer.h"
 #include "support/log_names.h"
@@ -22,7 +21,11 @@ void CopyFixture(const std::string& name, const std::string& dir) {
 
 const std::map<std::string, std::string> kBatchOutcomes = {
     {"square.dxf", "Successful Conversion.\n"},
-    {"two_squares_apart.dxf", "Pattern converted with possible issues, verify on next screen.\n"},
+    // The default mode keeps the longer square; the line says the whole-drawing mode would
+    // stitch the other one too.
+    {"two_squares_apart.dxf",
+     "Pattern converted with possible issues, verify on next screen.\n"
+     "  hint: 'Stitch the whole drawing' would also stitch 1 more path\n"},
     {"TRIANGLE_IN_CAPITALS.DXF", "Successful Conversion.\n"},
     // The parse fails: the line says so, with the reader's reason.
     {"no_entities_section.dxf",
@@ -65,13 +68,30 @@ Polyline PathOf(std::initializer_list<std::pair<double, double>> points) {
     return polyline;
 }
 
+Conversion Pending(const std::string& name, const std::vector<Polyline>& plines,
+                   const std::string& comments) {
+    Conversion conversion;
+    conversion.name = name;
+    conversion.outcome =
+        plines.size() > 1 ? ConversionOutcome::kIssues : ConversionOutcome::kSuccess;
+    for (std::size_t i = 0; i < plines.size(); ++i) {
+        if (i == 0) {
+            conversion.path = plines[i].ps;
+        } else {
+            conversion.leftout.push_back(plines[i].ps);
+        }
+    }
+    conversion.comments = comments;
+    conversion.figures.paths = plines.size();
+    conversion.figures.points = conversion.path.size();
+    return conversion;
+}
+
 void WriteSamplePattern(const std::string& path, const std::string& name, int n) {
-    DxfLib record;
-    Polyline path_points;
-    for (int i = 0; i < n; ++i) path_points.ps.push_back(Point{i * 1.5, i * -0.5, 0.0});
-    record.plines.push_back(path_points);
-    record.comments = "sample";
-    ASSERT_TRUE(WritePatternFile(record, path, name, nullptr, kWriterLogName).ok()) << path;
+    std::vector<Point> points;
+    for (int i = 0; i < n; ++i) points.push_back(Point{i * 1.5, i * -0.5, 0.0});
+    ASSERT_TRUE(WritePatternFile(points, "sample", path, name, nullptr, kWriterLogName).ok())
+        << path;
 }
 
 std::string ProtectedCopy(const std::string& original, const std::string& password) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/convert.h"
 #include "dxf/geometry.h"
 
 // Copies the files of tests/data/gui/<name> into dir (created if missing).
@@ -27,6 +28,11 @@ std::vector<std::string> WithExtension(const std::vector<std::string>& names,
 
 // A polyline through the given (x, y) points.
 Polyline PathOf(std::initializer_list<std::pair<double, double>> points);
+
+// A pattern waiting for confirmation as a batch leaves it: named name, the first of plines
+// its stitching path, the others the pieces left out.
+Conversion Pending(const std::string& name, const std::vector<Polyline>& plines,
+                   const std::string& comments = std::string());
 
 // Writes a pattern file with the core writer: one path of n points, named name.
 void WriteSamplePattern(const std::string& path, const std::string& name, int n);

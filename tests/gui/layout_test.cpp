@@ -135,9 +135,9 @@ TEST_F(LayoutTest, ABatchOfManyDrawingsShowsItsCountsWhole) {
     }
     SelectDirectory(ID_CONVERTDIRCONTROL, many);
     ClickButton(ID_CONVERTALL);
-    for (int i = 0; i < 200; ++i) app->TimerStep();
+    for (int i = 0; i < 200; ++i) app->wizard->TimerStep();
     ExpectEveryControlWhole("the status page in the batch");
-    while (!app->filestoconvert.empty()) app->TimerStep();
+    while (!app->wizard->batch.filestoconvert.empty()) app->wizard->TimerStep();
     ExpectEveryControlWhole("the status page after the batch");
     ClickButton(ID_NEXT);
     ExpectEveryControlWhole("the confirmation page");
@@ -155,9 +155,9 @@ TEST_F(LayoutTest, EveryPageShowsEveryControlWhole) {
     ExpectEveryControlWhole("the first page");
 
     ClickButton(ID_CONVERTALL);
-    app->TimerStep();
+    app->wizard->TimerStep();
     ExpectEveryControlWhole("the status page in a batch");
-    while (!app->filestoconvert.empty()) app->TimerStep();
+    while (!app->wizard->batch.filestoconvert.empty()) app->wizard->TimerStep();
     ExpectEveryControlWhole("the status page after the batch");
 
     ClickButton(ID_NEXT);
@@ -168,7 +168,7 @@ TEST_F(LayoutTest, EveryPageShowsEveryControlWhole) {
     name->SetValue("a name much longer than thirty bytes, cut");
     Pump(50);
     ExpectEveryControlWhole("the confirmation page with a name that is cut");
-    while (!app->conversions.empty()) ClickButton(ID_DECLINE);
+    while (!app->wizard->batch.conversions.empty()) ClickButton(ID_DECLINE);
     ExpectEveryControlWhole("the overview");
 
     app->mainnotebook->SetSelection(1);

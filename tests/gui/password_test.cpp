@@ -65,7 +65,7 @@ protected:
 
 TEST_F(PasswordTest, SelectingADirectoryListsItsPatternFiles) {
     ListPatterns();
-    EXPECT_EQ(app->passworddir, patterns);
+    EXPECT_EQ(app->passwordpage->passworddir, patterns);
     const std::vector<std::string> order = DirectoryOrder(patterns);
     const std::vector<std::string> listed = WithExtension(order, ".pvp");
     ASSERT_EQ(listed.size(), 2u);  // Rose.pvp and TULIP.PVP; not ".pvp" alone
@@ -91,7 +91,7 @@ TEST_F(PasswordTest, SelectionsWhileTheConversionPageIsShownLeaveTheListAlone) {
     ListPatterns();
     app->mainnotebook->SetSelection(0);
     SelectDirectory(ID_PASSWORDDIRCONTROL, Work());
-    EXPECT_EQ(app->passworddir, patterns);
+    EXPECT_EQ(app->passwordpage->passworddir, patterns);
     EXPECT_EQ(ListItems(ID_PASSWORDFILELIST).size(), 2u);
 }
 
@@ -183,16 +183,16 @@ TEST_F(PasswordTest, ProtectAllWritesExactCopiesAndNamesTheFileThatFailed) {
     ASSERT_EQ(listed.size(), 3u);
     std::map<std::string, FileState> before;
     for (const std::string& name : listed) before[name] = StateOf(patterns + "/" + name);
-    app->conversions.resize(2);  // waiting for confirmation: discarded after a Yes
+    app->wizard->batch.conversions.resize(2);  // waiting for confirmation: discarded after a Yes
 
     SeenDialog box;
     wxTEST_DIALOG(ClickButton(ID_PASSWORDPROTECTALL), ExpectMessage(wxID_YES),
                   ExpectPassword(kPassword, wxID_OK), ExpectMessage(wxID_OK, &box));
 
     const std::string out = *outputanswer;
-    EXPECT_EQ(app->password, kPassword);
-    EXPECT_TRUE(app->conversions.empty());
-    EXPECT_TRUE(app->filestoprotect.empty());
+    EXPECT_EQ(app->passwordpage->protection.password, kPassword);
+    EXPECT_TRUE(app->wizard->batch.conversions.empty());
+    EXPECT_TRUE(app->passwordpage->protection.filestoprotect.empty());
     EXPECT_EQ(ReadFileBytes(out + "/Rose.pvp"), ProtectedCopy(before["Rose.pvp"].bytes, kPassword));
     EXPECT_EQ(ReadFileBytes(out + "/TULIP.PVP"),
               ProtectedCopy(before["TULIP.PVP"].bytes, kPassword));
@@ -244,15 +244,16 @@ TEST_F(PasswordTest, ABatchStepDuringTheDialogsTakesNoPatternNames) {
     app->mainnotebook->SetSelection(0);
     SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
     ClickButton(ID_CONVERTALL);
-    const std::vector<std::string> batch = app->filestoconvert;
+    const std::vector<std::string> batch = app->wizard->batch.filestoconvert;
     ASSERT_EQ(batch.size(), 4u);
 
     app->mainnotebook->SetSelection(1);
     ListPatterns();
     wxTEST_DIALOG(ClickButton(ID_PASSWORDPROTECTALL),
-                  PasswordWithTick(kPassword, [this] { app->TimerStep(); }),
+                  PasswordWithTick(kPassword, [this] { app->wizard->TimerStep(); }),
                   ExpectMessage(wxID_OK));
-    EXPECT_EQ(app->filestoconvert, std::vector<std::string>(batch.begin() + 1, batch.end()));
+    EXPECT_EQ(app->wizard->batch.filestoconvert,
+              std::vector<std::string>(batch.begin() + 1, batch.end()));
     EXPECT_EQ(TextOf(ID_CONVERTSTATUS).rfind("Processing: '" + batch[0] + "'... ", 0), 0u);
     EXPECT_EQ(DirectoryOrder(*outputanswer).size(), 2u);
 }

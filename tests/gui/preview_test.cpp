@@ -136,13 +136,10 @@ TEST(PathPreviewPicture, NothingPendingGivesAWhitePicture) {
 class PreviewTest : public GuiTest {
 protected:
     void Confirm(const std::vector<Polyline>& plines) {
-        DxfLib record;
-        record.patternname = "Preview";
-        record.plines = plines;
-        app->conversions = {record};
-        app->totalconversions = 1;
-        app->ShowPage(ID_CONVERTPAGE3);
-        ASSERT_EQ(app->currentpage, ID_CONVERTPAGE3);
+        app->wizard->batch.conversions = {Pending("Preview", plines)};
+        app->wizard->batch.totalconversions = 1;
+        app->wizard->ShowPage(ID_CONVERTPAGE3);
+        ASSERT_EQ(app->wizard->currentpage, ID_CONVERTPAGE3);
     }
 };
 
@@ -156,13 +153,13 @@ TEST_F(PreviewTest, SimulationAdvancesByDistanceUpToFivePointsPerStep) {
         SCOPED_TRACE(c.spacing);
         Confirm({Spaced(c.spacing, 40)});
         ClickButton(ID_SIMULATEPATH);
-        EXPECT_TRUE(app->simulating);
-        EXPECT_EQ(app->simposition, 0);
+        EXPECT_TRUE(app->wizard->simulating);
+        EXPECT_EQ(app->wizard->simposition, 0);
         for (int step = 1; step <= 3; ++step) {
-            app->TimerStep();
-            EXPECT_EQ(app->simposition, step * c.advance);
+            app->wizard->TimerStep();
+            EXPECT_EQ(app->wizard->simposition, step * c.advance);
         }
-        app->ShowPage(ID_CONVERTPAGE1);
+        app->wizard->ShowPage(ID_CONVERTPAGE1);
     }
 }
 
@@ -170,21 +167,21 @@ TEST_F(PreviewTest, SimulationEndsOnTheStepThatFindsThePathComplete) {
     Confirm({Spaced(1.0, 4)});
     ClickButton(ID_SIMULATEPATH);
     for (int step = 1; step <= 4; ++step) {
-        app->TimerStep();
-        EXPECT_TRUE(app->simulating);
-        EXPECT_EQ(app->simposition, step);
+        app->wizard->TimerStep();
+        EXPECT_TRUE(app->wizard->simulating);
+        EXPECT_EQ(app->wizard->simposition, step);
     }
-    app->TimerStep();
-    EXPECT_FALSE(app->simulating);
-    EXPECT_EQ(app->simposition, 4);
+    app->wizard->TimerStep();
+    EXPECT_FALSE(app->wizard->simulating);
+    EXPECT_EQ(app->wizard->simposition, 4);
 
     // Restarting, then leaving the page, stops it; steps elsewhere do not simulate.
     ClickButton(ID_SIMULATEPATH);
-    app->TimerStep();
-    EXPECT_EQ(app->simposition, 1);
+    app->wizard->TimerStep();
+    EXPECT_EQ(app->wizard->simposition, 1);
     ClickButton(ID_DECLINE);
-    EXPECT_FALSE(app->simulating);
-    EXPECT_EQ(app->simposition, 0);
+    EXPECT_FALSE(app->wizard->simulating);
+    EXPECT_EQ(app->wizard->simposition, 0);
 }
 
 TEST_F(PreviewTest, ReverseOrderReversesOnlyTheStitchingPath) {
@@ -193,26 +190,26 @@ TEST_F(PreviewTest, ReverseOrderReversesOnlyTheStitchingPath) {
     withmarker.ps.insert(withmarker.ps.begin() + 1, kDash);
     const Polyline other = PathOf({{7, 7}, {8, 8}});
     Confirm({withmarker, other});
-    app->simposition = 2;
+    app->wizard->simposition = 2;
 
     ClickButton(ID_REVERSEORDER);
-    const std::vector<Point>& ps = app->conversions[0].plines[0].ps;
+    const std::vector<Point>& ps = app->wizard->batch.conversions[0].path;
     ASSERT_EQ(ps.size(), 4u);
     EXPECT_EQ(ps[0].x, 2);
     EXPECT_EQ(ps[1].x, 1);
     EXPECT_EQ(ps[2].x, kDash.x);  // still between the same two neighbours
     EXPECT_EQ(ps[3].x, 0);
-    EXPECT_EQ(app->conversions[0].plines[1].ps[0].x, 7);
-    EXPECT_EQ(app->simposition, 0);
+    EXPECT_EQ(app->wizard->batch.conversions[0].leftout[0][0].x, 7);
+    EXPECT_EQ(app->wizard->simposition, 0);
 
     ClickButton(ID_REVERSEORDER);
-    EXPECT_EQ(app->conversions[0].plines[0].ps[0].x, 0);
-    EXPECT_EQ(app->conversions[0].plines[0].ps[3].x, 2);
+    EXPECT_EQ(app->wizard->batch.conversions[0].path[0].x, 0);
+    EXPECT_EQ(app->wizard->batch.conversions[0].path[3].x, 2);
 
-    app->conversions.clear();
-    app->simposition = 5;
+    app->wizard->batch.conversions.clear();
+    app->wizard->simposition = 5;
     ClickButton(ID_REVERSEORDER);
-    EXPECT_EQ(app->simposition, 0);
+    EXPECT_EQ(app->wizard->simposition, 0);
 }
 
 // An idle pass redraws the preview only when what it shows has changed.
@@ -220,30 +217,30 @@ TEST_F(PreviewTest, IdlePassesRedrawOnlyAChangedPicture) {
     Confirm({PathOf({{0, 0}, {10, 0}, {10, 10}})});
     Pump(200);
     app->ProcessIdle();
-    const unsigned drawn = app->previewdraws;
+    const unsigned drawn = app->wizard->previewdraws;
     for (int i = 0; i < 5; ++i) app->ProcessIdle();
-    EXPECT_EQ(app->previewdraws, drawn);
+    EXPECT_EQ(app->wizard->previewdraws, drawn);
 
     ClickButton(ID_REVERSEORDER);
     app->ProcessIdle();
-    EXPECT_EQ(app->previewdraws, drawn + 1);
+    EXPECT_EQ(app->wizard->previewdraws, drawn + 1);
     app->ProcessIdle();
-    EXPECT_EQ(app->previewdraws, drawn + 1);
+    EXPECT_EQ(app->wizard->previewdraws, drawn + 1);
 
     // While the simulation runs only the steps draw.
     ClickButton(ID_SIMULATEPATH);
     app->ProcessIdle();
-    EXPECT_EQ(app->previewdraws, drawn + 1);
-    app->TimerStep();
-    EXPECT_EQ(app->previewdraws, drawn + 2);
+    EXPECT_EQ(app->wizard->previewdraws, drawn + 1);
+    app->wizard->TimerStep();
+    EXPECT_EQ(app->wizard->previewdraws, drawn + 2);
 
     // Accepting the last drawing leaves the white picture, drawn once.
     app->outputdir = MakeDir("out");
     ClickButton(ID_ACCEPT);
-    const unsigned after = app->previewdraws;
+    const unsigned after = app->wizard->previewdraws;
     app->ProcessIdle();
     app->ProcessIdle();
-    EXPECT_EQ(app->previewdraws, after);
+    EXPECT_EQ(app->wizard->previewdraws, after);
 }
 
 // Joined lines of one colour are drawn in one call; the picture is the same, pixel for
@@ -408,8 +405,8 @@ TEST_F(PreviewTest, ThePictureFitsThePathIntoTheVisibleWindow) {
         ASSERT_GT(client.x, 0) << when;
         ASSERT_GT(client.y, 0) << when;
         EXPECT_EQ(window->GetViewStart(), wxPoint(0, 0)) << when;
-        ASSERT_EQ(app->PreviewFrame().GetSize(), client) << when;
-        const wxImage frame = app->PreviewFrame().ConvertToImage();
+        ASSERT_EQ(app->wizard->PreviewFrame().GetSize(), client) << when;
+        const wxImage frame = app->wizard->PreviewFrame().ConvertToImage();
         const PreviewFit fit = FitPreview(plines, client.x, client.y);
         const Point& first = plines[0].ps.front();
         const Point& last = plines[0].ps.back();
@@ -437,9 +434,9 @@ TEST_F(PreviewTest, ThePointCountAndSizeAreShown) {
 // "Reverse Order" redraws at once, without waiting for an idle pass.
 TEST_F(PreviewTest, ReverseOrderShowsAtOnce) {
     Confirm({PathOf({{0, 0}, {10, 0}, {10, 10}})});
-    const unsigned drawn = app->previewdraws;
+    const unsigned drawn = app->wizard->previewdraws;
     ClickButton(ID_REVERSEORDER);
-    EXPECT_EQ(app->previewdraws, drawn + 1);
+    EXPECT_EQ(app->wizard->previewdraws, drawn + 1);
 }
 
 // The speed control multiplies the classic pace (its slowest setting); pause holds the
@@ -452,30 +449,30 @@ TEST_F(PreviewTest, TheSimulationRunsAtTheChosenSpeedAndPauses) {
     EXPECT_FALSE(IsEnabled(ID_PAUSESIMULATION));
     ClickButton(ID_SIMULATEPATH);
     EXPECT_TRUE(IsEnabled(ID_PAUSESIMULATION));
-    app->TimerStep();
-    EXPECT_EQ(app->simposition, 1);  // the classic pace: one point 1.0 away per tick
+    app->wizard->TimerStep();
+    EXPECT_EQ(app->wizard->simposition, 1);  // the classic pace: one point 1.0 away per tick
     speed->SetValue(7);
-    app->TimerStep();
-    EXPECT_EQ(app->simposition, 8);
+    app->wizard->TimerStep();
+    EXPECT_EQ(app->wizard->simposition, 8);
 
     ClickButton(ID_PAUSESIMULATION);
     EXPECT_EQ(LabelOf(ID_PAUSESIMULATION), "&Resume");
-    const unsigned drawn = app->previewdraws;
-    for (int i = 0; i < 3; ++i) app->TimerStep();
+    const unsigned drawn = app->wizard->previewdraws;
+    for (int i = 0; i < 3; ++i) app->wizard->TimerStep();
     app->ProcessIdle();
-    EXPECT_EQ(app->simposition, 8);
-    EXPECT_EQ(app->previewdraws, drawn);
-    EXPECT_TRUE(app->simulating);
+    EXPECT_EQ(app->wizard->simposition, 8);
+    EXPECT_EQ(app->wizard->previewdraws, drawn);
+    EXPECT_TRUE(app->wizard->simulating);
 
     ClickButton(ID_PAUSESIMULATION);
     EXPECT_EQ(LabelOf(ID_PAUSESIMULATION), "&Pause");
-    app->TimerStep();
-    EXPECT_EQ(app->simposition, 15);
+    app->wizard->TimerStep();
+    EXPECT_EQ(app->wizard->simposition, 15);
 
     // At the end the simulation stops and there is nothing left to pause.
     speed->SetValue(speed->GetMax());
-    for (int i = 0; i < 50 && app->simulating; ++i) app->TimerStep();
-    EXPECT_FALSE(app->simulating);
-    EXPECT_EQ(app->simposition, 200);
+    for (int i = 0; i < 50 && app->wizard->simulating; ++i) app->wizard->TimerStep();
+    EXPECT_FALSE(app->wizard->simulating);
+    EXPECT_EQ(app->wizard->simposition, 200);
     EXPECT_FALSE(IsEnabled(ID_PAUSESIMULATION));
 }

@@ -75,23 +75,23 @@ TEST_F(GuiTest, ScreenshotsOfEveryPage) {
 
     ClickButton(ID_CONVERTALL);
     // Half way: the progress bar and the count.
-    for (int step = 0; step < 3; ++step) app->TimerStep();
+    for (int step = 0; step < 3; ++step) app->wizard->TimerStep();
     SaveScreenshot(*app->mainframe, "2-conversion-progress");
-    while (!app->filestoconvert.empty()) app->TimerStep();
+    while (!app->wizard->batch.filestoconvert.empty()) app->wizard->TimerStep();
     SaveScreenshot(*app->mainframe, "2-conversion-status");
 
     ClickButton(ID_NEXT);
-    ASSERT_EQ(app->currentpage, ID_CONVERTPAGE3);
-    while (!app->conversions.empty() &&
-           app->conversions.front().patternname != "six_petal_flower") {
+    ASSERT_EQ(app->wizard->currentpage, ID_CONVERTPAGE3);
+    while (!app->wizard->batch.conversions.empty() &&
+           app->wizard->batch.conversions.front().name != "six_petal_flower") {
         ClickButton(ID_ACCEPT);
     }
-    ASSERT_FALSE(app->conversions.empty());
+    ASSERT_FALSE(app->wizard->batch.conversions.empty());
     SaveScreenshot(*app->mainframe, "3-confirmation");
 
     ClickButton(ID_ACCEPTALL);
     ClickButton(ID_NEXT);
-    ASSERT_EQ(app->currentpage, ID_CONVERTPAGE4);
+    ASSERT_EQ(app->wizard->currentpage, ID_CONVERTPAGE4);
     SaveScreenshot(*app->mainframe, "4-conversion-overview");
 
     ChooseMenu(*app, ID_MENUPASSWORD);

@@ -95,7 +95,7 @@ TEST_F(GuiTest, StartUpShowsTheFirstWizardPageInA700By600Window) {
     EXPECT_EQ(FromWx(app->mainnotebook->GetPageText(0)), "Convert DXF to Pavona Format");
     EXPECT_EQ(FromWx(app->mainnotebook->GetPageText(1)), "Password Protect Patterns");
 
-    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE1);
+    EXPECT_EQ(app->wizard->currentpage, ID_CONVERTPAGE1);
     EXPECT_TRUE(IsShown(ID_CONVERTPAGE1));
     EXPECT_FALSE(IsShown(ID_CONVERTPAGE2));
     EXPECT_FALSE(IsShown(ID_CONVERTPAGE3));
@@ -110,14 +110,14 @@ TEST_F(GuiTest, StartUpShowsTheFirstWizardPageInA700By600Window) {
     EXPECT_LT(splitter->GetSashPosition(), splitter->GetClientSize().x);
     EXPECT_EQ(StatusBarText(), "");
 
-    EXPECT_FALSE(app->simulating);
-    EXPECT_EQ(app->simposition, 0);
-    EXPECT_TRUE(app->convertdir.empty());
-    EXPECT_TRUE(app->passworddir.empty());
+    EXPECT_FALSE(app->wizard->simulating);
+    EXPECT_EQ(app->wizard->simposition, 0);
+    EXPECT_TRUE(app->wizard->convertdir.empty());
+    EXPECT_TRUE(app->passwordpage->passworddir.empty());
     EXPECT_TRUE(app->outputdir.empty());
-    EXPECT_TRUE(app->password.empty());
-    EXPECT_TRUE(app->filestoconvert.empty());
-    EXPECT_TRUE(app->conversions.empty());
+    EXPECT_TRUE(app->passwordpage->protection.password.empty());
+    EXPECT_TRUE(app->wizard->batch.filestoconvert.empty());
+    EXPECT_TRUE(app->wizard->batch.conversions.empty());
 
     ASSERT_NE(app->steptimer, nullptr);
     EXPECT_EQ(app->steptimer->GetId(), ID_TIMER);
@@ -205,7 +205,7 @@ TEST_F(ScratchTest, StartUpWithoutALogFileShowsNoWindowAndFails) {
         EXPECT_EQ(app->logfile, nullptr);
         ASSERT_NE(app->mainframe, nullptr);
         EXPECT_FALSE(app->mainframe->IsShown());
-        EXPECT_EQ(app->currentpage, -1);
+        EXPECT_EQ(app->wizard->currentpage, -1);
     }
 }
 
@@ -318,8 +318,8 @@ TEST_F(GuiTest, ControlsHaveTheirStyles) {
 }
 
 TEST_F(GuiTest, CloseBoxAsksBeforeExitingAndNoKeepsEverything) {
-    app->convertdir = "/some/where";
-    app->filestoconvert = {"a.dxf"};
+    app->wizard->convertdir = "/some/where";
+    app->wizard->batch.filestoconvert = {"a.dxf"};
     wxFrame& frame = *app->mainframe;
 
     // The request itself closes nothing: it turns into the Exit command, delivered later.
@@ -333,9 +333,9 @@ TEST_F(GuiTest, CloseBoxAsksBeforeExitingAndNoKeepsEverything) {
     EXPECT_EQ(question.style & (wxYES_NO | wxOK | wxCANCEL), wxYES_NO);
     EXPECT_EQ(question.parent, &frame);
     EXPECT_TRUE(frame.IsShown());
-    EXPECT_EQ(app->convertdir, "/some/where");
-    EXPECT_EQ(app->filestoconvert, std::vector<std::string>{"a.dxf"});
-    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE1);
+    EXPECT_EQ(app->wizard->convertdir, "/some/where");
+    EXPECT_EQ(app->wizard->batch.filestoconvert, std::vector<std::string>{"a.dxf"});
+    EXPECT_EQ(app->wizard->currentpage, ID_CONVERTPAGE1);
 
     frame.Close();
     wxTEST_DIALOG(app->ProcessPendingEvents(), ExpectMessage(wxID_YES));
@@ -376,7 +376,7 @@ TEST_F(GuiTest, AboutShowsNameVersionPurposeAndAddress) {
     EXPECT_NE(lines[2].find("/share/doc/pvconv/README.md"), std::string::npos) << lines[2];
     EXPECT_NE(lines[2].find("man pvconv"), std::string::npos) << lines[2];
     EXPECT_EQ(lines[2].find("example"), std::string::npos) << lines[2];
-    EXPECT_EQ(app->currentpage, ID_CONVERTPAGE1);
+    EXPECT_EQ(app->wizard->currentpage, ID_CONVERTPAGE1);
     EXPECT_TRUE(app->mainframe->IsShown());
 }
 

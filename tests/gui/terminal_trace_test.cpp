@@ -83,15 +83,15 @@ protected:
             Pump(100);
             SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
             ClickButton(ID_CONVERTALL);
-            for (int step = 0; step < 10 && !app->filestoconvert.empty(); ++step) {
-                app->TimerStep();
+            for (int step = 0; step < 10 && !app->wizard->batch.filestoconvert.empty(); ++step) {
+                app->wizard->TimerStep();
             }
             Pump(100);
             ClickButton(ID_NEXT);
             ClickButton(ID_SIMULATEPATH);
-            for (int step = 0; step < 5; ++step) app->TimerStep();
+            for (int step = 0; step < 5; ++step) app->wizard->TimerStep();
             ClickButton(ID_REVERSEORDER);
-            for (int pattern = 0; pattern < 5 && !app->conversions.empty(); ++pattern) {
+            for (int pattern = 0; pattern < 5 && !app->wizard->batch.conversions.empty(); ++pattern) {
                 ClickButton(ID_ACCEPT);
                 Pump(50);
             }
@@ -106,7 +106,7 @@ protected:
         EXPECT_TRUE(started);
         if (app && app->logfile) std::fflush(app->logfile);
         streams.log = ReadLog();
-        EXPECT_TRUE(app->conversions.empty()) << "patterns left unaccepted";
+        EXPECT_TRUE(app->wizard->batch.conversions.empty()) << "patterns left unaccepted";
         return streams;
     }
 };

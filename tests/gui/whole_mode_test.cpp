@@ -74,8 +74,8 @@ protected:
     std::size_t ConvertCircle() {
         SelectDirectory(ID_CONVERTDIRCONTROL, drawings);
         ClickButton(ID_CONVERTALL);
-        app->TimerStep();
-        return app->conversions.size();
+        app->wizard->TimerStep();
+        return app->wizard->batch.conversions.size();
     }
 
     // The file the folders used last are kept in.
@@ -193,11 +193,12 @@ TEST_F(WholeModeTest, TheConversionStepFollowsTheCheckBox) {
 
     Check(ID_WHOLEDRAWING, true);
     ASSERT_EQ(ConvertCircle(), 1u);
-    const DxfLib& record = app->conversions[0];
-    EXPECT_EQ(record.patternname, "circle");
-    ASSERT_EQ(record.plines.size(), 1u);
-    ASSERT_GT(record.plines[0].ps.size(), 100u);
-    for (const Point& p : record.plines[0].ps) EXPECT_NEAR(std::hypot(p.x, p.y), 5.0, 1e-9);
+    const Conversion& record = app->wizard->batch.conversions[0];
+    EXPECT_EQ(record.name, "circle");
+    ASSERT_EQ(record.figures.paths, 1u);
+    ASSERT_TRUE(record.leftout.empty());
+    ASSERT_GT(record.path.size(), 100u);
+    for (const Point& p : record.path) EXPECT_NEAR(std::hypot(p.x, p.y), 5.0, 1e-9);
     // The drawing's line names the route's figures before its outcome: one loop, no jump, the
     // circle's chords just inside its length of 10 pi, and the drawing's text left out.
     EXPECT_NE(TextOf(ID_CONVERTSTATUS)
@@ -250,9 +251,9 @@ TEST_F(SvgDrawingTest, AnSvgDrawingConvertsAsAWholeDrawingInTheDefaultMode) {
     Check(ID_RETRACE, true);
     SelectDirectory(ID_CONVERTDIRCONTROL, kinds);
     ClickButton(ID_CONVERTALL);
-    app->TimerStep();
-    app->TimerStep();
-    ASSERT_EQ(app->conversions.size(), 2u);
+    app->wizard->TimerStep();
+    app->wizard->TimerStep();
+    ASSERT_EQ(app->wizard->batch.conversions.size(), 2u);
     const std::string status = TextOf(ID_CONVERTSTATUS);
     EXPECT_NE(status.find("Processing: 'square.dxf'... Successful Conversion.\n"),
               std::string::npos)
@@ -268,16 +269,17 @@ TEST_F(SvgDrawingTest, AnSvgDrawingConvertsAsAWholeDrawingInTheDefaultMode) {
         << status;
 
     ClickButton(ID_NEXT);
-    ASSERT_EQ(app->currentpage, ID_CONVERTPAGE3);
+    ASSERT_EQ(app->wizard->currentpage, ID_CONVERTPAGE3);
     // The preview of the SVG drawing, whichever of the two the folder gives first.
     if (TextOf(ID_PATTERNNAME) != "badge") ClickButton(ID_ACCEPT);
     ASSERT_EQ(TextOf(ID_PATTERNNAME), "badge");
-    ASSERT_EQ(app->conversions[0].plines.size(), 1u);
-    EXPECT_EQ(LabelOf(ID_PREVIEWINFO), std::to_string(app->conversions[0].plines[0].ps.size()) +
-                                           " points\nsize 34.0 x 16.0");
+    ASSERT_EQ(app->wizard->batch.conversions[0].figures.paths, 1u);
+    EXPECT_EQ(LabelOf(ID_PREVIEWINFO),
+              std::to_string(app->wizard->batch.conversions[0].path.size()) +
+                  " points\nsize 34.0 x 16.0");
     ClickButton(ID_ACCEPTALL);
     ClickButton(ID_NEXT);
-    ASSERT_EQ(app->currentpage, ID_CONVERTPAGE4);
+    ASSERT_EQ(app->wizard->currentpage, ID_CONVERTPAGE4);
     const std::string saved = *outputanswer + "/badge.pvp";
     EXPECT_NE(TextOf(ID_CONVERTOVERVIEW)
                   .find("Completed Conversion for: 'badge'\nPattern saved as: '" + saved + "'\n"),
