@@ -10,6 +10,7 @@
 #include "pattern/pattern_info.h"
 #include "pattern/pattern_reader.h"
 #include "web/binding/page_conversion.h"
+#include "wizard/pattern_names.h"
 
 using emscripten::val;
 
@@ -122,4 +123,5 @@ EMSCRIPTEN_BINDINGS(pvconv) {
     emscripten::function("protect", &Protect);
     emscripten::function("info", &Info);
     emscripten::function("normalName", &NormalName);
+    emscripten::function("nameHint", &PatternNameHint);
 }

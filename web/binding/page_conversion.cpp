@@ -84,7 +84,8 @@ PageConversion ConvertDrawingBytes(const std::string& folder, const std::string&
         record.bytesink = nullptr;
     }
     c.outcome = result.outcome;
-    c.patternname = record.patternname;
+    // The name the command-line tool gives the pattern: trimmed and cut to 30 bytes.
+    c.patternname = NormalizePatternName(record.patternname);
     if (result.failure.ok()) {
         c.paths = record.plines.size();
         c.points = record.plines.empty() ? 0 : record.plines[0].ps.size();
@@ -102,7 +103,7 @@ PageConversion ConvertDrawingBytes(const std::string& folder, const std::string&
     c.line = StatusLine(name, c, result, whole);
     if (OutcomeKeepsRecord(result.outcome)) {
         const Failure encoded =
-            EncodePattern(record.plines[0].ps, record.patternname, record.comments, c.pattern);
+            EncodePattern(record.plines[0].ps, c.patternname, record.comments, c.pattern);
         if (encoded.failed()) {
             c.pattern.clear();
             c.reason = encoded.message;
