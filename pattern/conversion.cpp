@@ -2,11 +2,9 @@
 
 #include "pattern/file_names.h"
 
-ConversionResult ConvertDxfFile(const std::string& dir, const std::string& filename,
-                                DxfLib& record) {
+ConversionResult ClassifyParse(const Failure& failure, const DxfLib& record) {
     ConversionResult result;
-    record.patternname = PatternNameFromFileName(filename);
-    result.failure = record.Parse(dir + PathSeparatorFor(dir) + filename);
+    result.failure = failure;
     if (result.failure.failed()) {
         result.outcome = ConversionOutcome::kFailed;
     } else if (record.plines.empty()) {
@@ -26,6 +24,13 @@ ConversionResult ConvertDxfFile(const std::string& dir, const std::string& filen
     if (result.outcome == ConversionOutcome::kIssues && record.trace)
         record.trace("possible issues\n");
     return result;
+}
+
+ConversionResult ConvertDxfFile(const std::string& dir, const std::string& filename,
+                                DxfLib& record) {
+    record.patternname = PatternNameFromFileName(filename);
+    const Failure failure = record.Parse(dir + PathSeparatorFor(dir) + filename);
+    return ClassifyParse(failure, record);
 }
 
 void NoteCutShort(bool eofline, ConversionResult& result) {

@@ -5,17 +5,7 @@
 #include <string>
 
 #include "dxf/dxf_lib.h"
-
-enum class ConversionOutcome {
-    kFailed,     // Parse returned -1: no pattern
-    kNoPattern,  // parsed, but no usable path
-    kSuccess,    // one path
-    kIssues,     // several paths (the first is the longest), or an issue that says why not
-};
-
-// The issue of a drawing read to the end of its data without meeting its EOF line.
-inline constexpr char kCutShortIssue[] =
-    "the drawing ends before its EOF line: it may be cut short";
+#include "pattern/conversion_outcome.h"
 
 struct ConversionResult {
     ConversionOutcome outcome = ConversionOutcome::kFailed;
@@ -31,6 +21,12 @@ struct ConversionResult {
     int parseresult() const { return failure.status(); }
 };
 
+// The outcome of a parse that gave failure, from what record holds: kFailed for a failure,
+// kNoPattern without a usable path, kSuccess for one path, kIssues for several or for a
+// drawing cut short. Writes the batch's outcome trace line ("no plines in dxf", "emply
+// pline", "possible issues") through record.trace.
+ConversionResult ClassifyParse(const Failure& failure, const DxfLib& record);
+
 // Sets record.patternname from the file name, parses dir + separator + filename and
 // classifies the result. Writes the batch's outcome trace line ("no plines in dxf",
 // "emply pline", "possible issues") through record.trace.
@@ -40,12 +36,3 @@ ConversionResult ConvertDxfFile(const std::string& dir, const std::string& filen
 // A kept pattern of a drawing that ended before its EOF line becomes kIssues with
 // kCutShortIssue; other results stay as they are.
 void NoteCutShort(bool eofline, ConversionResult& result);
-
-// The status-text line for an outcome ("Successful Conversion.\n" and so on); empty for a
-// failed parse, which leaves its line without an outcome.
-const char* OutcomeStatusText(ConversionOutcome outcome);
-
-// True for the outcomes whose record is kept for confirmation and saving.
-inline bool OutcomeKeepsRecord(ConversionOutcome outcome) {
-    return outcome == ConversionOutcome::kSuccess || outcome == ConversionOutcome::kIssues;
-}

@@ -73,11 +73,13 @@ Failure EncodePattern(const std::vector<Point>& points, const std::string& name,
 
 Failure WritePatternFile(const DxfLib& record, const std::string& path, const std::string& name,
                          std::FILE* log) {
-    if (record.plines.empty() || record.plines[0].ps.empty()) {
-        return MakeFailure(FailureCode::kNothingToWrite, std::string());
-    }
-    const std::vector<Point>& points = record.plines[0].ps;
-    const std::string& comments = record.comments;
+    if (record.plines.empty()) return MakeFailure(FailureCode::kNothingToWrite, std::string());
+    return WritePatternFile(record.plines[0].ps, record.comments, path, name, log);
+}
+
+Failure WritePatternFile(const std::vector<Point>& points, const std::string& comments,
+                         const std::string& path, const std::string& name, std::FILE* log) {
+    if (points.empty()) return MakeFailure(FailureCode::kNothingToWrite, std::string());
 
     std::string bytes;
     const Failure encoded = EncodePattern(points, name, comments, bytes);

@@ -18,11 +18,14 @@
 Failure EncodePattern(const std::vector<Point>& points, const std::string& name,
                       const std::string& comments, std::string& bytes);
 
-// Writes record.plines[0] and record.comments to path under the given name. Fails silently
-// (kNothingToWrite, empty message) when there is no polyline or the first one has no point,
+// Writes points and comments to path as a pattern under the given name. Fails silently
+// (kNothingToWrite, empty message) when there is no point,
 // with a log line otherwise; the failure's message is that log line. The file is written to
 // a temporary file beside path and renamed over it only when every write, the flush and the
 // close succeeded, so a failure never leaves a partial file and never damages an existing
 // one. log may be null.
+Failure WritePatternFile(const std::vector<Point>& points, const std::string& comments,
+                         const std::string& path, const std::string& name, std::FILE* log);
+// The same for record.plines[0] and record.comments.
 Failure WritePatternFile(const DxfLib& record, const std::string& path, const std::string& name,
                          std::FILE* log);

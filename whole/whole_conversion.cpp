@@ -218,12 +218,17 @@ int ConvertWholeMemory(const void* data, std::size_t size, const WholeOptions& o
 
 std::string DescribeWholeResult(const WholeResult& result) {
     if (!result.ok()) return std::string();
-    const std::size_t runs = result.stats.runs, jumps = result.stats.jumps;
+    return DescribeWholeFigures(result.stats, result.skipped);
+}
+
+std::string DescribeWholeFigures(const RouteStats& stats,
+                                 const std::map<std::string, std::size_t>& skipped) {
+    const std::size_t runs = stats.runs, jumps = stats.jumps;
     std::string text =
         FormatC("whole drawing: %zu %s, %zu %s, stitched %.2f, jumps %.2f, retraced %.2f", runs,
                 runs == 1 ? "run" : "runs", jumps, jumps == 1 ? "jump" : "jumps",
-                result.stats.stitchedlength, result.stats.jumplength, result.stats.retracedlength);
-    const std::string skipped = DescribeSkipped(result.skipped);
-    if (!skipped.empty()) text += "; left out: " + skipped;
+                stats.stitchedlength, stats.jumplength, stats.retracedlength);
+    const std::string leftout = DescribeSkipped(skipped);
+    if (!leftout.empty()) text += "; left out: " + leftout;
     return text;
 }

@@ -95,3 +95,7 @@ std::string DescribeSkipped(const std::map<std::string, std::size_t>& skipped);
 // 12 TEXT": the figures of a successful conversion as the command-line tool and the batch's
 // status text show them; empty for a failed one.
 std::string DescribeWholeResult(const WholeResult& result);
+// The same text from the route's figures and what was left out, of a conversion that
+// succeeded.
+std::string DescribeWholeFigures(const RouteStats& stats,
+                                 const std::map<std::string, std::size_t>& skipped);

@@ -1,0 +1,153 @@
+#include "convert/convert.h"
+
+#include <utility>
+
+#include "dxf/dxf_lib.h"
+#include "pattern/conversion.h"
+#include "pattern/file_names.h"
+#include "pattern/pattern_writer.h"
+#include "svg/svg_conversion.h"
+#include "whole/default_hint.h"
+
+namespace {
+
+std::string BaseNameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool StartsAsXml(const std::string& bytes) {
+    std::size_t at = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (at < bytes.size() &&
+           (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\r' || bytes[at] == '\n')) {
+        ++at;
+    }
+    return at < bytes.size() && bytes[at] == '<';
+}
+
+// The default conversion: the reader's polylines, the first one the path.
+void ConvertDefault(const ConvertInput& input, const ConversionOptions& options,
+                    Conversion& conversion) {
+    DxfLib record;
+    // Nobody listens to the trace unless asked: no line is formatted then.
+    record.trace = options.trace;
+    // The reader hands the bytes it reads to leftout, which counts from them what the
+    // conversion left out: a drawing in a file is read once.
+    LeftOutReading leftout;
+    if (options.hint && !input.inmemory) record.bytesink = &leftout;
+    const Failure failure = input.inmemory
+                                ? record.ParseMemory(input.bytes.data(), input.bytes.size())
+                                : record.Parse(input.path);
+    record.bytesink = nullptr;
+    const ConversionResult result = ClassifyParse(failure, record);
+    conversion.outcome = result.outcome;
+    conversion.failure = result.failure;
+    conversion.issue = result.issue;
+    // After a failed parse the lists hold whatever was read before the failure: no result.
+    if (failure.ok()) {
+        conversion.figures.paths = record.plines.size();
+        if (!record.plines.empty()) {
+            conversion.path = std::move(record.plines[0].ps);
+            conversion.figures.points = conversion.path.size();
+            for (std::size_t i = 1; i < record.plines.size(); ++i) {
+                conversion.leftout.push_back(std::move(record.plines[i].ps));
+            }
+        }
+        conversion.comments = std::move(record.comments);
+    }
+    // A drawing read to its end may hold what only the whole-drawing mode stitches.
+    if (options.hint && (failure.ok() || failure.code == FailureCode::kNoPath)) {
+        conversion.figures.leftoutbydefault =
+            input.inmemory ? CountLeftOutOf(input.bytes) : leftout.Counts(input.path);
+        conversion.hint =
+            DescribeLeftOut(conversion.figures.leftoutbydefault, conversion.leftout.size());
+    }
+}
+
+void ConvertWhole(const ConvertInput& input, const ConversionOptions& options, bool svg,
+                  Conversion& conversion) {
+    WholeOptions whole;
+    whole.tolerance = options.tolerance;
+    whole.retrace = options.retrace;
+    WholeResult result;
+    if (input.inmemory) {
+        const char* data = input.bytes.data();
+        const std::size_t size = input.bytes.size();
+        if (svg) {
+            ConvertSvgMemory(data, size, whole, result);
+        } else {
+            ConvertWholeMemory(data, size, whole, result);
+        }
+    } else if (svg) {
+        ConvertSvgFile(input.path, whole, result);
+    } else {
+        ConvertWholeFile(input.path, whole, result);
+    }
+    ConversionFigures& figures = conversion.figures;
+    figures.route = result.stats;
+    figures.skipped = std::move(result.skipped);
+    figures.entities = result.entities;
+    figures.hidden = result.hidden;
+    figures.paperspace = result.paperspace;
+    figures.tolerance = result.tolerance;
+    figures.scale = result.scale;
+    if (result.failure.failed()) {
+        conversion.outcome = ConversionOutcome::kFailed;
+        conversion.failure = std::move(result.failure);
+        return;
+    }
+    conversion.path = std::move(result.path);
+    figures.paths = 1;
+    figures.points = conversion.path.size();
+    ConversionResult outcome;
+    outcome.outcome = ConversionOutcome::kSuccess;
+    NoteCutShort(!result.cutshort, outcome);
+    conversion.outcome = outcome.outcome;
+    conversion.issue = outcome.issue;
+}
+
+}  // namespace
+
+ConvertInput ConvertInput::File(std::string path) {
+    ConvertInput input;
+    input.path = std::move(path);
+    return input;
+}
+
+ConvertInput ConvertInput::Bytes(std::string bytes, std::string name) {
+    ConvertInput input;
+    input.path = std::move(name);
+    input.inmemory = true;
+    input.bytes = std::move(bytes);
+    return input;
+}
+
+bool IsSvgInput(const ConvertInput& input) {
+    return IsSvgName(input.path) || (input.inmemory && StartsAsXml(input.bytes));
+}
+
+Conversion Convert(const ConvertInput& input, const ConversionOptions& options) {
+    Conversion conversion;
+    conversion.file = input.path;
+    conversion.name =
+        options.name.empty() ? PatternNameFromFileName(BaseNameOf(input.path)) : options.name;
+    const bool svg = IsSvgInput(input);
+    conversion.mode = svg ? ConvertMode::kWhole : options.mode;
+    if (conversion.whole()) {
+        ConvertWhole(input, options, svg, conversion);
+    } else {
+        ConvertDefault(input, options, conversion);
+    }
+    return conversion;
+}
+
+std::string DescribeFigures(const Conversion& conversion) {
+    if (!conversion.whole() || conversion.failure.failed()) return std::string();
+    return DescribeWholeFigures(conversion.figures.route, conversion.figures.skipped);
+}
+
+Failure WritePattern(const Conversion& conversion, const std::string& path, const std::string& name,
+                     std::FILE* log) {
+    return WritePatternFile(conversion.path, conversion.comments, path,
+                            name.empty() ? NormalizePatternName(conversion.name) : name, log);
+}
