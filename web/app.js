@@ -169,6 +169,16 @@ async function convertOne(item, chosen) {
   } catch (error) {
     result = { outcome: 'failed', line: `${item.file.name}: failed: ${error.message}`, reason: error.message, hint: '', figures: '', plines: [], pattern: null };
   }
+  // The path and then each left-out piece, as views into the arrays the worker sent.
+  result.plines = [];
+  if (result.path && result.path.length) {
+    result.plines.push(result.path);
+    let start = 0;
+    for (const end of result.leftoutends) {
+      result.plines.push(result.leftout.subarray(2 * start, 2 * end));
+      start = end;
+    }
+  }
   item.result = result;
   status.textContent = result.line;
   for (const text of [result.figures, result.hint && `hint: "Stitch the whole drawing" would also stitch ${result.hint}`]) {

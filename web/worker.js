@@ -25,7 +25,7 @@ self.onmessage = async (event) => {
     result.milliseconds = performance.now() - started;
     const transfer = [];
     if (result.pattern) transfer.push(result.pattern.buffer);
-    if (result.plines) for (const line of result.plines) transfer.push(line.buffer);
+    for (const key of ['path', 'leftout', 'leftoutends']) if (result[key]) transfer.push(result[key].buffer);
     self.postMessage({ id, result }, transfer);
   } catch (error) {
     self.postMessage({ id, error: String(error && error.message ? error.message : error) });

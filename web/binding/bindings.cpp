@@ -1,8 +1,8 @@
 // The web page's door to the core: plain JavaScript values in and out (embind).
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
-#include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 
 #include "pattern/file_names.h"
@@ -15,9 +15,6 @@
 using emscripten::val;
 
 namespace {
-
-// Drawings are put here, in the module's memory file system, while they are converted.
-constexpr char kFolder[] = "/drawings";
 
 val Bytes(const std::string& bytes) {
     // A copy that outlives the module's memory, which may move as it grows.
@@ -52,13 +49,11 @@ const char* OutcomeName(ConversionOutcome outcome) {
 
 val Convert(const std::string& name, const std::string& bytes, bool whole, double tolerance,
             bool retrace) {
-    static const bool folder = mkdir(kFolder, 0700) == 0;
-    (void)folder;
     PageOptions options;
     options.whole = whole;
     options.tolerance = tolerance;
     options.retrace = retrace;
-    const PageConversion c = ConvertDrawingBytes(kFolder, name, bytes, options);
+    const PageConversion c = ConvertDrawingBytes(name, bytes, options);
     val result = val::object();
     result.set("outcome", OutcomeName(c.outcome));
     result.set("line", c.line);
@@ -68,9 +63,19 @@ val Convert(const std::string& name, const std::string& bytes, bool whole, doubl
     result.set("paths", static_cast<double>(c.paths));
     result.set("points", static_cast<double>(c.points));
     result.set("name", c.patternname);
-    val plines = val::array();
-    for (const Polyline& pline : c.plines) plines.call<void>("push", Coordinates(pline.ps));
-    result.set("plines", plines);
+    // The path, then every left-out piece in one array with where each ends (in points): a
+    // drawing of 100,000 loose lines would otherwise cost 100,000 JavaScript arrays.
+    std::vector<Point> leftout;
+    std::vector<std::uint32_t> ends;
+    for (std::size_t i = 1; i < c.plines.size(); ++i) {
+        leftout.insert(leftout.end(), c.plines[i].begin(), c.plines[i].end());
+        ends.push_back(static_cast<std::uint32_t>(leftout.size()));
+    }
+    result.set("path", Coordinates(c.plines.empty() ? std::vector<Point>() : c.plines[0]));
+    result.set("leftout", Coordinates(leftout));
+    result.set("leftoutends",
+               val::global("Uint32Array")
+                   .new_(val(emscripten::typed_memory_view(ends.size(), ends.data()))));
     result.set("pattern", c.pattern.empty() ? val::null() : Bytes(c.pattern));
     return result;
 }

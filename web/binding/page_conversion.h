@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/point.h"
-#include "pattern/conversion.h"
+#include "pattern/conversion_outcome.h"
 
 struct PageOptions {
     bool whole = false;      // the whole-drawing mode (an SVG drawing is always converted so)
@@ -27,16 +27,15 @@ struct PageConversion {
     std::size_t paths = 0;
     std::size_t points = 0;
     std::string patternname;
-    // The stitching path and the pieces left out of it, as the preview draws them.
-    std::vector<Polyline> plines;
+    // The stitching path and then the pieces left out of it, as the preview draws them.
+    std::vector<std::vector<Point>> plines;
     std::string pattern;  // the pattern file's bytes; empty when there is no pattern
 };
 
 // Converts the drawing held in bytes, named name (its file name, which gives the pattern its
-// name and says whether it is SVG). The drawing is put in a file of folder first, so that it is
-// read exactly as a drawing on disk is.
-PageConversion ConvertDrawingBytes(const std::string& folder, const std::string& name,
-                                   const std::string& bytes, const PageOptions& options);
+// name and says whether it is SVG), as the command-line tool converts the file.
+PageConversion ConvertDrawingBytes(const std::string& name, std::string bytes,
+                                   const PageOptions& options);
 
 // The pattern in bytes under another name and/or with its points in the opposite order; false
 // with reason set when bytes is not a well-formed pattern or the name does not fit.

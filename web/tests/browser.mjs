@@ -1,0 +1,31 @@
+// The page served from a folder and opened in headless chromium, ready to convert.
+import puppeteer from 'puppeteer-core';
+import { serve } from '../tools/serve.mjs';
+
+export async function openPage(site, browserPath = '/usr/bin/chromium') {
+  const server = await serve(site);
+  const browser = await puppeteer.launch({
+    executablePath: browserPath,
+    headless: true,
+    // As root (CI) chromium refuses to start with its sandbox.
+    args: [...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []), '--disable-gpu'],
+  });
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1100, height: 900 });
+  const close = async () => {
+    await browser.close();
+    server.close();
+  };
+  return { server, browser, page, origin: `http://127.0.0.1:${server.address().port}`, close };
+}
+
+// Converts files through input#drawings; resolves with each new drawing's element once all
+// are done.
+export async function convertFiles(page, files) {
+  const before = await page.$$eval('#results > li', (items) => items.length);
+  const input = await page.$('input#drawings');
+  await input.uploadFile(...files);
+  await page.waitForFunction((n) => document.querySelectorAll('#results > li[data-outcome]').length === n,
+    { timeout: 600000, polling: 50 }, before + files.length);
+  return (await page.$$('#results > li')).slice(before);
+}
