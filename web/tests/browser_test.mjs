@@ -61,11 +61,17 @@ const squareText = dxfHeader + line(0, 0, 40, 0) + line(40, 0, 40, 25) + line(40
   line(0, 25, 0, 0) + line(60, 0, 70, 10) + dxfFooter;
 const square = write('square.dxf', squareText);
 const broken = write('broken.dxf', '0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n');
-// 100,000 segments in one zigzag chain.
-const chainParts = [dxfHeader];
-for (let i = 0; i < 100000; i++) chainParts.push(line(i * 0.01, i % 2, (i + 1) * 0.01, (i + 1) % 2));
-chainParts.push(dxfFooter);
-const chain = write('chain_100000.dxf', chainParts.join(''));
+// 100,000 loose segments strewn over the plane (a fixed sequence), which take the reader a
+// while to join.
+const scatteredParts = [dxfHeader];
+let seed = 12345;
+const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648 * 1000;
+for (let i = 0; i < 100000; i++) {
+  const x = next(), y = next();
+  scatteredParts.push(line(x.toFixed(3), y.toFixed(3), (x + 1).toFixed(3), (y + 0.5).toFixed(3)));
+}
+scatteredParts.push(dxfFooter);
+const scattered = write('scattered_100000.dxf', scatteredParts.join(''));
 
 // A sample of the corpus spread over it, one drawing per name (pvconv-cli numbers a second
 // drawing of the same name), the same sample on every run.
@@ -186,32 +192,39 @@ await sameAsCli([square, ...sample], true);
   await setWhole(false);
   const input = await page.$('input#drawings');
   const before = await page.$$eval('#results > li', (items) => items.length);
-  await input.uploadFile(chain);
+  await input.uploadFile(scattered);
   await page.waitForFunction((n) => document.querySelectorAll('#results > li').length === n, {}, before + 1);
-  const answer = await page.evaluate(async (n) => {
-    const item = () => document.querySelectorAll('#results > li')[n];
-    const busy = !item().hasAttribute('data-outcome');
-    // Frames drawn and a check box that answers a click, while the drawing converts.
-    let frames = 0;
-    const count = () => { frames++; if (!item().hasAttribute('data-outcome') && frames < 10) requestAnimationFrame(count); };
-    await new Promise((resolve) => { requestAnimationFrame(count); setTimeout(resolve, 300); });
-    const box = document.getElementById('retrace');
-    box.disabled = false;
-    const was = box.checked;
-    box.click();
-    const answered = box.checked !== was;
-    box.click();
-    return { busy, frames, answered, stillBusy: !item().hasAttribute('data-outcome') };
-  }, before);
-  check(answer.busy && answer.stillBusy && answer.frames >= 5 && answer.answered,
+  const answer = await page.evaluate((n) => new Promise((resolve) => {
+    const done = () => document.querySelectorAll('#results > li')[n].hasAttribute('data-outcome');
+    // Frames drawn, and a check box that answers two clicks, before the drawing is done.
+    let frames = 0, answered = false;
+    const frame = () => {
+      if (done()) {
+        resolve({ frames, answered });
+        return;
+      }
+      frames++;
+      if (frames === 3) {
+        const box = document.getElementById('whole');
+        const was = box.checked;
+        box.click();
+        const changed = box.checked !== was;
+        box.click();
+        answered = changed && box.checked === was && !done();
+      }
+      requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+  }), before);
+  check(answer.frames >= 5 && answer.answered,
     'the page draws frames and answers clicks while a 100,000-segment drawing converts', JSON.stringify(answer));
   await page.waitForFunction((n) => document.querySelectorAll('#results > li')[n].hasAttribute('data-outcome'), { timeout: 600000 }, before);
   const item = (await page.$$('#results > li'))[before];
-  const out = path.join(work, 'cli-chain');
+  const out = path.join(work, 'cli-scattered');
   fs.mkdirSync(out);
-  cli('convert', '-o', out, chain);
+  cli('convert', '-o', out, scattered);
   const bytes = await download(await item.$('a[download]'));
-  check(Buffer.compare(bytes, fs.readFileSync(path.join(out, 'chain_100000.pvp'))) === 0,
+  check(Buffer.compare(bytes, fs.readFileSync(path.join(out, 'scattered_100000.pvp'))) === 0,
     'the 100,000-segment drawing gives pvconv-cli\'s pattern, byte for byte');
 }
 
@@ -252,9 +265,9 @@ await sameAsCli([square, ...sample], true);
   // Reverse Order: the same file with its points in the opposite order.
   await (await first.$('.pattern button:not(.primary)')).click();  // Preview
   await page.waitForSelector('#review:not([hidden])');
+  const hrefBefore = await first.$eval('a[download]', (a) => a.href);
   await page.click('#reverse');
-  await page.waitForFunction((e) => e.querySelector('a[download]').href !== e.dataset.before,
-    {}, await first.evaluateHandle((e) => { e.dataset.before = e.querySelector('a[download]').href; return e; }));
+  await page.waitForFunction((e, before) => e.querySelector('a[download]').href !== before, {}, first, hrefBefore);
   const reversed = await download(await first.$('a[download]'));
   const nameAt = roseBytes.indexOf(Buffer.from('Rose petal')) + 'Rose petal'.length;
   const count = roseBytes.readUInt32LE(nameAt + 4) / 4;
