@@ -328,6 +328,17 @@ await sameAsCli([square, ...sample], true);
   check(await page.$eval('#protect-message', (e) => e.textContent) === '1 pattern protected', 'the page says how many were protected');
 }
 
+// A browser without WebAssembly is told so, in place of the page's controls.
+{
+  const bare = await browser.newPage();
+  await bare.evaluateOnNewDocument(() => { delete globalThis.WebAssembly; });
+  await bare.goto(`${origin}/`);
+  await bare.waitForSelector('#nowasm:not([hidden])', { timeout: 10000 });
+  check(await bare.$eval('#app', (e) => e.hidden) && (await bare.$eval('#nowasm', (e) => e.textContent)).includes('cannot run WebAssembly'),
+    'a browser without WebAssembly gets a clear message instead of the controls');
+  await bare.close();
+}
+
 check(errors.length === 0, 'no script error on the page', errors.join('\n     '));
 check(lateRequests.length === 0, 'nothing is requested from the network once the page is loaded', lateRequests.join('\n     '));
 
