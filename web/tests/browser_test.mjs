@@ -328,6 +328,23 @@ await sameAsCli([square, ...sample], true);
   check(await page.$eval('#protect-message', (e) => e.textContent) === '1 pattern protected', 'the page says how many were protected');
 }
 
+// The whole-drawing settings are remembered by the browser.
+{
+  await setWhole(true);
+  if (await page.$eval('#retrace', (e) => e.checked)) await page.click('#retrace');
+  await page.type('#tolerance', '0.25');
+  await page.$eval('#tolerance', (e) => e.dispatchEvent(new Event('change')));
+  // A new load, whose requests are no requests after loading.
+  ready = false;
+  await page.reload();
+  await page.waitForSelector('html[data-ready]');
+  ready = true;
+  const kept = await page.evaluate(() => [document.getElementById('whole').checked,
+    document.getElementById('retrace').checked, document.getElementById('tolerance').value]);
+  check(JSON.stringify(kept) === JSON.stringify([true, false, '0.25']),
+    'the whole-drawing check box, its retrace option and the tolerance are remembered', JSON.stringify(kept));
+}
+
 // A browser without WebAssembly is told so, in place of the page's controls.
 {
   const bare = await browser.newPage();
