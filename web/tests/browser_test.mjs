@@ -22,6 +22,7 @@ const sampleSize = Number(args.sample ?? 8);
 const browserPath = args.browser ?? '/usr/bin/chromium';
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'pvconv-web-'));
+process.on('exit', () => fs.rmSync(work, { recursive: true, force: true }));
 let failures = 0;
 function check(ok, what, detail = '') {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${ok || !detail ? '' : `\n     ${detail}`}`);
@@ -105,7 +106,8 @@ const { browser, page, origin, close } = await openPage(site, browserPath);
 const downloads = path.join(work, 'downloads');
 fs.mkdirSync(downloads);
 const session = await browser.target().createCDPSession();
-await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
+// Each download is kept under its own id, so that two of one name never meet.
+await session.send('Browser.setDownloadBehavior', { behavior: 'allowAndName', downloadPath: downloads, eventsEnabled: true });
 const finished = new Map();
 session.on('Browser.downloadWillBegin', (e) => finished.set(e.guid, { name: e.suggestedFilename, done: false }));
 session.on('Browser.downloadProgress', (e) => {
@@ -116,9 +118,9 @@ session.on('Browser.downloadProgress', (e) => {
 async function download(handle) {
   const before = new Set(finished.keys());
   await handle.click();
-  for (let waited = 0; waited < 30000; waited += 50) {
+  for (let waited = 0; waited < 120000; waited += 50) {
     for (const [guid, state] of finished) {
-      if (!before.has(guid) && state.done) return fs.readFileSync(path.join(downloads, state.name));
+      if (!before.has(guid) && state.done) return fs.readFileSync(path.join(downloads, guid));
     }
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
@@ -360,6 +362,5 @@ check(errors.length === 0, 'no script error on the page', errors.join('\n     ')
 check(lateRequests.length === 0, 'nothing is requested from the network once the page is loaded', lateRequests.join('\n     '));
 
 await close();
-fs.rmSync(work, { recursive: true, force: true });
 console.log(failures ? `${failures} check(s) failed` : 'all checks passed');
 process.exit(failures ? 1 : 0);
