@@ -1,7 +1,9 @@
 // Why an operation of the core did not give its result, as a value: what kind of fault it
 // was, the message exactly as the log shows it, and where in the input it was found. The
 // message is formatted once, where the fault is found; the GUI log, the command-line tool and
-// the tests all read the same value instead of reading log text back.
+// the tests all read the same value instead of reading log text back. It reads two ways: the
+// log line (LogLine, unchanged from what the log has always said) and a plain sentence for
+// people (PlainSentence).
 #pragma once
 
 #include <string>
@@ -40,7 +42,21 @@ struct Failure {
     bool failed() const { return code != FailureCode::kNone; }
     // 0 for success and -1 for a failure, as the status codes of the log report them.
     int status() const { return ok() ? 0 : -1; }
+
+    // The line the log file has for this failure, without its line feed; empty for a silent
+    // one and for no failure.
+    const std::string& LogLine() const { return message; }
+    // What went wrong in a plain sentence without a full stop, for people rather than the
+    // log: "The file could not be opened: No such file or directory", "The drawing holds no
+    // lines to stitch", "The drawing could not be read at line 12". Empty for no failure.
+    std::string PlainSentence() const;
 };
+
+// A log line of a core routine that the caller names: "NAME() text" for the routine the
+// caller's log calls NAME; only text when name is empty. The core names no caller itself.
+inline std::string NamedLogLine(const std::string& name, const std::string& text) {
+    return name.empty() ? text : name + "() " + text;
+}
 
 inline Failure MakeFailure(FailureCode code, std::string message) {
     Failure failure;

@@ -4,24 +4,19 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <optional>
-#include <thread>
 
-#include "base/c_locale.h"
 #include "cli/cli_support.h"
 #include "cli/commands.h"
-#include "pattern/conversion.h"
+#include "convert/convert.h"
+#include "convert/in_order.h"
 #include "pattern/file_names.h"
 #include "pattern/input_file.h"
-#include "pattern/pattern_writer.h"
-#include "svg/svg_conversion.h"
-#include "whole/default_hint.h"
-#include "whole/whole_record.h"
 
 namespace {
+
+// The writer's log lines and failures start as the program's log has them.
+constexpr char kWriterLogName[] = "VOVApp::WriteFile";
 
 const char* OutcomeName(ConversionOutcome outcome) {
     switch (outcome) {
@@ -50,46 +45,41 @@ std::string WithoutTrailingSlashes(std::string dir) {
 
 struct FileReport {
     std::string file;
-    ConversionResult result;
-    std::size_t paths = 0;
-    std::size_t points = 0;
+    Conversion conversion;
     std::string output;       // path written; empty when none
     std::string write_error;  // why the pattern could not be written
     // When an earlier input of the run has the drawing's name: the name it would have had and
     // that input; the pattern is then saved under a numbered name.
     std::string renamedfrom, takenby;
-    // The whole-drawing mode: its figures. In the default mode, what --whole would add.
-    bool whole = false;
-    WholeResult figures;
-    std::string leftout;
 };
 
 // "  whole drawing: 3 runs, 2 jumps, ..." and "  hint: ..." lines, each with its line feed.
-std::string ModeLines(const FileReport& report) {
-    if (!report.whole) {
-        return report.leftout.empty()
+std::string ModeLines(const Conversion& conversion) {
+    if (!conversion.whole()) {
+        return conversion.hint.empty()
                    ? std::string()
-                   : "  hint: --whole would also stitch " + report.leftout + "\n";
+                   : "  hint: --whole would also stitch " + conversion.hint + "\n";
     }
-    const std::string figures = DescribeWholeResult(report.figures);
+    const std::string figures = DescribeFigures(conversion);
     return figures.empty() ? figures : "  " + figures + "\n";
 }
 
 void PrintHuman(const FileReport& report, std::FILE* out) {
     const char* file = report.file.c_str();
-    switch (report.result.outcome) {
+    const Conversion& conversion = report.conversion;
+    const std::size_t paths = conversion.figures.paths, points = conversion.figures.points;
+    switch (conversion.outcome) {
         case ConversionOutcome::kSuccess:
         case ConversionOutcome::kIssues: {
             std::string what;
-            if (report.result.outcome == ConversionOutcome::kSuccess) {
-                what = "Successful Conversion, " + std::to_string(report.points) + " points";
+            if (conversion.outcome == ConversionOutcome::kSuccess) {
+                what = "Successful Conversion, " + std::to_string(points) + " points";
             } else {
                 what = "converted with possible issues, ";
-                what += report.paths > 1
-                            ? std::to_string(report.paths) + " paths, the longest has " +
-                                  std::to_string(report.points) + " points"
-                            : std::to_string(report.points) + " points";
-                if (!report.result.issue.empty()) what += ", " + report.result.issue;
+                what += paths > 1 ? std::to_string(paths) + " paths, the longest has " +
+                                        std::to_string(points) + " points"
+                                  : std::to_string(points) + " points";
+                if (!conversion.issue.empty()) what += ", " + conversion.issue;
             }
             if (report.output.empty()) {
                 std::fprintf(out, "%s: %s, not saved: %s\n", file, what.c_str(),
@@ -106,26 +96,26 @@ void PrintHuman(const FileReport& report, std::FILE* out) {
             break;
         case ConversionOutcome::kFailed:
             // A whole drawing that holds nothing to stitch fails at no one line.
-            if (report.whole && report.result.failure.line == 0) {
-                std::fprintf(out, "%s: failed: %s\n", file, report.result.failure.message.c_str());
+            if (conversion.whole() && conversion.failure.line == 0) {
+                std::fprintf(out, "%s: failed: %s\n", file, conversion.failure.message.c_str());
             } else {
-                std::fprintf(out, "%s: %s\n", file,
-                             DrawingFailureText(report.result.failure).c_str());
+                std::fprintf(out, "%s: %s\n", file, DrawingFailureText(conversion.failure).c_str());
             }
             break;
     }
-    std::fputs(ModeLines(report).c_str(), out);
+    std::fputs(ModeLines(conversion).c_str(), out);
     std::fflush(out);
 }
 
 void PrintJson(const FileReport& report, std::FILE* out) {
+    const Conversion& conversion = report.conversion;
     nlohmann::ordered_json line;
     line["file"] = report.file;
-    line["result"] = report.result.parseresult();
-    line["outcome"] = OutcomeName(report.result.outcome);
-    if (!report.result.issue.empty()) line["issue"] = report.result.issue;
-    line["paths"] = report.paths;
-    line["points"] = report.points;
+    line["result"] = conversion.failure.status();
+    line["outcome"] = OutcomeName(conversion.outcome);
+    if (!conversion.issue.empty()) line["issue"] = conversion.issue;
+    line["paths"] = conversion.figures.paths;
+    line["points"] = conversion.figures.points;
     line["output"] =
         report.output.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(report.output);
     if (!report.write_error.empty()) line["error"] = report.write_error;
@@ -133,23 +123,23 @@ void PrintJson(const FileReport& report, std::FILE* out) {
         line["renamedfrom"] = report.renamedfrom;
         line["takenby"] = report.takenby;
     }
-    if (report.result.outcome == ConversionOutcome::kFailed) {
-        line["reason"] = report.result.failure.message;
-        line["line"] = report.result.failure.line;
+    if (conversion.outcome == ConversionOutcome::kFailed) {
+        line["reason"] = conversion.failure.message;
+        line["line"] = conversion.failure.line;
     }
-    if (report.whole) {
-        const WholeResult& w = report.figures;
+    if (conversion.whole()) {
+        const ConversionFigures& f = conversion.figures;
         line["mode"] = "whole";
-        line["runs"] = w.stats.runs;
-        line["jumps"] = w.stats.jumps;
-        line["stitched"] = w.stats.stitchedlength;
-        line["jumplength"] = w.stats.jumplength;
-        line["retraced"] = w.stats.retracedlength;
-        line["skipped"] = w.skipped;
-        line["hidden"] = w.hidden;
-        line["paperspace"] = w.paperspace;
-    } else if (!report.leftout.empty()) {
-        line["wholehint"] = report.leftout;
+        line["runs"] = f.route.runs;
+        line["jumps"] = f.route.jumps;
+        line["stitched"] = f.route.stitchedlength;
+        line["jumplength"] = f.route.jumplength;
+        line["retraced"] = f.route.retracedlength;
+        line["skipped"] = f.skipped;
+        line["hidden"] = f.hidden;
+        line["paperspace"] = f.paperspace;
+    } else if (!conversion.hint.empty()) {
+        line["wholehint"] = conversion.hint;
     }
     PrintJsonLine(out, line);
 }
@@ -236,47 +226,26 @@ Converted ConvertJob(const Job& job, const ConvertOptions& options, const TraceS
     const std::string input = JoinPath(job.dir, job.name);
     const std::string refused = RefusedInputReason(input);
     if (!refused.empty()) {
-        report.result.failure = MakeFailure(FailureCode::kCannotOpen, refused);
+        report.conversion.failure = MakeFailure(FailureCode::kCannotOpen, refused);
         converted.refused = "cannot read '" + input + "': " + refused;
         return converted;
     }
 
-    DxfLib record;
+    ConversionOptions conversion;
+    conversion.mode = options.whole ? ConvertMode::kWhole : ConvertMode::kDefault;
+    conversion.tolerance = options.tolerance;
+    conversion.retrace = options.retrace;
+    conversion.name = job.patternname;
     // Nobody listens to the trace unless it was asked for: no line is formatted then.
-    record.trace = trace;
+    conversion.trace = trace;
     const std::string readdir = ConversionDirectory(job.dir);
-    // The default conversion hands the bytes it reads to leftout, which counts from them
-    // what it left out: the drawing is read once. An SVG drawing has no other conversion than
-    // the whole-drawing one.
-    const bool wholemode = options.whole || IsSvgName(job.name);
-    LeftOutReading leftout;
-    if (!wholemode) record.bytesink = &leftout;
-    if (wholemode) {
-        WholeOptions whole;
-        whole.tolerance = options.tolerance;
-        whole.retrace = options.retrace;
-        report.whole = true;
-        report.result = ConvertWholeDrawingFile(readdir, job.name, whole, record, report.figures);
-    } else {
-        report.result = ConvertDxfFile(readdir, job.name, record);
-    }
-    record.bytesink = nullptr;
-    // After a failed parse the lists hold whatever was read before the failure: no result.
-    if (report.result.failure.ok()) {
-        report.paths = record.plines.size();
-        report.points = record.plines.empty() ? 0 : record.plines[0].ps.size();
-    }
-    // A drawing read to its end may hold what only the whole-drawing mode stitches.
-    if (!report.whole &&
-        (report.result.failure.ok() || report.result.failure.code == FailureCode::kNoPath)) {
-        report.leftout =
-            DescribeLeftOut(leftout.Counts(readdir + PathSeparatorFor(readdir) + job.name),
-                            report.paths > 1 ? report.paths - 1 : 0);
-    }
-    if (OutcomeKeepsRecord(report.result.outcome)) {
+    report.conversion =
+        Convert(ConvertInput::File(readdir + PathSeparatorFor(readdir) + job.name), conversion);
+    if (report.conversion.kept()) {
         const std::string path = JoinPath(options.out_dir, job.patternname + ".pvp");
         LogCapture log(options.trace);
-        const Failure failure = WritePatternFile(record, path, job.patternname, log.stream());
+        const Failure failure =
+            WritePattern(report.conversion, path, job.patternname, log.stream(), kWriterLogName);
         if (failure.ok()) {
             report.output = path;
             report.renamedfrom = job.renamedfrom;
@@ -317,9 +286,7 @@ bool ListDrawings(const std::string& dir, std::vector<Job>& jobs, std::FILE* err
         return false;
     }
     names.erase(std::remove_if(names.begin(), names.end(),
-                               [](const std::string& name) {
-                                   return !HasExtensionNoCase(name, ".dxf") && !IsSvgName(name);
-                               }),
+                               [](const std::string& name) { return !IsDrawingName(name); }),
                 names.end());
     if (names.empty()) ReportError(err, "no DXF files in '%s'", dir.c_str());
     std::sort(names.begin(), names.end());
@@ -336,9 +303,9 @@ bool Reporter::Report(const Converted& converted) {
     }
     // With --trace the writer's log follows whatever the write reports.
     std::fwrite(converted.log.data(), 1, converted.log.size(), io_.err);
-    if (report.result.failure.syserror != 0) {
+    if (report.conversion.failure.syserror != 0) {
         ReportError(io_.err, "cannot read '%s': %s", report.file.c_str(),
-                    std::strerror(report.result.failure.syserror));
+                    std::strerror(report.conversion.failure.syserror));
     }
 
     Print(report);
@@ -355,62 +322,40 @@ void Reporter::Print(const FileReport& report) {
 }
 
 // Converts the jobs on workers threads and reports them in order. Every job writes a file of
-// its own (NameJobs), so the jobs can run in any order.
-bool ConvertInParallel(const std::vector<Job>& jobs, unsigned workers,
-                       const ConvertOptions& options, Progress& progress, Reporter& reporter) {
-    std::vector<std::optional<Converted>> done(jobs.size());
-    std::mutex mutex;
-    std::condition_variable ready;
-    std::size_t next_job = 0;
+// its own (NameJobs), so the jobs can run in any order. One at a time, the trace goes out while
+// the drawing is read; with several workers each drawing's trace is kept and goes out with its
+// result.
+bool ConvertAll(const std::vector<Job>& jobs, unsigned workers, const ConvertOptions& options,
+                const CliIo& io, Progress& progress, Reporter& reporter) {
+    TraceSink direct;
+    if (options.trace) {
+        direct = [&io](const std::string& text) {
+            std::fwrite(text.data(), 1, text.size(), io.err);
+        };
+    }
     // A worker that runs far ahead of the reporting would pile up results: it waits while
     // more than this many finished drawings are waiting to be reported. A result is a few
     // lines of text, so the window is wide enough for the other workers to go on with small
     // drawings while one converts a large one; a kept trace can be long, so with --trace
     // the window is narrow.
     const std::size_t ahead = (options.trace ? 4 : 64) * static_cast<std::size_t>(workers);
-    std::size_t reported = 0;
-    std::condition_variable room;
-
-    auto work = [&] {
-        for (;;) {
-            std::size_t index;
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                if (next_job == jobs.size()) return;
-                index = next_job++;
-                room.wait(lock, [&] { return index < reported + ahead; });
-            }
+    bool all_written = true;
+    if (!jobs.empty()) progress.Show(1, jobs[0].file);
+    RunInOrderOf<Converted>(
+        jobs.size(), workers, ahead,
+        [&](std::size_t i) {
+            if (workers < 2) return ConvertJob(jobs[i], options, direct);
             std::string trace;
             TraceSink sink;
             if (options.trace) sink = [&trace](const std::string& text) { trace += text; };
-            Converted converted = ConvertJob(jobs[index], options, sink);
+            Converted converted = ConvertJob(jobs[i], options, sink);
             converted.trace = std::move(trace);
-            std::lock_guard<std::mutex> lock(mutex);
-            done[index] = std::move(converted);
-            ready.notify_all();
-        }
-    };
-    std::vector<std::thread> threads;
-    for (unsigned t = 0; t < workers; ++t) threads.emplace_back(work);
-
-    bool all_written = true;
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-        progress.Show(i + 1, jobs[i].file);
-        std::optional<Converted> converted;
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            ready.wait(lock, [&] { return done[i].has_value(); });
-            converted = std::move(done[i]);
-            done[i].reset();
-        }
-        if (!reporter.Report(*converted)) all_written = false;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            reported = i + 1;
-        }
-        room.notify_all();
-    }
-    for (std::thread& thread : threads) thread.join();
+            return converted;
+        },
+        [&](std::size_t i, Converted&& converted) {
+            if (!reporter.Report(converted)) all_written = false;
+            if (i + 1 < jobs.size()) progress.Show(i + 2, jobs[i + 1].file);
+        });
     return all_written;
 }
 
@@ -435,20 +380,6 @@ int RunConvert(const ConvertOptions& options, const CliIo& io) {
     Reporter reporter(options, io, progress);
     const unsigned workers = static_cast<unsigned>(
         std::min<std::size_t>(jobs.size(), options.jobs > 0 ? options.jobs : 1));
-    if (workers > 1) {
-        if (!ConvertInParallel(jobs, workers, options, progress, reporter)) all_written = false;
-        return all_written ? kExitOk : kExitSomeFailed;
-    }
-    // One at a time, the trace goes out while the drawing is read.
-    TraceSink trace;
-    if (options.trace) {
-        trace = [&io](const std::string& text) {
-            std::fwrite(text.data(), 1, text.size(), io.err);
-        };
-    }
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-        progress.Show(i + 1, jobs[i].file);
-        if (!reporter.Report(ConvertJob(jobs[i], options, trace))) all_written = false;
-    }
+    if (!ConvertAll(jobs, workers, options, io, progress, reporter)) all_written = false;
     return all_written ? kExitOk : kExitSomeFailed;
 }

@@ -13,6 +13,9 @@
 
 namespace {
 
+// Protection's failures start as the program's log has them.
+constexpr char kPasswordLogName[] = "VOVApp::SetPatternPassword";
+
 // The file names the copies are written under: each pattern's own, unless an earlier pattern
 // of the run has the same file name, or the copy would replace another pattern of the run
 // (one that lies in the output folder); then a numbered one, "Rose-2.pvp", decided in the
@@ -59,7 +62,7 @@ int RunProtect(const ProtectOptions& options, const CliIo& io) {
         const std::string output = JoinPath(options.out_dir, names[i].name);
         // The header check's trace and status message say the same as the failure.
         const Failure failure = SetPatternPassword(pattern, output, options.password, nullptr,
-                                                   TraceSink(), MessageSink());
+                                                   TraceSink(), MessageSink(), kPasswordLogName);
         if (failure.failed()) {
             if (failure.syserror != 0) {
                 ReportError(io.err, "cannot read '%s': %s", pattern.c_str(),

@@ -3,11 +3,10 @@
 #include <cmath>
 
 #include "cli/cli_support.h"
-#include "dxf/dxf_lib.h"
+#include "convert/convert.h"
 #include "pattern/file_names.h"
 #include "pattern/pattern_header.h"
 #include "pattern/pattern_reader.h"
-#include "svg/svg_conversion.h"
 
 namespace {
 
@@ -48,30 +47,25 @@ int LoadRenderInput(const std::string& input, std::vector<Polyline>& plines, std
         return 0;
     }
     // A drawing that fails is worded as pvconv-cli convert words it.
-    if (whole || IsSvgName(input)) {
-        WholeResult result;
-        const int status = IsSvgName(input) ? ConvertSvgFile(input, WholeOptions(), result)
-                                            : ConvertWholeFile(input, WholeOptions(), result);
-        if (status != 0) {
-            error = result.failure.line == 0 ? "failed: " + result.failure.message
-                                             : DrawingFailureText(result.failure);
-            return -1;
-        }
-        plines.emplace_back();
-        plines[0].ps = std::move(result.path);
-        return 0;
-    }
-    DxfLib record;
-    record.trace = TraceSink();
-    const Failure failure = record.Parse(input);
-    if (failure.failed()) {
-        error = DrawingFailureText(failure);
+    ConversionOptions options;
+    options.mode = whole ? ConvertMode::kWhole : ConvertMode::kDefault;
+    options.hint = false;
+    Conversion conversion = Convert(ConvertInput::File(input), options);
+    if (conversion.failure.failed()) {
+        error = conversion.whole() && conversion.failure.line == 0
+                    ? "failed: " + conversion.failure.message
+                    : DrawingFailureText(conversion.failure);
         return -1;
     }
-    if (record.plines.empty()) {
+    if (conversion.figures.paths == 0) {
         error = "the drawing holds no stitching path";
         return -1;
     }
-    plines = std::move(record.plines);
+    plines.emplace_back();
+    plines[0].ps = std::move(conversion.path);
+    for (std::vector<Point>& piece : conversion.leftout) {
+        plines.emplace_back();
+        plines.back().ps = std::move(piece);
+    }
     return 0;
 }

@@ -141,13 +141,18 @@ Conversion Convert(const ConvertInput& input, const ConversionOptions& options) 
     return conversion;
 }
 
+bool IsDrawingName(const std::string& name) {
+    return HasExtensionNoCase(name, ".dxf") || IsSvgName(name);
+}
+
 std::string DescribeFigures(const Conversion& conversion) {
     if (!conversion.whole() || conversion.failure.failed()) return std::string();
     return DescribeWholeFigures(conversion.figures.route, conversion.figures.skipped);
 }
 
 Failure WritePattern(const Conversion& conversion, const std::string& path, const std::string& name,
-                     std::FILE* log) {
+                     std::FILE* log, const std::string& logname) {
     return WritePatternFile(conversion.path, conversion.comments, path,
-                            name.empty() ? NormalizePatternName(conversion.name) : name, log);
+                            name.empty() ? NormalizePatternName(conversion.name) : name, log,
+                            logname);
 }

@@ -117,13 +117,17 @@ Conversion Convert(const ConvertInput& input, const ConversionOptions& options);
 // in memory that start (after white space and a byte order mark) with '<'.
 bool IsSvgInput(const ConvertInput& input);
 
+// True for a file name ending in ".dxf" or ".svg" in any letter case: a drawing Convert reads.
+bool IsDrawingName(const std::string& name);
+
 // "whole drawing: 3 runs, 1 jump, stitched 120.50, jumps 14.25, retraced 8.00; left out:
 // 12 TEXT" for a whole-drawing conversion that gave a path; empty otherwise.
 std::string DescribeFigures(const Conversion& conversion);
 
 // Writes the conversion's path and comments to path as a pattern called name (the
-// pattern's own name, normalised, when empty). The file is replaced only once it is complete. Fails
-// silently (kNothingToWrite) without a path; otherwise the failure's message is the log line, which
-// also goes to log (may be null) with the writer's other lines.
+// pattern's own name, normalised, when empty). The file is replaced only once it is complete.
+// Fails silently (kNothingToWrite) without a path; otherwise the failure's message is the log
+// line, which also goes to log (may be null) with the writer's other lines. Each log line
+// starts with logname, the caller's name for the writer, as NamedLogLine writes it.
 Failure WritePattern(const Conversion& conversion, const std::string& path, const std::string& name,
-                     std::FILE* log);
+                     std::FILE* log, const std::string& logname = std::string());

@@ -43,7 +43,8 @@ std::size_t RunInOrderOf(std::size_t count, unsigned workers, std::size_t ahead,
 // on_result(index, conversion) on the calling thread, in input order. The trace of
 // options.trace is kept for each drawing and given to that sink on the calling thread just
 // before its result, so traces never mix. stop as for RunInOrder; returns how many results
-// were handed over.
+// were handed over. It returns when every result was handed over: a program whose window must
+// stay responsive calls it from a thread of its own and passes each result on to the window.
 std::size_t ConvertInOrder(const std::vector<ConvertInput>& inputs,
                            const ConversionOptions& options, unsigned workers,
                            const std::function<void(std::size_t, Conversion&&)>& on_result,

@@ -67,7 +67,7 @@ int VOVApp::SetPatternPassword(const std::string& infilename, const std::string&
         if (auto* status = Find<wxTextCtrl>(ID_CONVERTSTATUS)) status->AppendText(ToWx(message));
     };
     return ::SetPatternPassword(infilename, outfilename, secret, logfile, StdoutTrace(),
-                                onwrongmagic)
+                                onwrongmagic, "VOVApp::SetPatternPassword")
         .status();
 }
 

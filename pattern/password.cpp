@@ -69,8 +69,9 @@ Failure ProtectPatternBytes(const std::string& bytes, const std::string& passwor
 namespace {
 
 // The log line of a protection failure, naming the file; the line is the failure's message.
-Failure Refuse(Failure failure, const std::string& file, std::FILE* log) {
-    failure.message = "VOVApp::SetPatternPassword() " + failure.message + ": " + file;
+Failure Refuse(Failure failure, const std::string& file, std::FILE* log,
+               const std::string& logname) {
+    failure.message = NamedLogLine(logname, failure.message + ": " + file);
     Log(log, failure.message + "\n");
     return failure;
 }
@@ -79,18 +80,17 @@ Failure Refuse(Failure failure, const std::string& file, std::FILE* log) {
 
 Failure SetPatternPassword(const std::string& infilename, const std::string& outfilename,
                            const std::string& password, std::FILE* log, const TraceSink& trace,
-                           const MessageSink& onwrongmagic) {
+                           const MessageSink& onwrongmagic, const std::string& logname) {
     // The log is a plain file anyone may read: it shows that a password was set, never which.
     if (log) {
-        Log(log,
-            FormatC(
-                "VOVApp::SetPatternPassword(infilename: '%s', outfilename: '%s', password: '%s')\n",
-                infilename.c_str(), outfilename.c_str(), password.empty() ? "" : "********"));
+        const std::string called =
+            FormatC("infilename: '%s', outfilename: '%s', password: '%s'", infilename.c_str(),
+                    outfilename.c_str(), password.empty() ? "" : "********");
+        Log(log, (logname.empty() ? called : logname + "(" + called + ")") + "\n");
     }
     if (infilename.empty() || outfilename.empty()) {
-        Failure failure =
-            MakeFailure(FailureCode::kEmptyFileName,
-                        "VOVApp::SetPatternPassword() Filename is empty, cannot process");
+        Failure failure = MakeFailure(FailureCode::kEmptyFileName,
+                                      NamedLogLine(logname, "Filename is empty, cannot process"));
         Log(log, failure.message + "\n");
         return failure;
     }
@@ -106,38 +106,38 @@ Failure SetPatternPassword(const std::string& infilename, const std::string& out
         Failure failure = notapattern;
         failure.code = read.code;
         failure.syserror = read.syserror;
-        return Refuse(failure, infilename, log);
+        return Refuse(failure, infilename, log, logname);
     }
     if (PatternManager::CheckHeader(bytes.data(), bytes.size(), infilename, trace, onwrongmagic) !=
         0) {
-        return Refuse(notapattern, infilename, log);
+        return Refuse(notapattern, infilename, log, logname);
     }
     const FileIdentity output = IdentityOf(outfilename);
     if (input.known && output.known && input.device == output.device &&
         input.inode == output.inode) {
         return Refuse(MakeFailure(FailureCode::kSameFile,
                                   "Output file is the input file, refusing to overwrite it"),
-                      outfilename, log);
+                      outfilename, log, logname);
     }
     if (read.failed()) {
         Failure failure = read;
         failure.message = "Error reading entire file into memory";
-        return Refuse(failure, infilename, log);
+        return Refuse(failure, infilename, log, logname);
     }
     std::string copy;
     const Failure refused = ProtectPatternBytes(bytes, password, copy);
-    if (refused.failed()) return Refuse(refused, infilename, log);
+    if (refused.failed()) return Refuse(refused, infilename, log, logname);
 
     AtomicFile out(outfilename);
     if (!out.Open()) {
         return Refuse(MakeFailure(FailureCode::kCannotCreate, "Unable to open output file"),
-                      outfilename, log);
+                      outfilename, log, logname);
     }
     if (!out.Write(copy.data(), copy.size()) || !out.Commit()) {
         return Refuse(MakeFailure(FailureCode::kWriteFailed, "Unable to write out complete file"),
-                      outfilename, log);
+                      outfilename, log, logname);
     }
-    Log(log, "VOVApp::SetPatternPassword() Wrote password\n");
+    Log(log, NamedLogLine(logname, "Wrote password\n"));
     if (log) std::fflush(log);
     return Failure();
 }

@@ -24,8 +24,11 @@ Failure ProtectPatternBytes(const std::string& bytes, const std::string& passwor
 // changed; the output goes through a temporary file and a rename. Each failure is logged
 // with one line (the password itself is never logged), which is the failure's message; an
 // input that cannot be opened or read carries the system's error number. The header check
-// reports a foreign magic through trace and onwrongmagic.
+// reports a foreign magic through trace and onwrongmagic. Each log line starts with logname,
+// the caller's name for the routine, as NamedLogLine writes it; the first one, of the call,
+// reads "NAME(infilename: ..., outfilename: ..., password: ...)".
 Failure SetPatternPassword(const std::string& infilename, const std::string& outfilename,
                            const std::string& password, std::FILE* log,
                            const TraceSink& trace = StdoutTrace(),
-                           const MessageSink& onwrongmagic = MessageSink());
+                           const MessageSink& onwrongmagic = MessageSink(),
+                           const std::string& logname = std::string());

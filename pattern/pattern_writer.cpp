@@ -24,8 +24,8 @@ void AppendF32(std::string& bytes, double v) {
 
 // The writer's log line for a failure, naming the file; the line is the failure's message.
 Failure WriterFailure(FailureCode code, const std::string& what, const std::string& path,
-                      std::FILE* log) {
-    Failure failure = MakeFailure(code, "VOVApp::WriteFile() " + what + ": '" + path + "'");
+                      std::FILE* log, const std::string& logname) {
+    Failure failure = MakeFailure(code, NamedLogLine(logname, what + ": '" + path + "'"));
     Log(log, failure.message + "\n");
     return failure;
 }
@@ -72,23 +72,24 @@ Failure EncodePattern(const std::vector<Point>& points, const std::string& name,
 }
 
 Failure WritePatternFile(const DxfLib& record, const std::string& path, const std::string& name,
-                         std::FILE* log) {
+                         std::FILE* log, const std::string& logname) {
     if (record.plines.empty()) return MakeFailure(FailureCode::kNothingToWrite, std::string());
-    return WritePatternFile(record.plines[0].ps, record.comments, path, name, log);
+    return WritePatternFile(record.plines[0].ps, record.comments, path, name, log, logname);
 }
 
 Failure WritePatternFile(const std::vector<Point>& points, const std::string& comments,
-                         const std::string& path, const std::string& name, std::FILE* log) {
+                         const std::string& path, const std::string& name, std::FILE* log,
+                         const std::string& logname) {
     if (points.empty()) return MakeFailure(FailureCode::kNothingToWrite, std::string());
 
     std::string bytes;
     const Failure encoded = EncodePattern(points, name, comments, bytes);
-    if (encoded.failed()) return WriterFailure(encoded.code, encoded.message, path, log);
+    if (encoded.failed()) return WriterFailure(encoded.code, encoded.message, path, log, logname);
 
     AtomicFile file(path);
     // Each failure of the file carries the system's reason for the one who reports it.
     const auto filefailure = [&](FailureCode code, const std::string& what) {
-        Failure failure = WriterFailure(code, what, path, log);
+        Failure failure = WriterFailure(code, what, path, log, logname);
         failure.syserror = file.error();
         return failure;
     };
@@ -96,13 +97,13 @@ Failure WritePatternFile(const std::vector<Point>& points, const std::string& co
         return filefailure(FailureCode::kCannotCreate, "Unable to open file for writing");
     }
     if (!file.Write(bytes.data(), kPatternMagicSize)) {
-        Log(log, "VOVApp::WriteFile() Wrote the wrong size header\n");
+        Log(log, NamedLogLine(logname, "Wrote the wrong size header\n"));
         return filefailure(FailureCode::kWriteFailed, kNothingWritten);
     }
     // Nothing is formatted for a log nobody keeps.
     if (log) {
-        Log(log, FormatC("VOVApp::WriteFile() Wrote out %lu points\n",
-                         static_cast<unsigned long>(points.size())));
+        Log(log, NamedLogLine(logname, FormatC("Wrote out %lu points\n",
+                                               static_cast<unsigned long>(points.size()))));
         std::fflush(log);
         Log(log, FormatC("comments.size(): %d\n", static_cast<int>(comments.size())));
     }

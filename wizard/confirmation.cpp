@@ -33,12 +33,15 @@ bool FileIsThere(const std::string& path) {
     return lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
+// The name the writer's log lines start with in the program's log.
+constexpr char kWriterLogName[] = "VOVApp::WriteFile";
+
 // Why a pattern file could not be written, in words for the user: the system's reason, or
 // the writer's own (its log line without the writer's and the file's name).
 std::string SaveFailureReason(const Failure& failure, const std::string& path) {
     if (failure.syserror != 0) return std::strerror(failure.syserror);
     std::string reason = failure.message;
-    const std::string prefix = "VOVApp::WriteFile() ";
+    const std::string prefix = NamedLogLine(kWriterLogName, "");
     const std::string suffix = ": '" + path + "'";
     if (reason.compare(0, prefix.size(), prefix) == 0) reason.erase(0, prefix.size());
     if (reason.size() >= suffix.size() &&
@@ -71,7 +74,7 @@ void OfferRename(wxTextCtrl& namefield) {
 
 Failure VOVApp::SaveFrontPattern(const std::string& path, const std::string& name) {
     if (conversions.empty()) return MakeFailure(FailureCode::kNothingToWrite, std::string());
-    return WritePatternFile(conversions.front(), path, name, logfile);
+    return WritePatternFile(conversions.front(), path, name, logfile, kWriterLogName);
 }
 
 int VOVApp::WriteFile(const std::string& path, const std::string& name) {

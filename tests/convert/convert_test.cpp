@@ -126,6 +126,10 @@ TEST(Convert, SvgIsAlwaysAWholeDrawing) {
         EXPECT_TRUE(c.hint.empty());
     }
     EXPECT_FALSE(IsSvgInput(ConvertInput::File(dir / "drawing.dxf")));
+    // The names a folder listing takes as drawings.
+    for (const char* name : {"a.dxf", "B.DXF", "c.Svg", "d.svg"}) EXPECT_TRUE(IsDrawingName(name));
+    for (const char* name : {".dxf", "e.dxf.bak", "f.pvp", "svg"})
+        EXPECT_FALSE(IsDrawingName(name));
     // A file is known by its name alone: bytes are looked at only in memory.
     WriteFileBytes(dir / "xml.dxf", kTriangle);
     EXPECT_FALSE(IsSvgInput(ConvertInput::File(dir / "xml.dxf")));
@@ -215,10 +219,42 @@ TEST(Convert, AMissingFileFailsWithTheSystemsReason) {
             EXPECT_EQ(c.failure.code, FailureCode::kCannotOpen);
             EXPECT_EQ(c.failure.syserror, ENOENT);
             EXPECT_EQ(c.failure.line, 0);
+            EXPECT_EQ(c.failure.PlainSentence(),
+                      "The file could not be opened: No such file or directory");
             EXPECT_TRUE(c.path.empty());
             EXPECT_TRUE(c.hint.empty());
             EXPECT_FALSE(c.kept());
         }
+    }
+    // The default reader's log line is the one the log has always had.
+    EXPECT_EQ(Convert(ConvertInput::File(dir / "gone.dxf"), ConversionOptions()).failure.LogLine(),
+              "DxfLib::Parse(" + (dir / "gone.dxf") + ") Unable to open file");
+}
+
+TEST(Convert, EachFailureHasItsLogLineAndAPlainSentence) {
+    const struct {
+        const char* bytes;
+        ConvertMode mode;
+        FailureCode code;
+        const char* logline;
+        const char* sentence;
+    } cases[] = {
+        {"0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n", ConvertMode::kDefault,
+         FailureCode::kNoPath, "DxfLib::Parse() plines.size()==0, no detected patter, aborting.",
+         "The drawing holds no lines to stitch"},
+        {"0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n", ConvertMode::kWhole, FailureCode::kNoPath,
+         "nothing to stitch: the drawing is empty", "The drawing holds no lines to stitch"},
+        {"not a drawing at all\n", ConvertMode::kDefault, FailureCode::kNotADrawing,
+         "DxfLib::Parse() Unable to find the ENTITIES line, not a Dxf file",
+         "The file is not a DXF drawing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logline);
+        const Conversion conversion = Convert(ConvertInput::Bytes(c.bytes, "d.dxf"), Mode(c.mode));
+        EXPECT_EQ(conversion.outcome, ConversionOutcome::kFailed);
+        EXPECT_EQ(conversion.failure.code, c.code);
+        EXPECT_EQ(conversion.failure.LogLine(), c.logline);
+        EXPECT_EQ(conversion.failure.PlainSentence(), c.sentence);
     }
 }
 

@@ -21,6 +21,7 @@
 #include "pattern/pattern_reader.h"
 #include "pattern/pattern_writer.h"
 #include "support/dxf_fixtures.h"
+#include "support/log_names.h"
 #include "support/temp_dir.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -362,9 +363,9 @@ TEST(Bounds, PatternAnnouncingFourBillionPointsIsDamagedNotAllocated) {
         out.wellformed = contents.well_formed;
         out.problem = contents.problem;
         out.patternpoints = contents.points.size();
-        out.protectresult =
-            SetPatternPassword(dir / "huge.pvp", dir / "copy.pvp", "abc", nullptr, nullptr, nullptr)
-                .status();
+        out.protectresult = SetPatternPassword(dir / "huge.pvp", dir / "copy.pvp", "abc", nullptr,
+                                               nullptr, nullptr, kPasswordLogName)
+                                .status();
         out.copywritten = FileExists(dir / "copy.pvp");
     });
     ASSERT_TRUE(report.finished) << report.why;

@@ -16,6 +16,7 @@
 #include "pattern/password.h"
 #include "pattern/pattern_reader.h"
 #include "pattern/pattern_writer.h"
+#include "support/log_names.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -37,7 +38,7 @@ public:
             const int status = job == Job::kConvert
                                    ? ConvertAndSave(file, stream)
                                    : SetPatternPassword(in + "/" + file, out + "/" + file, "abc",
-                                                        stream, nullptr, nullptr)
+                                                        stream, nullptr, nullptr, kPasswordLogName)
                                          .status();
             std::fclose(stream);
             return status;
@@ -61,7 +62,8 @@ private:
         const ConversionResult result = ConvertDxfFile(in, file, record);
         if (!OutcomeKeepsRecord(result.outcome)) return -1;
         const std::string name = NormalizePatternName(record.patternname);
-        return WritePatternFile(record, out + "/" + name + ".pvp", name, stream).status();
+        return WritePatternFile(record, out + "/" + name + ".pvp", name, stream, kWriterLogName)
+            .status();
     }
 };
 

@@ -21,6 +21,7 @@
 #include "pattern/password.h"
 #include "pattern/pattern_writer.h"
 #include "support/dxf_fixtures.h"
+#include "support/log_names.h"
 
 namespace {
 
@@ -56,7 +57,8 @@ FaultWorkspace::FaultWorkspace() : in(root / "in"), out(root / "out") {
     DxfLib record;
     record.trace = nullptr;
     EXPECT_TRUE(record.ParseMemory(square.data(), square.size()).ok());
-    EXPECT_TRUE(WritePatternFile(record, in + "/square.pvp", "square", nullptr).ok());
+    EXPECT_TRUE(
+        WritePatternFile(record, in + "/square.pvp", "square", nullptr, kWriterLogName).ok());
     OpenToEveryone(root.path());
 }
 
@@ -68,8 +70,10 @@ std::string ProtectedPatternWithEndChunkInside(const std::string& scratchdir) {
     record.comments = "made to be cut\n";
     const std::string plain = scratchdir + "/lookalike.pvp";
     const std::string protectedcopy = scratchdir + "/lookalike-protected.pvp";
-    EXPECT_TRUE(WritePatternFile(record, plain, "lookalike", nullptr).ok());
-    EXPECT_TRUE(SetPatternPassword(plain, protectedcopy, "abc", nullptr, nullptr, nullptr).ok());
+    EXPECT_TRUE(WritePatternFile(record, plain, "lookalike", nullptr, kWriterLogName).ok());
+    EXPECT_TRUE(
+        SetPatternPassword(plain, protectedcopy, "abc", nullptr, nullptr, nullptr, kPasswordLogName)
+            .ok());
     const std::string bytes = ReadFileBytes(protectedcopy);
     unlink(plain.c_str());
     unlink(protectedcopy.c_str());

@@ -16,6 +16,7 @@
 #include "gui/gui_fixture.h"
 #include "pattern/file_names.h"
 #include "pattern/pattern_writer.h"
+#include "support/log_names.h"
 #include "ui/find_window.h"
 #include "ui/folders.h"
 #include "ui/main_frame.h"
@@ -330,7 +331,7 @@ TEST_F(BatchTest, FileNamesThatAreNotUtf8KeepTheirBytes) {
     const std::string written = *outputanswer + "/caf\xe9.pvp";
     ASSERT_TRUE(FileExists(written));
     const std::string reference = Work() + "/reference.pvp";
-    ASSERT_TRUE(WritePatternFile(record, reference, "caf\xe9", nullptr).ok());
+    ASSERT_TRUE(WritePatternFile(record, reference, "caf\xe9", nullptr, kWriterLogName).ok());
     EXPECT_EQ(ReadFileBytes(written), ReadFileBytes(reference));
 }
 

@@ -9,6 +9,7 @@
 #include "gui/gui_data.h"
 #include "gui/gui_fixture.h"
 #include "pattern/pattern_writer.h"
+#include "support/log_names.h"
 #include "ui/find_window.h"
 #include "ui/main_frame.h"
 #include "ui/window_ids.h"
@@ -31,7 +32,7 @@ DxfLib Drawing(const std::string& name, double size = 10.0) {
 std::string CoreBytes(const DxfLib& record, const std::string& name, const std::string& dir) {
     static int made = 0;
     const std::string path = dir + "/reference-" + std::to_string(++made) + ".pvp";
-    EXPECT_TRUE(WritePatternFile(record, path, name, nullptr).ok());
+    EXPECT_TRUE(WritePatternFile(record, path, name, nullptr, kWriterLogName).ok());
     const std::string bytes = ReadFileBytes(path);
     std::remove(path.c_str());
     return bytes;

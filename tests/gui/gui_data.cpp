@@ -9,6 +9,7 @@
 #include "dxf/dxf_lib.h"
 #include "pattern/password.h"
 #include "pattern/pattern_writer.h"
+#include "support/log_names.h"
 #include "support/temp_dir.h"
 
 void CopyFixture(const std::string& name, const std::string& dir) {
@@ -70,7 +71,7 @@ void WriteSamplePattern(const std::string& path, const std::string& name, int n)
     for (int i = 0; i < n; ++i) path_points.ps.push_back(Point{i * 1.5, i * -0.5, 0.0});
     record.plines.push_back(path_points);
     record.comments = "sample";
-    ASSERT_TRUE(WritePatternFile(record, path, name, nullptr).ok()) << path;
+    ASSERT_TRUE(WritePatternFile(record, path, name, nullptr, kWriterLogName).ok()) << path;
 }
 
 std::string ProtectedCopy(const std::string& original, const std::string& password) {

@@ -8,6 +8,7 @@
 #include "pattern/pattern_reader.h"
 #include "pattern/pattern_writer.h"
 #include "pattern_test_util.h"
+#include "support/log_names.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -31,7 +32,7 @@ TEST(EncodePattern, FileWriterWritesTheEncodedBytes) {
     TempDir dir;
     const std::vector<Point> points{{0.1, 0.2, 0}, {11000, 11000, 11000}, {-3, 4e5, 0}};
     const DxfLib record = RecordWith(points, "line one\n");
-    ASSERT_TRUE(WritePatternFile(record, dir / "r.pvp", "Rose", nullptr).ok());
+    ASSERT_TRUE(WritePatternFile(record, dir / "r.pvp", "Rose", nullptr, kWriterLogName).ok());
     std::string bytes;
     ASSERT_TRUE(EncodePattern(points, "Rose", "line one\n", bytes).ok());
     EXPECT_EQ(bytes, ReadFileBytes(dir / "r.pvp"));
@@ -102,20 +103,20 @@ TEST(ProtectPatternBytes, RefusesWhatIsNoWholePatternFile) {
 
 TEST(SetPatternPassword, UnreadableInputCarriesTheSystemsReason) {
     TempDir dir;
-    const Failure missing =
-        SetPatternPassword(dir / "gone.pvp", dir / "out.pvp", "abc", nullptr, nullptr, nullptr);
+    const Failure missing = SetPatternPassword(dir / "gone.pvp", dir / "out.pvp", "abc", nullptr,
+                                               nullptr, nullptr, kPasswordLogName);
     EXPECT_EQ(FailureCode::kCannotOpen, missing.code);
     EXPECT_EQ(ENOENT, missing.syserror);
-    const Failure directory =
-        SetPatternPassword(dir.path(), dir / "out.pvp", "abc", nullptr, nullptr, nullptr);
+    const Failure directory = SetPatternPassword(dir.path(), dir / "out.pvp", "abc", nullptr,
+                                                 nullptr, nullptr, kPasswordLogName);
     EXPECT_EQ(FailureCode::kCannotRead, directory.code);
     EXPECT_EQ(EISDIR, directory.syserror);
     EXPECT_EQ("VOVApp::SetPatternPassword() Does not appear to be a pattern file: " + dir.path(),
               directory.message);
     // A readable file that is no pattern has no system error: it is the content.
     WriteFileBytes(dir / "notes.txt", "just some notes, long enough");
-    const Failure notes =
-        SetPatternPassword(dir / "notes.txt", dir / "out.pvp", "abc", nullptr, nullptr, nullptr);
+    const Failure notes = SetPatternPassword(dir / "notes.txt", dir / "out.pvp", "abc", nullptr,
+                                             nullptr, nullptr, kPasswordLogName);
     EXPECT_EQ(FailureCode::kNotAPattern, notes.code);
     EXPECT_EQ(0, notes.syserror);
     EXPECT_FALSE(FileExists(dir / "out.pvp"));

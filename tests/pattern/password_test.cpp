@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "pattern_test_util.h"
+#include "support/log_names.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -32,7 +33,9 @@ protected:
         WriteFileBytes(in, kOnePointA);
     }
     int Protect(const std::string& from, const std::string& to, const std::string& password) {
-        return SetPatternPassword(from, to, password, log.stream(), nullptr, nullptr).status();
+        return SetPatternPassword(from, to, password, log.stream(), nullptr, nullptr,
+                                  kPasswordLogName)
+            .status();
     }
     TempDir dir;
     LogCapture log;
@@ -131,8 +134,8 @@ TEST_F(PasswordFiles, RefusalsWriteNothingAndSayWhy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from + " -> " + c.to);
         LogCapture caselog;
-        const Failure failure =
-            SetPatternPassword(c.from, c.to, "abc", caselog.stream(), nullptr, nullptr);
+        const Failure failure = SetPatternPassword(c.from, c.to, "abc", caselog.stream(), nullptr,
+                                                   nullptr, kPasswordLogName);
         EXPECT_TRUE(failure.failed());
         const std::string text = caselog.text();
         const std::size_t firstline = text.find('\n');

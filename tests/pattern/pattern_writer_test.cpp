@@ -9,6 +9,7 @@
 #include "pattern/atomic_file.h"
 #include "pattern/pattern_reader.h"
 #include "pattern_test_util.h"
+#include "support/log_names.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -32,7 +33,7 @@ TEST(PatternWriter, OnePointNamedAIsTheExact57Bytes) {
     TempDir dir;
     LogCapture log;
     const DxfLib record = RecordWith({{1.5, -2.25, 0.0}});
-    ASSERT_TRUE(WritePatternFile(record, dir / "A.pvp", "A", log.stream()).ok());
+    ASSERT_TRUE(WritePatternFile(record, dir / "A.pvp", "A", log.stream(), kWriterLogName).ok());
     const std::string bytes = ReadFileBytes(dir / "A.pvp");
     EXPECT_EQ(57u, bytes.size());
     EXPECT_EQ(FromHex(kOnePointA), bytes);
@@ -86,7 +87,8 @@ TEST(PatternWriter, LayoutOfPointsNameAndComments) {
         LogCapture log;
         DxfLib record = RecordWith(c.points, c.comments);
         record.plines.push_back(Polyline{{{5, 5, 0}, {6, 6, 0}}});  // never written
-        ASSERT_TRUE(WritePatternFile(record, dir / "p.pvp", c.name, log.stream()).ok());
+        ASSERT_TRUE(
+            WritePatternFile(record, dir / "p.pvp", c.name, log.stream(), kWriterLogName).ok());
         const std::string bytes = ReadFileBytes(dir / "p.pvp");
         EXPECT_EQ(std::string("StitchV2        ") + std::string(8, '\0') + FromHex(c.expectedtail),
                   bytes);
@@ -101,9 +103,9 @@ TEST(PatternWriter, UnmetPreconditionsWriteAndLogNothing) {
     noline.trace = nullptr;
     DxfLib emptyline = RecordWith({});
     EXPECT_EQ(FailureCode::kNothingToWrite,
-              WritePatternFile(noline, dir / "a.pvp", "a", log.stream()).code);
+              WritePatternFile(noline, dir / "a.pvp", "a", log.stream(), kWriterLogName).code);
     EXPECT_EQ(FailureCode::kNothingToWrite,
-              WritePatternFile(emptyline, dir / "b.pvp", "b", log.stream()).code);
+              WritePatternFile(emptyline, dir / "b.pvp", "b", log.stream(), kWriterLogName).code);
     EXPECT_EQ("", log.text());
     EXPECT_EQ(0, CountEntries(dir.path()));
 }
@@ -111,7 +113,9 @@ TEST(PatternWriter, UnmetPreconditionsWriteAndLogNothing) {
 TEST(PatternWriter, ExistingFileIsReplacedWhole) {
     TempDir dir;
     WriteFileBytes(dir / "A.pvp", std::string(500, 'x'));
-    ASSERT_TRUE(WritePatternFile(RecordWith({{1.5, -2.25, 0}}), dir / "A.pvp", "A", nullptr).ok());
+    ASSERT_TRUE(
+        WritePatternFile(RecordWith({{1.5, -2.25, 0}}), dir / "A.pvp", "A", nullptr, kWriterLogName)
+            .ok());
     EXPECT_EQ(FromHex(kOnePointA), ReadFileBytes(dir / "A.pvp"));
 }
 
@@ -119,7 +123,8 @@ TEST(PatternWriter, MissingDirectoryFailsWithTheOpenMessage) {
     TempDir dir;
     LogCapture log;
     const std::string path = dir / "missing/A.pvp";
-    const Failure failure = WritePatternFile(RecordWith({{0, 0, 0}}), path, "A", log.stream());
+    const Failure failure =
+        WritePatternFile(RecordWith({{0, 0, 0}}), path, "A", log.stream(), kWriterLogName);
     EXPECT_EQ(FailureCode::kCannotCreate, failure.code);
     EXPECT_EQ(ENOENT, failure.syserror);  // the reason, for whoever tells the user
     EXPECT_EQ("VOVApp::WriteFile() Unable to open file for writing: '" + path + "'\n", log.text());
@@ -146,7 +151,8 @@ TEST(PatternWriter, FullDiskLeavesTheOldFileAndNoPartialOne) {
     const std::string logpath = dir / "log.txt";
     const int result = WithFileSizeLimit(4096, [&] {
         std::FILE* log = std::fopen(logpath.c_str(), "w");
-        const Failure failure = WritePatternFile(record, dir / "big.pvp", "big", log);
+        const Failure failure =
+            WritePatternFile(record, dir / "big.pvp", "big", log, kWriterLogName);
         std::fclose(log);
         // A failure counts only with the system's reason for it.
         return failure.syserror == EFBIG ? failure.status() : 0;
@@ -165,8 +171,8 @@ TEST(PatternWriter, CoordinatesThatDoNotFitAFloatAreRefused) {
         SCOPED_TRACE(v);
         TempDir dir;
         LogCapture log;
-        const Failure failure =
-            WritePatternFile(RecordWith({{0, 0, 0}, {1, v, 0}}), dir / "x.pvp", "x", log.stream());
+        const Failure failure = WritePatternFile(RecordWith({{0, 0, 0}, {1, v, 0}}), dir / "x.pvp",
+                                                 "x", log.stream(), kWriterLogName);
         EXPECT_EQ(FailureCode::kDoesNotFit, failure.code);
         EXPECT_FALSE(FileExists(dir / "x.pvp"));
         EXPECT_NE(std::string::npos, log.text().find(dir / "x.pvp"));
@@ -178,7 +184,7 @@ TEST(PatternWriter, CoordinatesThatDoNotFitAFloatAreRefused) {
 TEST(PatternWriter, WrittenFileReadsBack) {
     TempDir dir;
     const DxfLib record = RecordWith({{0.1, 0.2, 0}, {-3, 4e5, 0}}, "line one\nline two\n");
-    ASSERT_TRUE(WritePatternFile(record, dir / "r.pvp", "Rose", nullptr).ok());
+    ASSERT_TRUE(WritePatternFile(record, dir / "r.pvp", "Rose", nullptr, kWriterLogName).ok());
     PatternContents contents;
     ASSERT_TRUE(ReadPatternFile(dir / "r.pvp", contents).ok());
     EXPECT_TRUE(contents.well_formed) << contents.problem;
