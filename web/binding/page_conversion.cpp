@@ -7,35 +7,6 @@
 #include "pattern/pattern_reader.h"
 #include "pattern/pattern_writer.h"
 
-namespace {
-
-// The command-line tool's line for the drawing, up to where it says where the pattern went.
-std::string StatusLine(const std::string& name, const Conversion& conversion) {
-    const ConversionFigures& figures = conversion.figures;
-    switch (conversion.outcome) {
-        case ConversionOutcome::kSuccess:
-            return name + ": Successful Conversion, " + std::to_string(figures.points) + " points";
-        case ConversionOutcome::kIssues: {
-            std::string what = name + ": converted with possible issues, ";
-            what += figures.paths > 1 ? std::to_string(figures.paths) + " paths, the longest has " +
-                                            std::to_string(figures.points) + " points"
-                                      : std::to_string(figures.points) + " points";
-            if (!conversion.issue.empty()) what += ", " + conversion.issue;
-            return what;
-        }
-        case ConversionOutcome::kNoPattern:
-            return name + ": No pattern found inside DXF, unsupported";
-        case ConversionOutcome::kFailed:
-            break;
-    }
-    const Failure& failure = conversion.failure;
-    // A whole drawing that holds nothing to stitch fails at no one line.
-    if (conversion.whole() && failure.line == 0) return name + ": failed: " + failure.message;
-    return name + ": failed at line " + std::to_string(failure.line) + ": " + failure.message;
-}
-
-}  // namespace
-
 PageConversion ConvertDrawingBytes(const std::string& name, std::string bytes,
                                    const PageOptions& options) {
     ConversionOptions chosen;
@@ -52,7 +23,8 @@ PageConversion ConvertDrawingBytes(const std::string& name, std::string bytes,
     c.points = conversion.figures.points;
     c.hint = conversion.hint;
     c.figures = DescribeFigures(conversion);
-    c.line = StatusLine(name, conversion);
+    // The command-line tool's line for the drawing, up to where it says where the pattern went.
+    c.line = name + ": " + DescribeOutcome(conversion);
     if (conversion.outcome == ConversionOutcome::kNoPattern) {
         c.reason = "No pattern found inside DXF, unsupported";
     } else if (conversion.outcome == ConversionOutcome::kFailed) {
