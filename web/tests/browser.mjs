@@ -1,11 +1,22 @@
 // The page served from a folder and opened in headless chromium, ready to convert.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { serve } from '../tools/serve.mjs';
 
 export async function openPage(site, browserPath = '/usr/bin/chromium') {
   const server = await serve(site);
+  // A fresh profile that lets the page download many files in a row, as a person may allow
+  // once: chromium otherwise holds back downloads after the first few from one page.
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pvconv-chromium-'));
+  fs.mkdirSync(path.join(profile, 'Default'));
+  fs.writeFileSync(path.join(profile, 'Default', 'Preferences'), JSON.stringify({
+    profile: { default_content_setting_values: { automatic_downloads: 1 } },
+  }));
   const browser = await puppeteer.launch({
     executablePath: browserPath,
+    userDataDir: profile,
     headless: true,
     // As root (CI) chromium refuses to start with its sandbox.
     args: [...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []), '--disable-gpu'],
@@ -15,6 +26,7 @@ export async function openPage(site, browserPath = '/usr/bin/chromium') {
   const close = async () => {
     await browser.close();
     server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
   };
   return { server, browser, page, origin: `http://127.0.0.1:${server.address().port}`, close };
 }

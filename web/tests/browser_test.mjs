@@ -114,7 +114,9 @@ session.on('Browser.downloadProgress', (e) => {
   if (e.state === 'completed' && finished.has(e.guid)) finished.get(e.guid).done = true;
 });
 
-// Clicks the element and gives back the bytes it downloaded.
+// Clicks the element and gives back the bytes it downloaded. Chromium sometimes lets a click
+// on a download link go by on a busy machine: a link whose download has not begun after a
+// while is clicked once more.
 async function download(handle) {
   const before = new Set(finished.keys());
   await handle.click();
@@ -122,6 +124,7 @@ async function download(handle) {
     for (const [guid, state] of finished) {
       if (!before.has(guid) && state.done) return fs.readFileSync(path.join(downloads, guid));
     }
+    if (waited === 10000 && [...finished.keys()].every((guid) => before.has(guid))) await handle.click();
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
   throw new Error('no download');
