@@ -7,8 +7,7 @@ import { serve } from '../tools/serve.mjs';
 
 export async function openPage(site, browserPath = '/usr/bin/chromium') {
   const server = await serve(site);
-  // A fresh profile that lets the page download many files in a row, as a person may allow
-  // once: chromium otherwise holds back downloads after the first few from one page.
+  // A fresh profile of its own, removed afterwards, that lets one page download many files.
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pvconv-chromium-'));
   fs.mkdirSync(path.join(profile, 'Default'));
   fs.writeFileSync(path.join(profile, 'Default', 'Preferences'), JSON.stringify({
