@@ -38,8 +38,12 @@ private:
 // defined as printf's.
 std::size_t FormatFixed6(double v, char* out) {
     if (!(std::fabs(v) < 2147483648.0)) {
+#if PVCONV_HAVE_FLOAT_TO_CHARS
         return static_cast<std::size_t>(
             std::to_chars(out, out + 400, v, std::chars_format::fixed, 6).ptr - out);
+#else
+        return no_float_to_chars::FormatFixed6Rest(v, out);
+#endif
     }
     std::uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
@@ -221,3 +225,125 @@ std::string FormatC(const char* format, ...) {
     va_end(args);
     return out;
 }
+
+std::string ShortestFloatText(float value) {
+#if PVCONV_HAVE_FLOAT_TO_CHARS
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+#else
+    return no_float_to_chars::ShortestFloatText(value);
+#endif
+}
+
+namespace no_float_to_chars {
+
+std::size_t FormatFixed6Rest(double v, char* out) {
+    // std::to_chars's fixed form is defined as printf's, which rounds the exact binary value.
+    CLocaleScope c_locale;
+    const int length = std::snprintf(out, 400, "%.6f", v);
+    return length < 0 ? 0 : static_cast<std::size_t>(length);
+}
+
+namespace {
+
+bool ReadsBackAs(const std::string& text, float value) {
+    float back = 0.0f;
+    const auto result = fast_float::from_chars(text.data(), text.data() + text.size(), back);
+    return result.ec == std::errc() && back == value;
+}
+
+// digits (at least one, no leading zero) times 10^(exponent - digits + 1), the shortest text
+// of size, in the shorter of the two forms, fixed on a tie. The fixed form of a whole number
+// is printf's "%.0f": its exact digits, not the shortest ones padded with zeros.
+std::string PlainText(bool negative, float size, std::string digits, int exponent) {
+    const int count = static_cast<int>(digits.size());
+    std::string fixed;
+    if (exponent >= count - 1) {
+        char whole[64];
+        std::snprintf(whole, sizeof whole, "%.0f", static_cast<double>(size));
+        fixed = whole;
+    } else if (exponent >= 0) {
+        fixed = digits.substr(0, static_cast<std::size_t>(exponent) + 1) + "." +
+                digits.substr(static_cast<std::size_t>(exponent) + 1);
+    } else {
+        fixed = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    }
+    std::string scientific = digits.substr(0, 1);
+    if (count > 1) scientific += "." + digits.substr(1);
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    scientific += exponent < 0 ? "e-" : "e+";
+    if (magnitude < 10) scientific += '0';
+    scientific += std::to_string(magnitude);
+    const std::string& shorter = scientific.size() < fixed.size() ? scientific : fixed;
+    return negative ? "-" + shorter : shorter;
+}
+
+// The digits and the exponent of "d.ddde+XX".
+void SplitScientific(const char* text, std::string& digits, int& exponent) {
+    digits.clear();
+    const char* p = text;
+    for (; *p != 'e'; ++p) {
+        if (*p >= '0' && *p <= '9') digits += *p;
+    }
+    exponent = std::atoi(p + 1);
+}
+
+// digits + 1 in its last place; a carry out of the first digit adds one to the exponent.
+void StepUp(std::string& digits, int& exponent) {
+    std::size_t i = digits.size();
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0) {
+        digits.insert(digits.begin(), '1');
+        digits.pop_back();
+        ++exponent;
+    } else {
+        ++digits[i - 1];
+    }
+}
+
+std::string Compose(const std::string& digits, int exponent) {
+    std::string text = digits.substr(0, 1);
+    if (digits.size() > 1) text += "." + digits.substr(1);
+    return text + "e" + std::to_string(exponent);
+}
+
+}  // namespace
+
+std::string ShortestFloatText(float value) {
+    const bool negative = std::signbit(value);
+    if (std::isnan(value)) return negative ? "-nan" : "nan";
+    if (std::isinf(value)) return negative ? "-inf" : "inf";
+    if (value == 0.0f) return negative ? "-0" : "0";
+    const float size = std::fabs(value);
+    // The fewest significant digits that read back as the float. With that many digits, the
+    // nearest decimal to the float's exact value is the one to take; only at a power of two,
+    // where the floats below lie twice as close as those above, may the one above read back
+    // when the nearest does not.
+    for (int precision = 1; precision <= 9; ++precision) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*e", precision - 1, static_cast<double>(size));
+        std::string digits;
+        int exponent = 0;
+        SplitScientific(text, digits, exponent);
+        if (ReadsBackAs(Compose(digits, exponent), size)) {
+            // Trailing zeros are no digits of the shortest text.
+            while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+            return PlainText(negative, size, digits, exponent);
+        }
+        StepUp(digits, exponent);
+        if (ReadsBackAs(Compose(digits, exponent), size)) {
+            while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+            return PlainText(negative, size, digits, exponent);
+        }
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.8e", static_cast<double>(size));
+    std::string digits;
+    int exponent = 0;
+    SplitScientific(text, digits, exponent);
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    return PlainText(negative, size, digits, exponent);
+}
+
+}  // namespace no_float_to_chars

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -23,3 +24,17 @@ int ParseInt(const char* text);
 // vsnprintf() in the C locale, into a string.
 std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string VFormatC(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
+
+// The shortest decimal text that reads back as the same float ("0.1", not the double
+// 0.100000001490116...), in the form std::to_chars gives without a format: fixed or
+// scientific, whichever is shorter, fixed on a tie. Never looks at the locale.
+std::string ShortestFloatText(float value);
+
+// The texts above, made without a floating-point std::to_chars, for standard libraries that
+// lack one (the WebAssembly build's). They give the same text; the native build uses them
+// only to show that.
+namespace no_float_to_chars {
+// printf's "%.6f" of v in the C locale into out (room for 400 characters); the length.
+std::size_t FormatFixed6Rest(double v, char* out);
+std::string ShortestFloatText(float value);
+}  // namespace no_float_to_chars

@@ -67,41 +67,15 @@ std::string ModeLines(const Conversion& conversion) {
 void PrintHuman(const FileReport& report, std::FILE* out) {
     const char* file = report.file.c_str();
     const Conversion& conversion = report.conversion;
-    const std::size_t paths = conversion.figures.paths, points = conversion.figures.points;
-    switch (conversion.outcome) {
-        case ConversionOutcome::kSuccess:
-        case ConversionOutcome::kIssues: {
-            std::string what;
-            if (conversion.outcome == ConversionOutcome::kSuccess) {
-                what = "Successful Conversion, " + std::to_string(points) + " points";
-            } else {
-                what = "converted with possible issues, ";
-                what += paths > 1 ? std::to_string(paths) + " paths, the longest has " +
-                                        std::to_string(points) + " points"
-                                  : std::to_string(points) + " points";
-                if (!conversion.issue.empty()) what += ", " + conversion.issue;
-            }
-            if (report.output.empty()) {
-                std::fprintf(out, "%s: %s, not saved: %s\n", file, what.c_str(),
-                             report.write_error.c_str());
-            } else {
-                std::fprintf(out, "%s: %s, saved as '%s'%s\n", file, what.c_str(),
-                             report.output.c_str(),
-                             RenamedNote(report.renamedfrom, report.takenby).c_str());
-            }
-            break;
-        }
-        case ConversionOutcome::kNoPattern:
-            std::fprintf(out, "%s: No pattern found inside DXF, unsupported\n", file);
-            break;
-        case ConversionOutcome::kFailed:
-            // A whole drawing that holds nothing to stitch fails at no one line.
-            if (conversion.whole() && conversion.failure.line == 0) {
-                std::fprintf(out, "%s: failed: %s\n", file, conversion.failure.message.c_str());
-            } else {
-                std::fprintf(out, "%s: %s\n", file, DrawingFailureText(conversion.failure).c_str());
-            }
-            break;
+    const std::string what = DescribeOutcome(conversion);
+    if (!conversion.kept()) {
+        std::fprintf(out, "%s: %s\n", file, what.c_str());
+    } else if (report.output.empty()) {
+        std::fprintf(out, "%s: %s, not saved: %s\n", file, what.c_str(),
+                     report.write_error.c_str());
+    } else {
+        std::fprintf(out, "%s: %s, saved as '%s'%s\n", file, what.c_str(), report.output.c_str(),
+                     RenamedNote(report.renamedfrom, report.takenby).c_str());
     }
     std::fputs(ModeLines(conversion).c_str(), out);
     std::fflush(out);

@@ -1,113 +1,26 @@
 // pvconv-cli info: what a pattern file holds, without its password.
-#include <algorithm>
 #include <charconv>
-#include <cmath>
 
-#include "base/point.h"
+#include "base/c_locale.h"
 #include "cli/cli_support.h"
 #include "cli/commands.h"
 #include "pattern/input_file.h"
+#include "pattern/pattern_info.h"
 #include "pattern/pattern_reader.h"
 
 namespace {
 
-struct Summary {
-    std::size_t markers = 0;
-    bool has_box = false;  // false when the path has no finite position
-    float minx = 0.0f, miny = 0.0f, maxx = 0.0f, maxy = 0.0f;
-};
-
-Summary Summarize(const PatternContents& contents) {
-    Summary summary;
-    for (const PatternPoint& p : contents.points) {
-        // Jump and tie-off markers, not positions.
-        if (IsStoredMarker(p.x)) {
-            ++summary.markers;
-            continue;
-        }
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-        if (!summary.has_box) {
-            summary.minx = summary.maxx = p.x;
-            summary.miny = summary.maxy = p.y;
-            summary.has_box = true;
-            continue;
-        }
-        summary.minx = std::min(summary.minx, p.x);
-        summary.maxx = std::max(summary.maxx, p.x);
-        summary.miny = std::min(summary.miny, p.y);
-        summary.maxy = std::max(summary.maxy, p.y);
-    }
-    return summary;
-}
-
-// The shortest decimal text that reads back as the same float ("0.1", not the double
-// 0.100000001490116...). to_chars never looks at the locale.
-std::string FloatText(float value) {
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
-}
-
-// The same number for JSON: the double nearest that text, which the JSON writer prints
-// back as the same short text.
+// The same number for JSON: the double nearest the float's shortest text, which the JSON
+// writer prints back as the same short text.
 double JsonFloat(float value) {
-    const std::string text = FloatText(value);
+    const std::string text = ShortestFloatText(value);
     double number = value;
     std::from_chars(text.data(), text.data() + text.size(), number);
     return number;
 }
 
-// What a password chunk is: a 32-bit check value of the password that the machine compares
-// with the one typed; the file itself is not encrypted.
-constexpr char kPasswordCheckKind[] = "32-bit check, not encryption";
-
-std::string MagicText(int generation) {
-    return generation == 0 ? "unknown" : "StitchV" + std::to_string(generation);
-}
-
-void PrintHuman(const std::string& file, const PatternContents& contents, const Summary& summary,
-                std::FILE* out) {
-    std::fprintf(out, "%s:\n", file.c_str());
-    std::fprintf(out, "  magic: %s (generation %d)\n", MagicText(contents.generation).c_str(),
-                 contents.generation);
-    std::fprintf(out, "  name: '%s'\n", contents.name.c_str());
-    std::fprintf(out, "  points: %zu (%zu jump/tie-off markers)\n", contents.points.size(),
-                 summary.markers);
-    if (summary.has_box) {
-        std::fprintf(out, "  bounding box: x %s to %s, y %s to %s\n",
-                     FloatText(summary.minx).c_str(), FloatText(summary.maxx).c_str(),
-                     FloatText(summary.miny).c_str(), FloatText(summary.maxy).c_str());
-    } else {
-        std::fprintf(out, "  bounding box: none\n");
-    }
-    if (contents.comments.empty()) {
-        std::fprintf(out, "  comments: none\n");
-    } else {
-        std::fprintf(out, "  comments:\n");
-        std::size_t begin = 0;
-        while (begin < contents.comments.size()) {
-            std::size_t end = contents.comments.find('\n', begin);
-            if (end == std::string::npos) end = contents.comments.size();
-            std::fprintf(out, "    %s\n", contents.comments.substr(begin, end - begin).c_str());
-            begin = end + 1;
-        }
-    }
-    if (contents.password_checks.empty()) {
-        std::fprintf(out, "  password chunks: 0\n");
-    } else {
-        std::fprintf(out, "  password chunks: %zu (%s)\n", contents.password_checks.size(),
-                     kPasswordCheckKind);
-    }
-    if (contents.well_formed) {
-        std::fprintf(out, "  well formed: yes\n");
-    } else {
-        std::fprintf(out, "  well formed: no, %s\n", contents.problem.c_str());
-    }
-    std::fflush(out);
-}
-
-void PrintJson(const std::string& file, const PatternContents& contents, const Summary& summary,
-               std::FILE* out) {
+void PrintJson(const std::string& file, const PatternContents& contents,
+               const PatternSummary& summary, std::FILE* out) {
     nlohmann::ordered_json line;
     line["file"] = file;
     line["generation"] = contents.generation;
@@ -150,11 +63,13 @@ int RunInfo(const InfoOptions& options, const CliIo& io) {
             all_good = false;
             continue;
         }
-        const Summary summary = Summarize(contents);
+        const PatternSummary summary = SummarizePattern(contents);
         if (options.json) {
             PrintJson(pattern, contents, summary, io.out);
         } else {
-            PrintHuman(pattern, contents, summary, io.out);
+            const std::string text = DescribePattern(pattern, contents, summary);
+            std::fwrite(text.data(), 1, text.size(), io.out);
+            std::fflush(io.out);
         }
         if (!contents.well_formed) all_good = false;
     }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/c_locale.h"
 #include "dxf/dxf_lib.h"
 #include "pattern/conversion.h"
 #include "pattern/file_names.h"
@@ -143,6 +144,30 @@ Conversion Convert(const ConvertInput& input, const ConversionOptions& options) 
 
 bool IsDrawingName(const std::string& name) {
     return HasExtensionNoCase(name, ".dxf") || IsSvgName(name);
+}
+
+std::string DescribeOutcome(const Conversion& conversion) {
+    const std::size_t paths = conversion.figures.paths, points = conversion.figures.points;
+    switch (conversion.outcome) {
+        case ConversionOutcome::kSuccess:
+            return "Successful Conversion, " + std::to_string(points) + " points";
+        case ConversionOutcome::kIssues: {
+            std::string what = "converted with possible issues, ";
+            what += paths > 1 ? std::to_string(paths) + " paths, the longest has " +
+                                    std::to_string(points) + " points"
+                              : std::to_string(points) + " points";
+            if (!conversion.issue.empty()) what += ", " + conversion.issue;
+            return what;
+        }
+        case ConversionOutcome::kNoPattern:
+            return "No pattern found inside DXF, unsupported";
+        case ConversionOutcome::kFailed:
+            break;
+    }
+    const Failure& failure = conversion.failure;
+    // A whole drawing that holds nothing to stitch fails at no one line.
+    if (conversion.whole() && failure.line == 0) return "failed: " + failure.message;
+    return FormatC("failed at line %ld: %s", failure.line, failure.message.c_str());
 }
 
 std::string DescribeFigures(const Conversion& conversion) {

@@ -124,6 +124,12 @@ bool IsDrawingName(const std::string& name);
 // 12 TEXT" for a whole-drawing conversion that gave a path; empty otherwise.
 std::string DescribeFigures(const Conversion& conversion);
 
+// The outcome as a result line tells it after the drawing's name: "Successful Conversion, 120
+// points", "converted with possible issues, 3 paths, the longest has 80 points", "No pattern
+// found inside DXF, unsupported", "failed at line 12: <reason>" or, for a whole drawing that
+// holds nothing to stitch, "failed: <reason>".
+std::string DescribeOutcome(const Conversion& conversion);
+
 // Writes the conversion's path and comments to path as a pattern called name (the
 // pattern's own name, normalised, when empty). The file is replaced only once it is complete.
 // Fails silently (kNothingToWrite) without a path; otherwise the failure's message is the log
