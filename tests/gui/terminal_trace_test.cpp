@@ -91,7 +91,8 @@ protected:
             ClickButton(ID_SIMULATEPATH);
             for (int step = 0; step < 5; ++step) app->wizard->TimerStep();
             ClickButton(ID_REVERSEORDER);
-            for (int pattern = 0; pattern < 5 && !app->wizard->batch.conversions.empty(); ++pattern) {
+            for (int pattern = 0; pattern < 5 && !app->wizard->batch.conversions.empty();
+                 ++pattern) {
                 ClickButton(ID_ACCEPT);
                 Pump(50);
             }
