@@ -3,7 +3,8 @@
 #include "svg/svg_reader.h"
 
 bool ReadSvgDrawing(const char* /*data*/, std::size_t /*size*/, const SvgLimits& /*limits*/,
-                    SvgDrawing& /*drawing*/, std::string& message, long& line) {
+                    SvgDrawing& /*drawing*/, std::string& message, long& line,
+                    const WholeOptions* /*flatten*/) {
     message = "SVG drawings cannot be read on this page yet";
     line = 0;
     return false;
