@@ -29,7 +29,11 @@ inline bool IsCopyOf(const Point& p, const Point& marker) {
     return p.x == marker.x && p.y == marker.y && p.z == marker.z;
 }
 
-inline bool IsMarker(const Point& p) { return IsCopyOf(p, kDotMarker) || IsCopyOf(p, kDashMarker); }
+inline bool IsMarker(const Point& p) {
+    // Both markers lie at z 11000 and up, drawing points at 0: one comparison settles most.
+    if (!(p.z >= kDashMarker.z)) return false;
+    return IsCopyOf(p, kDotMarker) || IsCopyOf(p, kDashMarker);
+}
 
 // A pattern file keeps only x and y, and its readers know a marker by its x: every position
 // a pattern holds is centred and sized to at most 100 units, far inside kMarkerLimit.

@@ -73,5 +73,9 @@ if [ "$quick" != "--quick" ]; then
     [ "$v" = ok ] || missed=$((missed + 1))
     printf "  %-52s %7s MB   goal < 150 %s\n" "$w 1,000,000: peak memory of convert --whole" "$mb" "$v"
   done
+  # The default mode keeps every point of a drawing's paths, so it has no goal here; the
+  # figure shows what a drawing of a million arcs (36 million points) asks of a user's machine.
+  kb=$(/usr/bin/time -f "%M" "$bin/pvconv-cli" convert -o "$work/out" "$work/arcs_1000000.dxf" 2>&1 >/dev/null | tail -n 1)
+  printf "  %-52s %7s MB\n" "arcs 1,000,000: peak memory of convert" "$(awk -v k="$kb" 'BEGIN { printf "%.1f", k / 1024 }')"
 fi
 exit "$missed"

@@ -120,14 +120,16 @@ void DxfLib::PostProcess() {
     Extent extent = ExtentOf(plines[0]);
     double factor = 1.0;
     if (SizeRuleFactor(extent, factor)) {
-        for (Polyline& polyline : plines) {
-            for (Point& p : polyline.ps) {
+        // The first path is measured anew as it is scaled, in the same walk over its points.
+        extent = Extent();
+        for (size_t k = 0; k < plines.size(); ++k) {
+            for (Point& p : plines[k].ps) {
                 if (IsMarker(p)) continue;
                 p.x = p.x * factor;
                 p.y = p.y * factor;
+                if (k == 0) extent.Add(p.x, p.y);
             }
         }
-        extent = ExtentOf(plines[0]);
     }
 
     // Centre the first path's bounding box on the origin; the others move with it.

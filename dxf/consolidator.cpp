@@ -401,10 +401,19 @@ std::vector<Point> Consolidator::Points(std::uint32_t id) {
             out.insert(out.end(), std::make_reverse_iterator(last),
                        std::make_reverse_iterator(first));
         }
-        std::vector<Point>().swap(points);
+        ReleaseSource(points);
         return true;
     });
     return out;
+}
+
+// Frees an original point list that was copied. The lists are small and freed one by one
+// while the joined copies, large lists of their own, grow: a drawing whose pieces join into
+// long paths would otherwise hold its points twice over.
+void Consolidator::ReleaseSource(std::vector<Point>& points) {
+    const std::size_t bytes = points.capacity() * sizeof(Point);
+    std::vector<Point>().swap(points);
+    freed_.Freed(bytes);
 }
 
 // While working through a list of polylines: asks memory ahead of time for the polyline

@@ -70,6 +70,7 @@
 #include <set>
 #include <vector>
 
+#include "base/free_memory.h"
 #include "dxf/big_array.h"
 #include "dxf/endpoint_index.h"
 #include "dxf/geometry.h"
@@ -169,10 +170,12 @@ private:
     void DropFront(std::uint32_t id, std::size_t n);
     void LinkAfter(std::uint32_t id, std::uint32_t piece, std::uint8_t side);
     std::vector<Point> Points(std::uint32_t id);
+    void ReleaseSource(std::vector<Point>& points);
 
     std::vector<Polyline>& plines_;
     std::vector<Polyline>& combinelastlines_;
     std::size_t fed_ = 0;  // pieces of combinelastlines already moved into the list
+    FreedMemory freed_;    // copied sources, handed back to the system as they go
 
     std::array<double, kLevels + 1> slack_{};
     std::array<Tier, 3> tiers_;

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "base/c_locale.h"
@@ -15,11 +16,12 @@ void Log(std::FILE* log, const std::string& text) {
 
 bool FitsFloat(double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; }
 
-void AppendF32(std::string& bytes, double v) {
+// Puts the float nearest v at out: four bytes, least significant first.
+void PutF32(char* out, double v) {
     const float narrowed = static_cast<float>(v);
     std::uint32_t bits;
     std::memcpy(&bits, &narrowed, sizeof bits);
-    AppendU32(bytes, bits);
+    for (int k = 0; k < 4; ++k) out[k] = static_cast<char>((bits >> (8 * k)) & 0xFF);
 }
 
 // The writer's log line for a failure, naming the file; the line is the failure's message.
@@ -57,9 +59,15 @@ Failure EncodePattern(const std::vector<Point>& points, const std::string& name,
     bytes += name;
     AppendU32(bytes, kTagPoints);
     AppendU32(bytes, 4 * points.size());
+    // The coordinates go straight into their place, eight bytes a point: a pattern holds
+    // millions of them, and an append each costs more than the conversion to float.
+    const std::size_t at = bytes.size();
+    bytes.resize(at + 8 * points.size());
+    char* out = bytes.data() + at;
     for (const Point& p : points) {
-        AppendF32(bytes, p.x);
-        AppendF32(bytes, p.y);
+        PutF32(out, p.x);
+        PutF32(out + 4, p.y);
+        out += 8;
     }
     if (!comments.empty()) {
         AppendU32(bytes, kTagComments);

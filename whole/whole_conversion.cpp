@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/c_locale.h"
+#include "base/free_memory.h"
 #include "curves/flatten.h"
 #include "drawing/drawing_reader.h"
 #include "dxf/placement.h"
@@ -61,12 +62,38 @@ std::string TooManyPoints(const WholeOptions& options) {
 
 namespace {
 
+// How many points flattening the shapes adds at most (a joint between two curves counts
+// twice); false when they would pass the budget.
+bool CountShapePoints(const std::vector<Shape>& shapes, double tolerance, std::size_t budget,
+                      std::size_t& count) {
+    std::vector<Point> points;
+    count = 0;
+    for (const Shape& shape : shapes) {
+        for (const Curve& curve : shape.curves) {
+            points.clear();
+            if (!Flatten(curve, tolerance, budget, points)) return false;
+            count += points.size();
+            budget -= std::min(budget, points.size());
+        }
+    }
+    return true;
+}
+
 // Flattens each curved shape into one piece; false when the points would pass the cap.
 bool FlattenShapes(std::vector<Shape>& shapes, double tolerance, std::size_t& budget,
                    PieceTable& pieces) {
+    // Counted first, the points go into one allocation of their size: grown by doubling,
+    // the table would hold the old and the new array at once, with the shapes still there.
+    std::size_t most = 0;
+    if (CountShapePoints(shapes, tolerance, budget, most)) {
+        pieces.Reserve(pieces.size() + shapes.size(), pieces.points().size() + most);
+    }
+    FreedMemory freed;
     for (Shape& shape : shapes) {
         if (!FlattenShape(shape.curves, shape.kind, tolerance, budget, pieces)) return false;
+        const std::size_t bytes = shape.curves.capacity() * sizeof(Curve);
         shape.curves = std::vector<Curve>();
+        freed.Freed(bytes);
     }
     shapes = std::vector<Shape>();
     return true;
