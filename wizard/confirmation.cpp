@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 
 #include "pattern/file_names.h"
+#include "pattern/pattern_names.h"
 #include "session/plain_reason.h"
 #include "ui/convert_pages.h"
 #include "ui/find_window.h"
@@ -15,7 +16,6 @@
 #include "ui/workbench.h"
 #include "ui/wx_text.h"
 #include "wizard/conversion_wizard.h"
-#include "wizard/pattern_names.h"
 
 namespace {
 

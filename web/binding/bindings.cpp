@@ -8,9 +8,9 @@
 #include "pattern/file_names.h"
 #include "pattern/password.h"
 #include "pattern/pattern_info.h"
+#include "pattern/pattern_names.h"
 #include "pattern/pattern_reader.h"
 #include "web/binding/page_conversion.h"
-#include "wizard/pattern_names.h"
 
 using emscripten::val;
 

@@ -1,4 +1,4 @@
-#include "wizard/pattern_names.h"
+#include "pattern/pattern_names.h"
 
 #include "pattern/file_names.h"
 
