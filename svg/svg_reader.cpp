@@ -312,6 +312,12 @@ struct Paint {
     bool strokewidth = true;  // false for a stroke width of 0
     bool visible = true;
     double fontsize = 16.0;  // in user units, for em and ex
+    // The line height for lh: a factor of the font size (normal is 1.2), or with
+    // lineabsolute a length in user units (a length or percentage is inherited as computed,
+    // a factor as a factor).
+    double lineheight = 1.2;
+    bool lineabsolute = false;
+    double LineHeight() const { return lineabsolute ? lineheight : lineheight * fontsize; }
     // The element's own transform and its origin, as attributes or style give them (not
     // inherited).
     std::string transform;
@@ -329,39 +335,59 @@ struct ViewportSize {
 bool IsSpace(char c) { return IsSvgSpace(c); }
 std::string Trim(const std::string& text) { return TrimSvgSpace(text); }
 
+// What the relative units of a length stand for, in user units. No font is read: the units
+// measured on glyphs take the sizes CSS gives when the font's own cannot be had (ex and ch half
+// an em, ic one em), and cap the cap height of common fonts, 0.7 em.
+struct LengthBasis {
+    double em = 16.0;           // the element's font size
+    double rem = 16.0;          // the root element's font size
+    double lh = 16.0 * 1.2;     // the element's line height
+    double rlh = 16.0 * 1.2;    // the root element's line height
+    double vw = 0.0, vh = 0.0;  // the outermost viewport's width and height (vi and vb too)
+};
+
 // A length with its unit in user units (CSS pixels); percent of reference. False when it is
-// not a length.
-bool ReadLength(const std::string& text, double reference, double& out, double em = 16.0) {
+// not a length (an unknown unit included).
+bool ReadLength(const std::string& text, double reference, double& out,
+                const LengthBasis& basis = LengthBasis()) {
     const std::string t = Trim(text);
     std::size_t pos = 0;
     double v = 0.0;
     if (!ScanSvgNumber(t, pos, v)) return false;
     const std::string unit = t.substr(pos);
-    double factor = 1.0;
-    if (unit.empty() || unit == "px") {
-        factor = 1.0;
-    } else if (unit == "mm") {
-        factor = 96.0 / 25.4;
-    } else if (unit == "cm") {
-        factor = 96.0 / 2.54;
-    } else if (unit == "in") {
-        factor = 96.0;
-    } else if (unit == "pt") {
-        factor = 96.0 / 72.0;
-    } else if (unit == "pc") {
-        factor = 16.0;
-    } else if (unit == "Q") {
-        factor = 96.0 / 101.6;  // a quarter millimetre
-    } else if (unit == "em") {
-        factor = em;
-    } else if (unit == "ex") {
-        factor = em * 0.5;
-    } else if (unit == "%") {
-        factor = reference / 100.0;
-    } else {
-        return false;
-    }
-    out = v * factor;
+    struct Unit {
+        const char* name;
+        double factor;
+    };
+    const Unit units[] = {
+        {"", 1.0},
+        {"px", 1.0},
+        {"mm", 96.0 / 25.4},
+        {"cm", 96.0 / 2.54},
+        {"in", 96.0},
+        {"pt", 96.0 / 72.0},
+        {"pc", 16.0},
+        {"Q", 96.0 / 101.6},  // a quarter millimetre
+        {"em", basis.em},
+        {"ex", basis.em * 0.5},
+        {"ch", basis.em * 0.5},
+        {"ic", basis.em},
+        {"cap", basis.em * 0.7},
+        {"rem", basis.rem},
+        {"lh", basis.lh},
+        {"rlh", basis.rlh},
+        {"vw", basis.vw / 100.0},
+        {"vh", basis.vh / 100.0},
+        {"vi", basis.vw / 100.0},
+        {"vb", basis.vh / 100.0},
+        {"vmin", std::min(basis.vw, basis.vh) / 100.0},
+        {"vmax", std::max(basis.vw, basis.vh) / 100.0},
+        {"%", reference / 100.0},
+    };
+    const Unit* found = std::find_if(std::begin(units), std::end(units),
+                                     [&unit](const Unit& u) { return unit == u.name; });
+    if (found == std::end(units)) return false;
+    out = v * found->factor;
     return std::isfinite(out);
 }
 
@@ -456,7 +482,7 @@ private:
     double Length(xmlNodePtr node, const char* name, double reference, double fallback) const {
         std::string text;
         double value = fallback;
-        if (Attr(node, name, text) && !ReadLength(text, reference, value, em_)) return fallback;
+        if (Attr(node, name, text) && !ReadLength(text, reference, value, basis_)) return fallback;
         return value;
     }
     void Index(xmlNodePtr node, int depth);
@@ -476,6 +502,11 @@ private:
                        int depth);
     void DrawShape(xmlNodePtr node, const std::string& name, const Affine& toworld,
                    const Paint& paint, const ViewportSize& viewport);
+    // The relative units of an element's lengths from its style.
+    void SetBasis(const Paint& paint) {
+        basis_.em = paint.fontsize;
+        basis_.lh = paint.LineHeight();
+    }
     void Skip(const std::string& what) { ++drawing_.skipped[what]; }
     bool Fail(const std::string& message) {
         error_ = message;
@@ -492,9 +523,8 @@ private:
     std::vector<xmlNodePtr> chain_;  // the elements being walked, outermost first
     std::size_t placements_ = 0;
     std::string error_;
-    double em_ = 16.0;
-    ClipRegion clip_;  // what the viewports around the element being walked show  // the font size
-                       // of the element whose lengths are read
+    LengthBasis basis_;  // the relative units of the element whose lengths are read
+    ClipRegion clip_;    // what the viewports around the element being walked show
 };
 
 bool Reader::Attr(xmlNodePtr node, const char* name, std::string& value) const {
@@ -559,6 +589,7 @@ bool Reader::StyleOf(xmlNodePtr node, const Paint& parent, Paint& paint) const {
         declared.insert(declared.end(), own.begin(), own.end());
     }
     bool displayed = true;
+    std::string lineheight;  // read once the element's own font size is known
     for (const auto& [name, value] : declared) {
         if (value == "inherit") continue;
         if (name == "display") {
@@ -570,9 +601,15 @@ bool Reader::StyleOf(xmlNodePtr node, const Paint& parent, Paint& paint) const {
         } else if (name == "stroke") {
             paint.stroke = value != "none" && value != "transparent";
         } else if (name == "font-size") {
+            // em and percentages are the parent's font size.
+            LengthBasis inherited = basis_;
+            inherited.em = parent.fontsize;
+            inherited.lh = parent.LineHeight();
             double size = 0.0;
-            if (ReadLength(value, parent.fontsize, size, parent.fontsize) && size > 0.0)
+            if (ReadLength(value, parent.fontsize, size, inherited) && size > 0.0)
                 paint.fontsize = size;
+        } else if (name == "line-height") {
+            lineheight = value;
         } else if (name == "transform") {
             paint.transform = value;
         } else if (name == "transform-origin") {
@@ -582,6 +619,26 @@ bool Reader::StyleOf(xmlNodePtr node, const Paint& parent, Paint& paint) const {
         } else if (name == "stroke-width") {
             double width = 1.0;
             if (ReadLength(value, 0.0, width)) paint.strokewidth = width > 0.0;
+        }
+    }
+    // normal or a number: a factor of the font size; a length or percentage: its value.
+    if (lineheight == "normal") {
+        paint.lineheight = 1.2;
+        paint.lineabsolute = false;
+    } else if (!lineheight.empty()) {
+        std::size_t pos = 0;
+        double number = 0.0;
+        LengthBasis own = basis_;
+        own.em = paint.fontsize;
+        own.lh = parent.LineHeight();
+        if (ScanSvgNumber(lineheight, pos, number) && pos == lineheight.size()) {
+            if (number >= 0.0) {
+                paint.lineheight = number;
+                paint.lineabsolute = false;
+            }
+        } else if (ReadLength(lineheight, paint.fontsize, number, own) && number >= 0.0) {
+            paint.lineheight = number;
+            paint.lineabsolute = true;
         }
     }
     return displayed;
@@ -662,7 +719,7 @@ bool Reader::Walk(xmlNodePtr node, const Affine& toworld, const Paint& parent,
         return true;
     }
     const Affine here = Placed(toworld, paint, viewport);
-    em_ = paint.fontsize;
+    SetBasis(paint);
     chain_.push_back(node);
     bool ok = true;
     if (name == "g" || name == "a" || name == "switch") {
@@ -789,8 +846,8 @@ void Reader::DrawShape(xmlNodePtr node, const std::string& name, const Affine& t
         }
         std::string text;
         double rx = -1.0, ry = -1.0;
-        if (Attr(node, "rx", text) && !ReadLength(text, w, rx, em_)) rx = -1.0;
-        if (Attr(node, "ry", text) && !ReadLength(text, h, ry, em_)) ry = -1.0;
+        if (Attr(node, "rx", text) && !ReadLength(text, w, rx, basis_)) rx = -1.0;
+        if (Attr(node, "ry", text) && !ReadLength(text, h, ry, basis_)) ry = -1.0;
         if (rx < 0.0) rx = ry;
         if (ry < 0.0) ry = rx;
         rx = std::min(std::max(rx, 0.0), width * 0.5);
@@ -869,12 +926,19 @@ bool Reader::Read(std::string& message) {
     paint.clips = false;
     ViewportSize viewport{width, height};
     const Affine here = Placed(toworld, paint, viewport);
+    const bool fitted = hasbox && width > 0.0 && height > 0.0;
+    if (!fitted && hasbox) viewport = {box[2], box[3]};
+    // The root's font and the outermost viewport measure rem, rlh and the viewport units.
+    basis_.rem = paint.fontsize;
+    basis_.rlh = paint.LineHeight();
+    basis_.vw = viewport.width;
+    basis_.vh = viewport.height;
+    SetBasis(paint);
     bool ok = true;
     chain_.push_back(root);
-    if (hasbox && width > 0.0 && height > 0.0) {
+    if (fitted) {
         ok = EnterViewport(root, here, paint, viewport, 0.0, 0.0, width, height, 0);
     } else {
-        if (hasbox) viewport = {box[2], box[3]};
         ok = WalkChildren(root, here, paint, viewport, 0);
     }
     chain_.pop_back();

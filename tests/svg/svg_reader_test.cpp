@@ -316,6 +316,56 @@ TEST(SvgReader, MeasuresFontRelativeLengthsWithTheInheritedFontSize) {
     ExpectPoints(straight[1], {{0, -40}, {10, -40}, {10, -136}, {0, -136}, {0, -40}});
 }
 
+struct RelativeUnitCase {
+    const char* rootstyle;   // the root's font size is 20 unless this says otherwise
+    const char* groupstyle;  // the style of the group around the measured line
+    const char* length;      // the line's x2
+    double userunits;        // what the length is
+};
+
+TEST(SvgReader, MeasuresEveryCssUnitAsItsFontsAndViewportGiveIt) {
+    // The outermost viewport is 200 x 100 CSS pixels, one user unit each.
+    const RelativeUnitCase cases[] = {
+        {"", "font-size: 10px", "3em", 30},
+        {"", "font-size: 10px", "3ex", 15},
+        {"", "font-size: 10px", "3ch", 15},
+        {"", "font-size: 10px", "3ic", 30},
+        {"", "font-size: 10px", "10cap", 70},
+        {"", "font-size: 10px", "3rem", 60},
+        {"font-size: 2rem", "font-size: 10px", "1rem", 32},  // the root's rem is the initial 16
+        {"", "font-size: 2rem", "1em", 40},
+        {"", "font-size: 10px", "1lh", 12},  // normal: 1.2 times the font size
+        {"", "font-size: 10px; line-height: 2", "1lh", 20},
+        {"", "font-size: 10px; line-height: 150%", "1lh", 15},
+        {"", "font-size: 10px; line-height: 2em", "1lh", 20},
+        {"line-height: 2", "font-size: 10px", "1lh", 20},     // a factor inherits as a factor
+        {"line-height: 25px", "font-size: 10px", "1lh", 25},  // a length as a length
+        {"line-height: 2", "font-size: 10px", "1rlh", 40},
+        {"", "", "1rlh", 24},
+        {"", "", "10vw", 20},
+        {"", "", "10vh", 10},
+        {"", "", "10vi", 20},
+        {"", "", "10vb", 10},
+        {"", "", "10vmin", 10},
+        {"", "", "10vmax", 20},
+        {"", "", "10%", 20},
+        {"", "", "101.6Q", 96},
+        {"", "", "1.5e1px", 15},
+        {"", "", "3zz", 0},  // not a length: the attribute's default
+        {"", "", "3 px", 0},
+    };
+    for (const RelativeUnitCase& c : cases) {
+        SCOPED_TRACE(std::string(c.rootstyle) + " | " + c.groupstyle + " | " + c.length);
+        const SvgDrawing drawing =
+            Read(std::string("<svg xmlns='http://www.w3.org/2000/svg' width='200' height='100' "
+                             "viewBox='0 0 200 100' font-size='20' style='") +
+                 c.rootstyle + "'><g style='" + c.groupstyle + "'><line x1='0' y1='0' x2='" +
+                 c.length + "' y2='0' stroke='red'/></g></svg>");
+        ASSERT_EQ(drawing.shapes.pieces.size(), 1u);
+        ExpectPoints(Straight(drawing)[0], {{0, 0}, {c.userunits * kMillimetresPerPixel, 0}});
+    }
+}
+
 TEST(SvgReader, LeavesOutWhatDoesNotShow) {
     const SvgDrawing drawing = Read(Millimetres(
         "<g visibility='hidden'><rect id='a' width='1' height='1'/>"
