@@ -486,6 +486,18 @@ private:
         return value;
     }
     void Index(xmlNodePtr node, int depth);
+    // Whether the element's conditions hold: no required extensions (none is supported) and,
+    // where it names languages, English among them (a language matches by its first part, so
+    // "en-GB" does).
+    bool Holds(xmlNodePtr node) const;
+    // The elements a switch chooses among.
+    static bool IsSwitchable(const std::string& name) {
+        static const char* const kSwitchable[] = {
+            "svg",     "g",    "a",        "switch",  "use",  "path",  "rect",         "circle",
+            "ellipse", "line", "polyline", "polygon", "text", "image", "foreignObject"};
+        return std::find_if(std::begin(kSwitchable), std::end(kSwitchable),
+                            [&name](const char* s) { return name == s; }) != std::end(kSwitchable);
+    }
     // The style of node from its parent's: false when it is not displayed at all.
     bool StyleOf(xmlNodePtr node, const Paint& parent, Paint& paint) const;
     // toworld after the element's own transform about its origin.
@@ -561,6 +573,23 @@ void Reader::Index(xmlNodePtr node, int depth) {
         Index(child, depth + 1);
         return true;
     });
+}
+
+bool Reader::Holds(xmlNodePtr node) const {
+    std::string text;
+    if (Attr(node, "requiredExtensions", text)) return false;
+    if (!Attr(node, "systemLanguage", text)) return true;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t comma = text.find(',', pos);
+        if (comma == std::string::npos) comma = text.size();
+        std::string language = Trim(text.substr(pos, comma - pos));
+        pos = comma + 1;
+        language = language.substr(0, language.find('-'));
+        if (language.size() == 2 && (language[0] | 0x20) == 'e' && (language[1] | 0x20) == 'n')
+            return true;
+    }
+    return false;
 }
 
 bool Reader::StyleOf(xmlNodePtr node, const Paint& parent, Paint& paint) const {
@@ -698,6 +727,7 @@ bool Reader::Walk(xmlNodePtr node, const Affine& toworld, const Paint& parent,
         return Fail("the drawing places more than " + std::to_string(limits_.maxplacements) +
                     " elements (counting every used copy)");
     const std::string name = Name(node);
+    if (!Holds(node)) return true;
     static const char* const kCounted[] = {"text", "image",  "clipPath",
                                            "mask", "marker", "pattern"};
     for (const char* counted : kCounted) {
@@ -722,8 +752,18 @@ bool Reader::Walk(xmlNodePtr node, const Affine& toworld, const Paint& parent,
     SetBasis(paint);
     chain_.push_back(node);
     bool ok = true;
-    if (name == "g" || name == "a" || name == "switch") {
+    if (name == "g" || name == "a") {
         ok = WalkChildren(node, here, paint, viewport, depth);
+    } else if (name == "switch") {
+        // Only the first child that can show and whose conditions hold is drawn (whether it
+        // is displayed or not): the others are alternatives to it.
+        xmlNodePtr chosen = nullptr;
+        ForEachChild(node, [this, &chosen](xmlNodePtr child) {
+            if (!IsSvg(child) || !IsSwitchable(Name(child)) || !Holds(child)) return true;
+            chosen = child;
+            return false;
+        });
+        if (chosen != nullptr) ok = Walk(chosen, here, paint, viewport, depth + 1);
     } else if (name == "svg") {
         const double x = Length(node, "x", viewport.width, 0.0);
         const double y = Length(node, "y", viewport.height, 0.0);
@@ -804,7 +844,8 @@ bool Reader::Use(xmlNodePtr node, const Affine& toworld, const Paint& paint,
     if (depth + 1 > limits_.maxdepth)
         return Fail("the drawing nests elements deeper than " + std::to_string(limits_.maxdepth) +
                     " levels");
-    const Affine here = Placed(placed, own, viewport);
+    // A symbol's own transform is not one: the use that places it says where it goes.
+    const Affine here = name == "symbol" ? placed : Placed(placed, own, viewport);
     double width = Length(target, "width", viewport.width, viewport.width);
     double height = Length(target, "height", viewport.height, viewport.height);
     width = Length(node, "width", viewport.width, width);
@@ -908,6 +949,7 @@ bool Reader::Read(std::string& message) {
     }
     if (root->ns != nullptr) rootnamespace_ = reinterpret_cast<const char*>(root->ns->href);
     Index(root, 0);
+    if (!Holds(root)) return true;
 
     // The outermost viewport: its width and height (a percentage of the viewBox, which has
     // no surroundings to measure against) in CSS pixels, then millimetres with y up.

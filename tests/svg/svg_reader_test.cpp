@@ -235,19 +235,71 @@ TEST(SvgReader, FitsNestedViewportsAsPreserveAspectRatioSays) {
 }
 
 TEST(SvgReader, UsesSymbolsInTheirOwnViewportAndElementsWhereTheyAreUsed) {
-    const SvgDrawing drawing = Read(Millimetres(
-        "<defs><symbol id='s' viewBox='0 0 10 10'><rect width='10' height='10'/></symbol>"
-        "<path id='p' d='M0 0 H5' stroke='red'/></defs>"
-        "<use href='#s' x='20' y='0' width='40' height='40'/>"
-        "<use xlink:href='#p' x='1' y='2' transform='translate(10 10)'/>"
-        "<use xlink:href='other.svg#p'/><use href='#nothing'/>"));
+    const SvgDrawing drawing =
+        Read(Millimetres("<defs><symbol id='s' viewBox='0 0 10 10' transform='skewX(30)'>"
+                         "<rect width='10' height='10'/></symbol>"
+                         "<path id='p' d='M0 0 H5' stroke='red'/></defs>"
+                         "<use href='#s' x='20' y='0' width='40' height='40'/>"
+                         "<use xlink:href='#p' x='1' y='2' transform='translate(10 10)'/>"
+                         "<use xlink:href='other.svg#p'/><use href='#nothing'/>"));
     ASSERT_EQ(drawing.shapes.pieces.size(), 2u);
-    // Only what is used is drawn: the symbol scaled by 4 and moved by (20, 0) ...
+    // Only what is used is drawn: the symbol scaled by 4 and moved by (20, 0), its own
+    // transform no part of it ...
     ExpectPoints(Straight(drawing)[0], {{20, 0}, {60, 0}, {60, -40}, {20, -40}, {20, 0}});
     // ... and the path moved by its use's transform, then by x and y (filled: closed).
     ExpectPoints(Straight(drawing)[1], {{11, -12}, {16, -12}, {11, -12}});
     EXPECT_EQ(drawing.skipped.at("linked file"), 1u);
     EXPECT_EQ(drawing.skipped.at("missing reference"), 1u);
+}
+
+struct ConditionCase {
+    const char* body;
+    std::vector<double> drawn;  // the x of each rectangle drawn, in order
+};
+
+TEST(SvgReader, DrawsOnlyWhatConditionsAndSwitchesChoose) {
+    const ConditionCase cases[] = {
+        // A switch draws its first child whose conditions hold, and nothing else.
+        {"<switch><rect x='10' requiredExtensions='http://example.org/x'/><rect x='20'/>"
+         "<rect x='30'/></switch>",
+         {20}},
+        {"<switch><!-- a comment --><random/><rect x='10'/><rect x='20'/></switch>", {10}},
+        {"<switch><rect x='10' requiredFeatures='http://www.w3.org/TR/SVG11/feature#Shape'/>"
+         "<rect x='20'/></switch>",
+         {10}},
+        {"<switch><rect x='10' systemLanguage='ru-RU'/><rect x='20' systemLanguage='ru, en-GB'/>"
+         "<rect x='30'/></switch>",
+         {20}},
+        {"<switch><g systemLanguage='de'><rect x='10'/></g><g><rect x='20'/><rect x='30'/></g>"
+         "<rect x='40'/></switch>",
+         {20, 30}},
+        // The chosen child is chosen also when it does not show.
+        {"<switch><rect x='10' display='none'/><rect x='20'/></switch>", {}},
+        // Outside a switch an element whose conditions fail is not drawn either.
+        {"<rect x='10' systemLanguage='ru'/><rect x='20' systemLanguage='EN'/>"
+         "<rect x='30' systemLanguage=''/><g requiredExtensions=''><rect x='40'/></g>",
+         {20}},
+    };
+    for (const ConditionCase& c : cases) {
+        SCOPED_TRACE(c.body);
+        std::string body = c.body;
+        for (std::size_t at = body.find("<rect "); at != std::string::npos;
+             at = body.find("<rect ", at + 1))
+            body.insert(at + 6, "y='0' width='5' height='5' ");
+        const auto straight = Straight(Read(Millimetres(body)));
+        ASSERT_EQ(straight.size(), c.drawn.size());
+        for (std::size_t i = 0; i < straight.size(); ++i)
+            ExpectPoints(straight[i], {{c.drawn[i], 0},
+                                       {c.drawn[i] + 5, 0},
+                                       {c.drawn[i] + 5, -5},
+                                       {c.drawn[i], -5},
+                                       {c.drawn[i], 0}});
+    }
+    // A root whose language is not English draws nothing.
+    const SvgDrawing russian = Read(
+        "<svg xmlns='http://www.w3.org/2000/svg' systemLanguage='ru'><rect width='5' height='5'/>"
+        "</svg>");
+    EXPECT_EQ(russian.shapes.pieces.size(), 0u);
 }
 
 TEST(SvgReader, RefusesUsesThatReferBackToThemselves) {
