@@ -204,6 +204,59 @@ TEST(SvgReader, DrawsRectanglesWithRoundedCorners) {
     ExpectPoints(Straight(drawing)[0], {{0, 0}, {4, 0}, {4, -2}, {0, -2}, {0, 0}});
 }
 
+struct RadiusCase {
+    const char* element;
+    double rx, ry;  // the corner's or the ellipse's radii; 0: sharp corners; -1: not drawn
+};
+
+TEST(SvgReader, ResolvesMissingNegativeAndRelativeSizesOfShapes) {
+    // A viewport of 200 x 100 user units, one millimetre each: percentages of the width, the
+    // height or the normalised diagonal (158.11) differ.
+    const RadiusCase cases[] = {
+        {"<rect x='20' y='10' width='160' height='80' rx='20%'/>", 40, 40},
+        {"<rect x='20' y='10' width='160' height='80' ry='20%'/>", 20, 20},
+        {"<rect x='20' y='10' width='160' height='80' rx='-20' ry='10'/>", 10, 10},  // auto
+        {"<rect x='20' y='10' width='160' height='80' rx='-20' ry='-10'/>", 0, 0},
+        {"<rect x='20' y='10' width='160' height='80' rx='100' ry='5'/>", 80, 5},  // clamped
+        {"<rect x='20' y='10' width='160' height='80' rx='1em' font-size='12'/>", 12, 12},
+        {"<rect x='20' y='10' width='160' height='80' rx='3zz' ry='4'/>", 4, 4},
+        {"<rect x='20' y='10' width='160'/>", -1, -1},
+        {"<rect x='20' y='10' width='160' height='-10'/>", -1, -1},
+        {"<rect x='20' y='10' width='0' height='10'/>", -1, -1},
+        {"<rect x='20' y='10' width='44mmx' height='10'/>", -1, -1},
+        {"<ellipse cx='100' cy='50' rx='-80' ry='30'/>", 30, 30},
+        {"<ellipse cx='100' cy='50' rx='20%'/>", 40, 40},
+        {"<ellipse cx='100' cy='50' ry='20%'/>", 20, 20},
+        {"<ellipse cx='100' cy='50' rx='-1' ry='-1'/>", -1, -1},
+        {"<ellipse cx='100' cy='50'/>", -1, -1},
+        {"<circle cx='100' cy='50' r='10%'/>", 15.811388300841898, 15.811388300841898},
+        {"<circle cx='100' cy='50' r='-5'/>", -1, -1},
+    };
+    for (const RadiusCase& c : cases) {
+        SCOPED_TRACE(c.element);
+        const SvgDrawing drawing =
+            Read(std::string("<svg xmlns='http://www.w3.org/2000/svg' width='200mm' "
+                             "height='100mm' viewBox='0 0 200 100'>") +
+                 c.element + "</svg>");
+        if (c.rx < 0) {
+            EXPECT_EQ(drawing.shapes.pieces.size() + drawing.shapes.curved.size(), 0u);
+            continue;
+        }
+        if (c.rx == 0) {
+            ExpectPoints(Straight(drawing).at(0),
+                         {{20, -10}, {180, -10}, {180, -90}, {20, -90}, {20, -10}});
+            continue;
+        }
+        ASSERT_EQ(drawing.shapes.curved.size(), 1u);
+        const EllipticArc* arc = nullptr;
+        for (const Curve& curve : drawing.shapes.curved[0].curves)
+            if (arc == nullptr) arc = std::get_if<EllipticArc>(&curve);
+        ASSERT_NE(arc, nullptr);
+        EXPECT_NEAR(std::hypot(arc->major.x, arc->major.y), c.rx, 1e-9);
+        EXPECT_NEAR(std::hypot(arc->minor.x, arc->minor.y), c.ry, 1e-9);
+    }
+}
+
 struct ViewportCase {
     const char* aspect;
     double minx, miny, maxx, maxy;  // the unit square's place in the world
