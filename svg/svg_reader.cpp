@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -354,9 +355,9 @@ bool ReadLength(const std::string& text, double reference, double& out,
     std::size_t pos = 0;
     double v = 0.0;
     if (!ScanSvgNumber(t, pos, v)) return false;
-    const std::string unit = t.substr(pos);
+    const std::string_view unit = std::string_view(t).substr(pos);
     struct Unit {
-        const char* name;
+        std::string_view name;
         double factor;
     };
     const Unit units[] = {
@@ -576,9 +577,18 @@ void Reader::Index(xmlNodePtr node, int depth) {
 }
 
 bool Reader::Holds(xmlNodePtr node) const {
-    std::string text;
-    if (Attr(node, "requiredExtensions", text)) return false;
-    if (!Attr(node, "systemLanguage", text)) return true;
+    // One look at the names' first letters passes most elements, which have neither.
+    xmlAttrPtr languages = nullptr;
+    for (xmlAttrPtr a = node->properties; a != nullptr; a = a->next) {
+        const char* name = reinterpret_cast<const char*>(a->name);
+        if (a->ns != nullptr || (name[0] != 'r' && name[0] != 's')) continue;
+        if (std::strcmp(name, "requiredExtensions") == 0) return false;
+        if (std::strcmp(name, "systemLanguage") == 0) languages = a;
+    }
+    if (languages == nullptr) return true;
+    xmlChar* value = xmlNodeListGetString(doc_, languages->children, 1);
+    const std::string text = value != nullptr ? reinterpret_cast<const char*>(value) : "";
+    xmlFree(value);
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t comma = text.find(',', pos);
