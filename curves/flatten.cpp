@@ -145,16 +145,6 @@ bool FlattenBezier(const Point* controls, int degree, double tolerance, std::siz
     return true;
 }
 
-bool IsBezierPiece(const NurbsCurve& curve) {
-    if (curve.degree < 1 || curve.degree > 3) return false;
-    const std::size_t p = static_cast<std::size_t>(curve.degree);
-    if (curve.controlpoints.size() != p + 1 || curve.knots.size() != 2 * p + 2) return false;
-    const std::vector<double>& k = curve.knots;
-    if (!(k[p] < k[p + 1]) || k[0] != k[p] || k[p + 1] != k[k.size() - 1]) return false;
-    return std::all_of(curve.weights.begin(), curve.weights.end(),
-                       [&curve](double w) { return w == curve.weights.front() && w > 0.0; });
-}
-
 bool Flatten(const Curve& curve, double tolerance, std::size_t maxpoints, std::vector<Point>& out) {
     if (const auto* line = std::get_if<LineCurve>(&curve)) {
         if (maxpoints < 2) return false;
@@ -165,9 +155,9 @@ bool Flatten(const Curve& curve, double tolerance, std::size_t maxpoints, std::v
     if (const auto* arc = std::get_if<EllipticArc>(&curve)) {
         return FlattenArc(*arc, tolerance, maxpoints, out);
     }
-    const NurbsCurve& nurbs = std::get<NurbsCurve>(curve);
-    if (IsBezierPiece(nurbs))
-        return FlattenBezier(nurbs.controlpoints.data(), nurbs.degree, tolerance, maxpoints, out);
-    NurbsFlattener flattener(nurbs, tolerance, maxpoints, out);
+    if (const auto* bezier = std::get_if<BezierCurve>(&curve)) {
+        return FlattenBezier(bezier->controls, bezier->degree, tolerance, maxpoints, out);
+    }
+    NurbsFlattener flattener(std::get<NurbsCurve>(curve), tolerance, maxpoints, out);
     return flattener.Run();
 }

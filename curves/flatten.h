@@ -19,6 +19,3 @@ bool Flatten(const Curve& curve, double tolerance, std::size_t maxpoints, std::v
 // the outer control points themselves.
 bool FlattenBezier(const Point* controls, int degree, double tolerance, std::size_t maxpoints,
                    std::vector<Point>& out);
-// True when the NURBS curve is one polynomial Bézier piece (clamped knots with no knot inside,
-// no weights or all the same), which FlattenBezier flattens.
-bool IsBezierPiece(const NurbsCurve& curve);

@@ -78,22 +78,15 @@ public:
             StoreBezier(kCubic, {current_, {x1, y1, 0.0}, {x2, y2, 0.0}, {x, y, 0.0}});
             return;
         }
-        NurbsCurve cubic;
-        cubic.degree = 3;
-        cubic.controlpoints = {current_, {x1, y1, 0.0}, {x2, y2, 0.0}, {x, y, 0.0}};
-        cubic.knots = {0, 0, 0, 0, 1, 1, 1, 1};
-        AddCurve(std::move(cubic), {x, y, 0.0});
+        AddCurve(BezierCurve{3, {current_, {x1, y1, 0.0}, {x2, y2, 0.0}, {x, y, 0.0}}},
+                 {x, y, 0.0});
     }
     void QuadTo(double x1, double y1, double x, double y) override {
         if (mode_ == Mode::kStore) {
             StoreBezier(kQuadratic, {current_, {x1, y1, 0.0}, {x, y, 0.0}});
             return;
         }
-        NurbsCurve quadratic;
-        quadratic.degree = 2;
-        quadratic.controlpoints = {current_, {x1, y1, 0.0}, {x, y, 0.0}};
-        quadratic.knots = {0, 0, 0, 1, 1, 1};
-        AddCurve(std::move(quadratic), {x, y, 0.0});
+        AddCurve(BezierCurve{2, {current_, {x1, y1, 0.0}, {x, y, 0.0}}}, {x, y, 0.0});
     }
     // The endpoint arc as an elliptic arc through its centre (conversion from endpoint to
     // centre parameterisation, with out-of-range radii scaled up until the ends fit).

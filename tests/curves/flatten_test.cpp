@@ -171,39 +171,26 @@ TEST(Flatten, BezierPiecesAsFewPointsAsTheirBendAsks) {
     EXPECT_LE(points.size(), 1000u);
 }
 
-TEST(Flatten, OnlyPolynomialSinglePiecesAreBezierPieces) {
-    const double w = std::sqrt(0.5);
-    NurbsCurve quarter;  // a quarter of the unit circle: rational, one piece
-    quarter.degree = 2;
-    quarter.controlpoints = {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-    quarter.knots = {0, 0, 0, 1, 1, 1};
-    struct Case {
-        const char* name;
-        std::vector<double> weights;
-        std::vector<double> knots;
-        bool piece;
-    };
-    const Case cases[] = {
-        {"no weights", {}, {0, 0, 0, 1, 1, 1}, true},
-        {"equal weights", {2, 2, 2}, {0, 0, 0, 1, 1, 1}, true},
-        {"scaled knots", {}, {2, 2, 2, 5, 5, 5}, true},
-        {"rational", {1, w, 1}, {0, 0, 0, 1, 1, 1}, false},
-        {"unclamped", {}, {0, 1, 2, 3, 4, 5}, false},
-        {"no span", {}, {1, 1, 1, 1, 1, 1}, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        NurbsCurve curve = quarter;
-        curve.weights = c.weights;
-        curve.knots = c.knots;
-        EXPECT_EQ(IsBezierPiece(curve), c.piece);
-    }
-    // The rational quarter flattens onto the circle itself, not onto a parabola.
-    quarter.weights = {1, w, 1};
-    std::vector<Point> points;
-    ASSERT_TRUE(Flatten(quarter, 0.001, 100000, points));
-    EXPECT_GT(points.size(), 3u);
-    for (const Point& p : points) EXPECT_NEAR(std::hypot(p.x, p.y), 1.0, 1e-14);
+TEST(Flatten, BezierCurvesAsCurvesMoveWithTheirControlPoints) {
+    // A cubic turned a quarter and doubled: flattened through the curve's own interface, it
+    // gives the points of the moved control points, and its box is theirs.
+    const BezierCurve cubic{3, {{0, 0, 0}, {1, 2, 0}, {3, -1, 0}, {4, 1, 0}}};
+    Affine turn;
+    turn.m[0][0] = 0, turn.m[0][1] = -2, turn.m[1][0] = 2, turn.m[1][1] = 0;
+    turn.t[0] = 5;
+    const Curve moved = Transformed(cubic, turn);
+    const BezierCurve& placed = std::get<BezierCurve>(moved);
+    ExpectSame(placed.controls[1], {1, 2, 0});
+    ExpectSame(placed.controls[3], {3, 8, 0});
+    std::vector<Point> points, direct;
+    ASSERT_TRUE(Flatten(moved, 0.01, 1000, points));
+    ASSERT_TRUE(FlattenBezier(placed.controls, 3, 0.01, 1000, direct));
+    ASSERT_EQ(points.size(), direct.size());
+    for (std::size_t i = 0; i < points.size(); ++i) ExpectSame(points[i], direct[i]);
+    Point lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
+    ExtendBounds(moved, lo, hi);
+    ExpectSame(lo, {1, 0, 0});
+    ExpectSame(hi, {7, 8, 0});
 }
 
 }  // namespace
