@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <initializer_list>
 #include <mutex>
 #include <unordered_map>
@@ -172,7 +173,10 @@ public:
             ++op;  // the start
             bool first = true;
             for (; op < subpath.end; ++op) {
-                const double* v = numbers_.data() + number;
+                static constexpr std::size_t kCount[] = {2, 2, 4, 6, 10};  // by Op
+                double v[10];
+                std::copy_n(numbers_.begin() + static_cast<std::ptrdiff_t>(number),
+                            kCount[ops_[op]], v);
                 flat.clear();
                 bool fits = true;
                 if (ops_[op] == kLine) {
@@ -209,6 +213,10 @@ public:
             } else {
                 AddClipped(world, subpath.filled, clips_[subpath.clip], pieces);
             }
+            // What is flattened goes, so that the points grow where the numbers were.
+            numbers_.erase(numbers_.begin(),
+                           numbers_.begin() + static_cast<std::ptrdiff_t>(number));
+            number = 0;
         }
         return true;
     }
@@ -377,7 +385,9 @@ private:
     std::vector<Curve> curves_;  // the open subpath once it has a curve (when keeping)
     // The stored subpaths: their segments, the segments' numbers, and the clip regions.
     std::vector<unsigned char> ops_;
-    std::vector<double> numbers_;
+    // In blocks: grown by doubling, the numbers of a large drawing would be held twice while
+    // they move, beside the document.
+    std::deque<double> numbers_;
     std::vector<StoredSubpath> subpaths_stored_;
     std::vector<ClipRegion> clips_;
 };
@@ -1043,22 +1053,10 @@ bool ReadSvgDrawing(const char* data, std::size_t size, const SvgLimits& limits,
         shapes.curved.emplace_back();
         return true;
     }
-    PieceTable curved;
-    if (!builder.FlattenStored(tolerance, flatten->maxpoints, curved)) {
+    // The curved pieces follow the straight ones in the same table.
+    if (!builder.FlattenStored(tolerance, flatten->maxpoints, shapes.pieces)) {
         message = TooManyPoints(*flatten);
         return false;
-    }
-    if (shapes.pieces.empty()) {
-        shapes.pieces = std::move(curved);
-    } else {
-        const std::vector<PlanePoint>& points = curved.points();
-        shapes.pieces.Reserve(shapes.pieces.size() + curved.size(),
-                              shapes.pieces.points().size() + points.size());
-        for (std::size_t k = 0; k < curved.size(); ++k) {
-            for (std::size_t i = curved.Begin(k); i < curved.End(k); ++i)
-                shapes.pieces.Add(points[i]);
-            shapes.pieces.EndPiece(curved.Kind(k));
-        }
     }
     return true;
 }
