@@ -199,16 +199,20 @@ public:
                 }
                 if (!fits) return false;
                 // Consecutive segments share their end points exactly: the joint is kept
-                // once.
+                // once. Without a clip the points go straight into the pieces.
                 const std::size_t from = first ? 0 : 1;
-                for (std::size_t i = from; i < flat.size(); ++i)
-                    world.push_back({flat[i].x, flat[i].y});
+                for (std::size_t i = from; i < flat.size(); ++i) {
+                    if (subpath.clip == kNoClip) {
+                        pieces.Add({flat[i].x, flat[i].y});
+                    } else {
+                        world.push_back({flat[i].x, flat[i].y});
+                    }
+                }
                 budget -= std::min(budget, flat.size() - from);
                 last = flat.back();
                 first = false;
             }
             if (subpath.clip == kNoClip) {
-                for (const PlanePoint& p : world) pieces.Add(p);
                 pieces.EndPiece(PieceKind::kStitch);
             } else {
                 AddClipped(world, subpath.filled, clips_[subpath.clip], pieces);
