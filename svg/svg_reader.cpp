@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/free_memory.h"
 #include "curves/flatten.h"
 #include "curves/nurbs.h"
 #include "svg/svg_clip.h"
@@ -166,6 +167,7 @@ public:
         std::vector<Point> flat;        // one segment's points
         std::vector<PlanePoint> world;  // one subpath's points
         std::size_t op = 0, number = 0;
+        FreedMemory freed;
         for (const StoredSubpath& subpath : subpaths_stored_) {
             world.clear();
             Point last{numbers_[number], numbers_[number + 1], 0.0};
@@ -217,9 +219,11 @@ public:
             } else {
                 AddClipped(world, subpath.filled, clips_[subpath.clip], pieces);
             }
-            // What is flattened goes, so that the points grow where the numbers were.
+            // What is flattened goes, and its pages go back to the system every few
+            // megabytes, so that the points grow where the numbers were.
             numbers_.erase(numbers_.begin(),
                            numbers_.begin() + static_cast<std::ptrdiff_t>(number));
+            freed.Freed(number * sizeof(double));
             number = 0;
         }
         return true;
@@ -1041,6 +1045,9 @@ bool ReadSvgDrawing(const char* data, std::size_t size, const SvgLimits& limits,
     builder.Store();
     ok = reader.Read(message);
     xmlFreeDoc(doc);
+    // The document was held in many small blocks: their pages go back to the system before
+    // the points are made.
+    FreedMemory(0).Freed(size);
     if (!ok) {
         // What was read up to the fault is not the drawing: only the counts of what was left
         // out stay.
