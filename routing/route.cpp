@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/free_memory.h"
 #include "routing/networks.h"
 #include "routing/nodes.h"
 #include "routing/order.h"
@@ -209,6 +210,10 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
     route.stats.retracedlength = walks.retracedlength;
     route.stats.stitchedlength += walks.retracedlength;
 
+    // The runs are large arrays of their own, which the blocks freed by the steps before
+    // (node groups, edges, search trees) cannot serve: those go back to the system first, or a
+    // drawing of a million arcs would hold both.
+    ReturnFreedMemory();
     // Each trail becomes a run of points; a DOT or DASH piece is its start, its marker, its end.
     std::vector<std::vector<Point>> runs;
     runs.reserve(walks.trails.size());

@@ -31,17 +31,42 @@ inline double Distance(const P& a, const P& b) {
 // Squared distance and position in the index of a point found.
 using Found = std::pair<double, std::size_t>;
 
-class Index {
+// The points an index is built over: its own copy of them.
+struct OwnedPoints {
+    std::vector<std::array<double, 2>> points;
+    std::size_t kdtree_get_point_count() const { return points.size(); }
+    double kdtree_get_pt(std::size_t i, std::size_t dim) const { return points[i][dim]; }
+    template <typename Box>
+    bool kdtree_get_bbox(Box&) const {
+        return false;
+    }
+};
+
+// Points of any type with x and y, held elsewhere: they must outlive the index, unchanged.
+template <typename P>
+struct PointsView {
+    const std::vector<P>* points;
+    std::size_t kdtree_get_point_count() const { return points->size(); }
+    double kdtree_get_pt(std::size_t i, std::size_t dim) const {
+        return dim == 0 ? (*points)[i].x : (*points)[i].y;
+    }
+    template <typename Box>
+    bool kdtree_get_bbox(Box&) const {
+        return false;
+    }
+};
+
+template <typename Cloud>
+class BasicIndex {
 public:
-    // The tree keeps a reference to the points: both live on the heap, so an Index may move.
-    explicit Index(std::vector<std::array<double, 2>> points)
-        : cloud_(std::make_unique<Cloud>(Cloud{std::move(points)})) {
-        if (cloud_->points.empty()) return;
+    // The tree keeps a reference to the points: both live on the heap, so an index may move.
+    explicit BasicIndex(Cloud cloud) : cloud_(std::make_unique<Cloud>(std::move(cloud))) {
+        if (size() == 0) return;
         tree_ = std::make_unique<Tree>(2, *cloud_, nanoflann::KDTreeSingleIndexAdaptorParams(16));
         tree_->buildIndex();
     }
 
-    std::size_t size() const { return cloud_->points.size(); }
+    std::size_t size() const { return cloud_->kdtree_get_point_count(); }
 
     // The up to k points nearest to p that `accept` takes, nearest first.
     template <typename P, typename Accept>
@@ -77,15 +102,6 @@ public:
     }
 
 private:
-    struct Cloud {
-        std::vector<std::array<double, 2>> points;
-        std::size_t kdtree_get_point_count() const { return points.size(); }
-        double kdtree_get_pt(std::size_t i, std::size_t dim) const { return points[i][dim]; }
-        template <typename Box>
-        bool kdtree_get_bbox(Box&) const {
-            return false;
-        }
-    };
     using Tree = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<double, Cloud>,
                                                      Cloud, 2, std::size_t>;
 
@@ -138,6 +154,13 @@ private:
 
     std::unique_ptr<Cloud> cloud_;
     std::unique_ptr<Tree> tree_;
+};
+
+// An index over its own copy of the points.
+class Index : public BasicIndex<OwnedPoints> {
+public:
+    explicit Index(std::vector<std::array<double, 2>> points)
+        : BasicIndex<OwnedPoints>(OwnedPoints{std::move(points)}) {}
 };
 
 }  // namespace spatial
