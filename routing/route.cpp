@@ -57,15 +57,14 @@ double StretchLength(const PlanePoint* pts, std::size_t first, std::size_t last)
 void AddTouchingEnds(PieceTable& pieces, const std::vector<PlanePoint>& nodes, double tolerance) {
     if (nodes.size() < 2) return;
     double lox = INFINITY, loy = INFINITY, hix = -INFINITY, hiy = -INFINITY;
-    std::vector<std::array<double, 2>> where;
-    where.reserve(nodes.size());
     for (const PlanePoint& p : nodes) {
-        where.push_back({p.x, p.y});
         lox = std::min(lox, p.x), loy = std::min(loy, p.y);
         hix = std::max(hix, p.x), hiy = std::max(hiy, p.y);
     }
     const double longest = ((hix - lox) + (hiy - loy)) / 50;
-    const spatial::Index index(std::move(where));
+    // Which nodes come back, not in what order, decides what is added (they are sorted along
+    // the stretch): a grid finds the same ones as a tree, for less.
+    const spatial::Grid<PlanePoint> index(nodes);
     std::vector<std::size_t> hits;
     std::vector<std::pair<double, std::size_t>> inside;  // place along the stretch, node
     std::vector<PieceTable::Insertion> added;

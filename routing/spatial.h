@@ -6,9 +6,11 @@
 // asks, and removing points (the R-tree's advantage) is not needed with filters.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <nanoflann.hpp>
@@ -161,6 +163,80 @@ class Index : public BasicIndex<OwnedPoints> {
 public:
     explicit Index(std::vector<std::array<double, 2>> points)
         : BasicIndex<OwnedPoints>(OwnedPoints{std::move(points)}) {}
+};
+
+// A uniform grid over points of any type with x and y, held elsewhere (they must outlive it,
+// unchanged): about one point a cell where they spread evenly. Finding the points within a
+// radius looks only at the cells the radius's box meets; on the many short searches around
+// the lines and curves of a drawing that costs a fraction of building and searching a tree.
+template <typename P>
+class Grid {
+public:
+    explicit Grid(const std::vector<P>& points) : points_(&points) {
+        const std::size_t n = points.size();
+        if (n == 0) return;
+        double hix = -INFINITY, hiy = -INFINITY;
+        for (const P& p : points) {
+            lox_ = std::min(lox_, p.x), loy_ = std::min(loy_, p.y);
+            hix = std::max(hix, p.x), hiy = std::max(hiy, p.y);
+        }
+        const double w = hix - lox_, h = hiy - loy_;
+        cell_ = std::sqrt(w * h / static_cast<double>(n));
+        if (!(cell_ > 0)) cell_ = (w + h) / static_cast<double>(n);
+        if (!(cell_ > 0) || !std::isfinite(cell_)) cell_ = 1;
+        // Some four cells a point at most (a long, thin drawing would ask for more).
+        const double most = 4.0 * static_cast<double>(n) + 16.0;
+        while ((std::floor(w / cell_) + 1) * (std::floor(h / cell_) + 1) > most) cell_ *= 2;
+        nx_ = static_cast<std::size_t>(std::floor(w / cell_)) + 1;
+        ny_ = static_cast<std::size_t>(std::floor(h / cell_)) + 1;
+        // The points cell by cell: where each cell's run begins in order_, then the runs.
+        start_.assign(nx_ * ny_ + 1, 0);
+        for (const P& p : points) ++start_[CellOf(p) + 1];
+        for (std::size_t c = 0; c + 1 < start_.size(); ++c) start_[c + 1] += start_[c];
+        order_.resize(n);
+        std::vector<std::uint32_t> fill(start_.begin(), start_.end() - 1);
+        for (std::size_t i = 0; i < n; ++i)
+            order_[fill[CellOf(points[i])]++] = static_cast<std::uint32_t>(i);
+    }
+
+    // Every point within `radius` of p (the radius included), in no particular order.
+    template <typename Q>
+    void Within(const Q& p, double radius, std::vector<std::size_t>& out) const {
+        out.clear();
+        if (order_.empty()) return;
+        const double radius2 = radius * radius;
+        const std::size_t x0 = Column(p.x - radius), x1 = Column(p.x + radius);
+        const std::size_t y0 = Row(p.y - radius), y1 = Row(p.y + radius);
+        const std::vector<P>& points = *points_;
+        for (std::size_t y = y0; y <= y1; ++y) {
+            for (std::size_t c = y * nx_ + x0; c <= y * nx_ + x1; ++c) {
+                for (std::uint32_t k = start_[c]; k < start_[c + 1]; ++k) {
+                    const P& q = points[order_[k]];
+                    const double dx = p.x - q.x, dy = p.y - q.y;
+                    if (dx * dx + dy * dy <= radius2) out.push_back(order_[k]);
+                }
+            }
+        }
+    }
+
+private:
+    // The cell number along one axis, kept inside the grid (monotone in v, so a point
+    // within a box lies in the cells between those of the box's corners).
+    static std::size_t Along(double v, double low, double cell, std::size_t count) {
+        const double at = std::floor((v - low) / cell);
+        if (!(at > 0)) return 0;
+        return at >= static_cast<double>(count - 1) ? count - 1 : static_cast<std::size_t>(at);
+    }
+    std::size_t Column(double x) const { return Along(x, lox_, cell_, nx_); }
+    std::size_t Row(double y) const { return Along(y, loy_, cell_, ny_); }
+    std::size_t CellOf(const P& p) const { return Row(p.y) * nx_ + Column(p.x); }
+
+    const std::vector<P>* points_;
+    double lox_ = INFINITY, loy_ = INFINITY;
+    double cell_ = 1;
+    std::size_t nx_ = 1, ny_ = 1;
+    std::vector<std::uint32_t> start_;
+    std::vector<std::uint32_t> order_;
 };
 
 }  // namespace spatial
