@@ -91,6 +91,20 @@ public:
         return result.best;
     }
 
+    // The same, and the squared distance of the next nearest point that `accept` takes
+    // (infinity when there is none): whether the nearest one is clear of the rest.
+    template <typename P, typename Accept>
+    std::pair<Found, double> NearestTwo(const P& p, Accept accept) const {
+        Nearest2_<Accept> result{accept,
+                                 {std::numeric_limits<double>::infinity(), size()},
+                                 std::numeric_limits<double>::infinity()};
+        if (size() > 0) {
+            const double q[2] = {p.x, p.y};
+            tree_->findNeighbors(result, q, nanoflann::SearchParams());
+        }
+        return {result.best, result.next};
+    }
+
     // Every point within `radius` of p (the radius included; 0: points equal to p).
     template <typename P>
     void Within(const P& p, double radius, std::vector<std::size_t>& out) const {
@@ -135,6 +149,28 @@ private:
         std::size_t size() const { return 1; }
         bool addPoint(double d, std::size_t i) {
             if (d < best.first && accept(i)) best = {d, i};
+            return true;
+        }
+    };
+
+    template <typename Accept>
+    struct Nearest2_ {
+        Accept& accept;
+        Found best;
+        double next;  // the second smallest squared distance so far
+        // Points as near as the second one still come: one at the same distance as the
+        // first must be seen to tell that the first is not alone.
+        double worstDist() const { return next; }
+        bool full() const { return true; }
+        std::size_t size() const { return 1; }
+        bool addPoint(double d, std::size_t i) {
+            if (!accept(i)) return true;
+            if (d < best.first) {
+                next = best.first;
+                best = {d, i};
+            } else if (d < next) {
+                next = d;
+            }
             return true;
         }
     };

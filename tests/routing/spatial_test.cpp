@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -76,6 +78,41 @@ TEST(SpatialGrid, FindsWhatEveryPointComparedFinds) {
                 std::sort(found.begin(), found.end());
                 ASSERT_EQ(found, WithinByEveryPoint(spread.points, q, radius))
                     << "at " << q.x << ", " << q.y << " radius " << radius;
+            }
+        }
+    }
+}
+
+// The nearest point a filter takes and the distance of the next one, ties included: a point
+// at the same distance as the nearest makes the next distance equal to it.
+TEST(SpatialIndex, NearestTwoSeesTheNextPointAndTies) {
+    std::mt19937 random(5);
+    for (const Spread& spread : Spreads()) {
+        SCOPED_TRACE(spread.name);
+        std::vector<std::array<double, 2>> where;
+        for (const PlanePoint& p : spread.points) where.push_back({p.x, p.y});
+        const spatial::Index index(where);
+        std::uniform_real_distribution<double> around(-20, 120);
+        std::vector<PlanePoint> queries;
+        for (int i = 0; i < 100; ++i) queries.push_back({around(random), around(random)});
+        // Lattice points and halfway between them: several points at one distance.
+        for (double x : {0.25, 1.0, 3.5, 7.25}) queries.push_back({x, 2.25});
+        for (int skip : {1, 3}) {
+            const auto accept = [skip](std::size_t i) { return i % skip == 0; };
+            for (const PlanePoint& q : queries) {
+                std::vector<double> taken;
+                for (std::size_t i = 0; i < spread.points.size(); ++i) {
+                    const double dx = q.x - spread.points[i].x, dy = q.y - spread.points[i].y;
+                    if (accept(i)) taken.push_back(dx * dx + dy * dy);
+                }
+                std::sort(taken.begin(), taken.end());
+                const auto [nearest, next] = index.NearestTwo(q, accept);
+                const double inf = std::numeric_limits<double>::infinity();
+                ASSERT_EQ(nearest.first, taken.empty() ? inf : taken[0]) << q.x << ", " << q.y;
+                if (!taken.empty()) {
+                    EXPECT_TRUE(accept(nearest.second));
+                }
+                EXPECT_EQ(next, taken.size() < 2 ? inf : taken[1]) << q.x << ", " << q.y;
             }
         }
     }
