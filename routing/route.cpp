@@ -99,8 +99,11 @@ void AddTouchingEnds(PieceTable& pieces, const std::vector<PlanePoint>& nodes, d
             // A little more, so that rounding leaves no node of a stretch's circle outside.
             const double radius =
                 half * (1 + 1e-9) + 1e-9 * (std::fabs(centre.x) + std::fabs(centre.y) + half);
-            index.Within(centre, radius, hits);
-            if (hits.empty()) continue;
+            // A block of one stretch (a piece of one line) is searched as that stretch alone.
+            if (e - b > 1) {
+                index.Within(centre, radius, hits);
+                if (hits.empty()) continue;
+            }
             for (std::size_t i = b; i < e; ++i) {
                 const PlanePoint &a = pts[i], &c = pts[i + 1];
                 const double dx = c.x - a.x, dy = c.y - a.y, length2 = dx * dx + dy * dy;
