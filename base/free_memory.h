@@ -11,6 +11,13 @@
 
 #include <cstddef>
 
+// Hands the free pages the allocator keeps back to the system now.
+inline void ReturnFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 class FreedMemory {
 public:
     explicit FreedMemory(std::size_t step = std::size_t{32} << 20) : step_(step) {}
@@ -20,9 +27,7 @@ public:
         freed_ += bytes;
         if (freed_ < step_) return;
         freed_ = 0;
-#ifdef __GLIBC__
-        malloc_trim(0);
-#endif
+        ReturnFreedMemory();
     }
 
 private:

@@ -10,13 +10,6 @@
 
 namespace {
 
-std::vector<std::array<double, 2>> Coordinates(const std::vector<PlanePoint>& points) {
-    std::vector<std::array<double, 2>> where;
-    where.reserve(points.size());
-    for (const PlanePoint& p : points) where.push_back({p.x, p.y});
-    return where;
-}
-
 // Calls meet(k, j) once for every pair k < j of points that lie within `tolerance` of each
 // other: squared distance at most tolerance squared, as the tree's radius search counts it.
 // A hash grid of cells a little wider than the tolerance finds them, so that a pair meets
@@ -159,8 +152,8 @@ NodeGrouping GroupEnds(const PieceTable& pieces, double tolerance) {
         where.reserve(distinct.size());
         for (int i : distinct) where.push_back(at(i));
         if (!PairsWithin(where, tolerance, meet)) {
-            const spatial::Index index(Coordinates(where));
-            where = std::vector<PlanePoint>();
+            const spatial::BasicIndex<spatial::PointsView<PlanePoint>> index(
+                spatial::PointsView<PlanePoint>{&where});
             std::vector<std::size_t> hits;
             for (std::size_t k = 0; k < distinct.size(); ++k) {
                 index.Within(at(distinct[k]), tolerance, hits);
@@ -185,7 +178,8 @@ NodeGrouping GroupEnds(const PieceTable& pieces, double tolerance) {
     return result;
 }
 
-NodeIndex::NodeIndex(const std::vector<PlanePoint>& positions) : index_(Coordinates(positions)) {}
+NodeIndex::NodeIndex(const std::vector<PlanePoint>& positions)
+    : index_(spatial::PointsView<PlanePoint>{&positions}) {}
 
 int NodeIndex::Find(const PlanePoint& p, double tolerance) const {
     // Only nodes within the tolerance count: the search looks no farther (a little more than

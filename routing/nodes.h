@@ -28,7 +28,9 @@ double JoinReach(double tolerance, double length);
 // snapped to it ends there exactly and the result does not depend on sorting or tree layout.
 NodeGrouping GroupEnds(const PieceTable& pieces, double tolerance);
 
-// Looks up the node nearest to a point, within a tolerance.
+// Looks up the node nearest to a point, within a tolerance. The index reads the positions
+// where they are (no copy: on a drawing of a million arcs that is 16 MB less at the routing's
+// busiest moment); they must outlive it, unchanged.
 class NodeIndex {
 public:
     explicit NodeIndex(const std::vector<PlanePoint>& positions);
@@ -39,5 +41,5 @@ public:
     bool AnyNear(const PlanePoint* first, const PlanePoint* last, double tolerance) const;
 
 private:
-    spatial::Index index_;
+    spatial::BasicIndex<spatial::PointsView<PlanePoint>> index_;
 };

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/free_memory.h"
 #include "routing/networks.h"
 #include "routing/nodes.h"
 #include "routing/order.h"
@@ -56,15 +57,14 @@ double StretchLength(const PlanePoint* pts, std::size_t first, std::size_t last)
 void AddTouchingEnds(PieceTable& pieces, const std::vector<PlanePoint>& nodes, double tolerance) {
     if (nodes.size() < 2) return;
     double lox = INFINITY, loy = INFINITY, hix = -INFINITY, hiy = -INFINITY;
-    std::vector<std::array<double, 2>> where;
-    where.reserve(nodes.size());
     for (const PlanePoint& p : nodes) {
-        where.push_back({p.x, p.y});
         lox = std::min(lox, p.x), loy = std::min(loy, p.y);
         hix = std::max(hix, p.x), hiy = std::max(hiy, p.y);
     }
     const double longest = ((hix - lox) + (hiy - loy)) / 50;
-    const spatial::Index index(std::move(where));
+    // Which nodes come back, not in what order, decides what is added (they are sorted along
+    // the stretch): a grid finds the same ones as a tree, for less.
+    const spatial::Grid<PlanePoint> index(nodes);
     std::vector<std::size_t> hits;
     std::vector<std::pair<double, std::size_t>> inside;  // place along the stretch, node
     std::vector<PieceTable::Insertion> added;
@@ -99,8 +99,11 @@ void AddTouchingEnds(PieceTable& pieces, const std::vector<PlanePoint>& nodes, d
             // A little more, so that rounding leaves no node of a stretch's circle outside.
             const double radius =
                 half * (1 + 1e-9) + 1e-9 * (std::fabs(centre.x) + std::fabs(centre.y) + half);
-            index.Within(centre, radius, hits);
-            if (hits.empty()) continue;
+            // A block of one stretch (a piece of one line) is searched as that stretch alone.
+            if (e - b > 1) {
+                index.Within(centre, radius, hits);
+                if (hits.empty()) continue;
+            }
             for (std::size_t i = b; i < e; ++i) {
                 const PlanePoint &a = pts[i], &c = pts[i + 1];
                 const double dx = c.x - a.x, dy = c.y - a.y, length2 = dx * dx + dy * dy;
@@ -246,6 +249,10 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
     route.stats.retracedlength = walks.retracedlength;
     route.stats.stitchedlength += walks.retracedlength;
 
+    // The runs are large arrays of their own, which the blocks freed by the steps before
+    // (node groups, edges, search trees) cannot serve: those go back to the system first, or a
+    // drawing of a million arcs would hold both.
+    ReturnFreedMemory();
     // Each trail becomes a run of points; a DOT or DASH piece is its start, its marker, its end.
     std::vector<std::vector<Point>> runs;
     runs.reserve(walks.trails.size());
