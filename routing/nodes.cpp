@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 
 #include "routing/union_find.h"
@@ -187,7 +188,29 @@ NodeGrouping GroupEnds(const PieceTable& pieces, double tolerance) {
 NodeIndex::NodeIndex(const std::vector<PlanePoint>& positions) : index_(Coordinates(positions)) {}
 
 int NodeIndex::Find(const PlanePoint& p, double tolerance) const {
-    const spatial::Found found = index_.Nearest(p, [](std::size_t) { return true; });
+    // Only nodes within the tolerance count: the search looks no farther (a little more than
+    // its square, so that rounding of the square leaves none out; the test below decides).
+    const double below = std::nextafter(tolerance * tolerance * (1.0 + 1e-9),
+                                        std::numeric_limits<double>::infinity());
+    const spatial::Found found = index_.Nearest(
+        p, [](std::size_t) { return true; }, below);
     if (found.second == index_.size() || std::sqrt(found.first) > tolerance) return -1;
     return static_cast<int>(found.second);
+}
+
+bool NodeIndex::AnyNear(const PlanePoint* first, const PlanePoint* last, double tolerance) const {
+    if (first == last) return false;
+    double lox = first->x, loy = first->y, hix = first->x, hiy = first->y;
+    for (const PlanePoint* p = first; p != last; ++p) {
+        lox = std::min(lox, p->x), loy = std::min(loy, p->y);
+        hix = std::max(hix, p->x), hiy = std::max(hiy, p->y);
+    }
+    const PlanePoint centre{(lox + hix) / 2, (loy + hiy) / 2};
+    const double half = std::sqrt((hix - lox) * (hix - lox) + (hiy - loy) * (hiy - loy)) / 2;
+    // A little more than the circle around the box, so that rounding leaves no node out.
+    const double radius =
+        (half + tolerance) * (1 + 1e-9) + 1e-9 * (std::fabs(centre.x) + std::fabs(centre.y));
+    std::vector<std::size_t> hits;
+    index_.Within(centre, radius, hits);
+    return !hits.empty();
 }

@@ -34,6 +34,9 @@ public:
     explicit NodeIndex(const std::vector<PlanePoint>& positions);
     // The nearest node within `tolerance` (0: only a node at exactly this place), or -1.
     int Find(const PlanePoint& p, double tolerance) const;
+    // False when no node lies within `tolerance` of the points first..last (then Find finds
+    // none for any of them); true when one may.
+    bool AnyNear(const PlanePoint* first, const PlanePoint* last, double tolerance) const;
 
 private:
     spatial::Index index_;

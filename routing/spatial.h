@@ -57,7 +57,14 @@ public:
     // position size() when there is none.
     template <typename P, typename Accept>
     Found Nearest(const P& p, Accept accept) const {
-        Nearest1_<Accept> result{accept, {std::numeric_limits<double>::infinity(), size()}};
+        return Nearest(p, accept, std::numeric_limits<double>::infinity());
+    }
+    // The same among the points whose squared distance is below `below`: the tree passes
+    // over every branch farther than that, so a search that finds nothing near is short. What
+    // it finds is what the search without the bound finds, when that lies below it.
+    template <typename P, typename Accept>
+    Found Nearest(const P& p, Accept accept, double below) const {
+        Nearest1_<Accept> result{accept, {below, size()}};
         if (size() == 0) return result.best;
         const double q[2] = {p.x, p.y};
         tree_->findNeighbors(result, q, nanoflann::SearchParams());

@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <initializer_list>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
 
+#include "base/free_memory.h"
+#include "curves/flatten.h"
 #include "curves/nurbs.h"
 #include "svg/svg_clip.h"
 #include "svg/svg_path.h"
@@ -29,18 +32,13 @@ class ShapeBuilder : public PathSink {
 public:
     explicit ShapeBuilder(WholeShapes& out) : out_(out) {}
 
-    // What becomes of a subpath with curves: kept as a shape, only measured (out's box grows,
-    // nothing is kept), or flattened at once into pieces of their own.
-    enum class Mode { kKeep, kMeasure, kFlatten };
-    void Measure() { mode_ = Mode::kMeasure; }
-    void FlattenInto(PieceTable& pieces, double tolerance, std::size_t budget) {
-        mode_ = Mode::kFlatten;
-        flattened_ = &pieces;
-        tolerance_ = tolerance;
-        budget_ = budget;
-    }
-    // True once flattening has passed its budget of points.
-    bool overflowed() const { return overflowed_; }
+    // What becomes of a subpath with curves: kept as a shape, or stored in the world as a
+    // compact list of segments (out's box grows as the kept shapes would grow it) for
+    // FlattenStored to flatten once the box, and with it the tolerance, is known.
+    enum class Mode { kKeep, kStore };
+    void Store() { mode_ = Mode::kStore; }
+    // Whether any curved subpath was stored.
+    bool stored() const { return !subpaths_stored_.empty(); }
 
     // Starts an element: its map to the world, and whether its outline is filled (a filled
     // subpath is closed whether or not its data closes it).
@@ -65,9 +63,11 @@ public:
     void LineTo(double x, double y) override {
         Open();
         const Point to{x, y, 0.0};
-        if (measuredcurve_) {
+        if (storing_) {
+            const Point w = toworld_.Apply(to);
             Extend(toworld_.Apply(current_));
-            Extend(toworld_.Apply(to));
+            Extend(w);
+            Record(kLine, {w});
         } else if (curves_.empty()) {
             points_.push_back(to);
         } else {
@@ -76,26 +76,19 @@ public:
         current_ = to;
     }
     void CubicTo(double x1, double y1, double x2, double y2, double x, double y) override {
-        if (mode_ == Mode::kMeasure) {
-            MeasureControls({current_, {x1, y1, 0.0}, {x2, y2, 0.0}, {x, y, 0.0}});
+        if (mode_ == Mode::kStore) {
+            StoreBezier(kCubic, {current_, {x1, y1, 0.0}, {x2, y2, 0.0}, {x, y, 0.0}});
             return;
         }
-        NurbsCurve cubic;
-        cubic.degree = 3;
-        cubic.controlpoints = {current_, {x1, y1, 0.0}, {x2, y2, 0.0}, {x, y, 0.0}};
-        cubic.knots = {0, 0, 0, 0, 1, 1, 1, 1};
-        AddCurve(std::move(cubic), {x, y, 0.0});
+        AddCurve(BezierCurve{3, {current_, {x1, y1, 0.0}, {x2, y2, 0.0}, {x, y, 0.0}}},
+                 {x, y, 0.0});
     }
     void QuadTo(double x1, double y1, double x, double y) override {
-        if (mode_ == Mode::kMeasure) {
-            MeasureControls({current_, {x1, y1, 0.0}, {x, y, 0.0}});
+        if (mode_ == Mode::kStore) {
+            StoreBezier(kQuadratic, {current_, {x1, y1, 0.0}, {x, y, 0.0}});
             return;
         }
-        NurbsCurve quadratic;
-        quadratic.degree = 2;
-        quadratic.controlpoints = {current_, {x1, y1, 0.0}, {x, y, 0.0}};
-        quadratic.knots = {0, 0, 0, 1, 1, 1};
-        AddCurve(std::move(quadratic), {x, y, 0.0});
+        AddCurve(BezierCurve{2, {current_, {x1, y1, 0.0}, {x, y, 0.0}}}, {x, y, 0.0});
     }
     // The endpoint arc as an elliptic arc through its centre (conversion from endpoint to
     // centre parameterisation, with out-of-range radii scaled up until the ends fit).
@@ -167,36 +160,143 @@ public:
         Flush(true);
     }
 
+    // Flattens the stored subpaths, in the order they came, within tolerance into pieces:
+    // each as the conversion of the kept shapes would flatten it, cut to its clip region.
+    // False when the points would pass budget.
+    bool FlattenStored(double tolerance, std::size_t budget, PieceTable& pieces) {
+        std::vector<Point> flat;        // one segment's points
+        std::vector<PlanePoint> world;  // one subpath's points
+        std::size_t op = 0, number = 0;
+        FreedMemory freed;
+        for (const StoredSubpath& subpath : subpaths_stored_) {
+            world.clear();
+            Point last{numbers_[number], numbers_[number + 1], 0.0};
+            number += 2;
+            ++op;  // the start
+            bool first = true;
+            for (; op < subpath.end; ++op) {
+                static constexpr std::size_t kCount[] = {2, 2, 4, 6, 10};  // by Op
+                double v[10];
+                std::copy_n(numbers_.begin() + static_cast<std::ptrdiff_t>(number),
+                            kCount[ops_[op]], v);
+                flat.clear();
+                bool fits = true;
+                if (ops_[op] == kLine) {
+                    fits = budget >= 2;
+                    if (fits) flat = {last, {v[0], v[1], 0.0}};
+                    number += 2;
+                } else if (ops_[op] == kArc) {
+                    const EllipticArc arc{
+                        {v[0], v[1], 0.0}, {v[2], v[3], 0.0}, {v[4], v[5], 0.0}, v[6], v[7], last,
+                        {v[8], v[9], 0.0}};
+                    fits = Flatten(arc, tolerance, budget, flat);
+                    number += 10;
+                } else {
+                    const int degree = ops_[op] == kCubic ? 3 : 2;
+                    Point controls[4] = {last};
+                    for (int i = 1; i <= degree; ++i)
+                        controls[i] = {v[2 * i - 2], v[2 * i - 1], 0.0};
+                    fits = FlattenBezier(controls, degree, tolerance, budget, flat);
+                    number += static_cast<std::size_t>(2 * degree);
+                }
+                if (!fits) return false;
+                // Consecutive segments share their end points exactly: the joint is kept
+                // once. Without a clip the points go straight into the pieces.
+                const std::size_t from = first ? 0 : 1;
+                for (std::size_t i = from; i < flat.size(); ++i) {
+                    if (subpath.clip == kNoClip) {
+                        pieces.Add({flat[i].x, flat[i].y});
+                    } else {
+                        world.push_back({flat[i].x, flat[i].y});
+                    }
+                }
+                budget -= std::min(budget, flat.size() - from);
+                last = flat.back();
+                first = false;
+            }
+            if (subpath.clip == kNoClip) {
+                pieces.EndPiece(PieceKind::kStitch);
+            } else {
+                AddClipped(world, subpath.filled, clips_[subpath.clip], pieces);
+            }
+            // What is flattened goes, and its pages go back to the system every few
+            // megabytes, so that the points grow where the numbers were.
+            numbers_.erase(numbers_.begin(),
+                           numbers_.begin() + static_cast<std::ptrdiff_t>(number));
+            freed.Freed(number * sizeof(double));
+            number = 0;
+        }
+        return true;
+    }
+
 private:
+    // The segments of a stored subpath, each with the numbers that follow it: a start (x y),
+    // a line (x y), a quadratic (x1 y1 x y), a cubic (x1 y1 x2 y2 x y) and an arc (centre,
+    // major axis, minor axis, start and end parameter, end point).
+    enum Op : unsigned char { kStart, kLine, kQuadratic, kCubic, kArc };
+    static constexpr std::size_t kNoClip = static_cast<std::size_t>(-1);
+    struct StoredSubpath {
+        std::size_t end = 0;  // one past its last segment in ops_
+        bool filled = false;
+        std::size_t clip = kNoClip;  // its clip region in clips_
+    };
+
+    void Record(Op op, std::initializer_list<Point> points) {
+        ops_.push_back(op);
+        for (const Point& p : points) {
+            numbers_.push_back(p.x);
+            numbers_.push_back(p.y);
+        }
+    }
+    // The open subpath becomes a stored one at its first curve: the straight points before
+    // it are its first segments, and they count in the box as the lines they are.
+    void BeginStored() {
+        Open();
+        if (storing_) return;
+        storing_ = true;
+        if (points_.size() >= 2)
+            for (const Point& p : points_) Extend(toworld_.Apply(p));
+        Record(kStart, {toworld_.Apply(points_[0])});
+        for (std::size_t i = 1; i < points_.size(); ++i)
+            Record(kLine, {toworld_.Apply(points_[i])});
+    }
+    // A Bézier curve from the current point; its control points count in the box.
+    void StoreBezier(Op op, std::initializer_list<Point> controls) {
+        BeginStored();
+        const Point* c = controls.begin();
+        const std::size_t n = controls.size();
+        Point w[4];
+        for (std::size_t i = 0; i < n; ++i) {
+            w[i] = toworld_.Apply(c[i]);
+            Extend(w[i]);
+        }
+        if (op == kCubic) {
+            Record(op, {w[1], w[2], w[3]});
+        } else {
+            Record(op, {w[1], w[2]});
+        }
+        current_ = c[n - 1];
+    }
     void Open() {
         if (open_) return;
         // A segment after a close starts a new subpath at the closed one's start.
         open_ = true;
-        measuredcurve_ = false;
+        storing_ = false;
         points_.clear();
         curves_.clear();
         points_.push_back(start_);
         current_ = start_;
     }
-    // The box of a subpath's curves without the curves: the straight points before the first
-    // one as the lines they become, then each curve's transformed box, as Flush would grow it.
-    void BeginMeasuredCurve() {
-        Open();
-        if (measuredcurve_) return;
-        measuredcurve_ = true;
-        if (points_.size() >= 2)
-            for (const Point& p : points_) Extend(toworld_.Apply(p));
-    }
-    // A Bézier curve's control points, its start first.
-    void MeasureControls(std::initializer_list<Point> controls) {
-        BeginMeasuredCurve();
-        for (const Point& p : controls) Extend(toworld_.Apply(p));
-        current_ = *(controls.end() - 1);
-    }
     void AddCurve(Curve curve, const Point& to) {
-        if (mode_ == Mode::kMeasure) {
-            BeginMeasuredCurve();
-            ExtendBounds(Transformed(curve, toworld_), out_.low, out_.high);
+        if (mode_ == Mode::kStore) {
+            BeginStored();
+            const Curve placed = Transformed(curve, toworld_);
+            ExtendBounds(placed, out_.low, out_.high);
+            const EllipticArc& arc = std::get<EllipticArc>(placed);
+            ops_.push_back(kArc);
+            numbers_.insert(numbers_.end(), {arc.centre.x, arc.centre.y, arc.major.x, arc.major.y,
+                                             arc.minor.x, arc.minor.y, arc.startparam, arc.endparam,
+                                             arc.endpoint.x, arc.endpoint.y});
             current_ = to;
             return;
         }
@@ -217,8 +317,18 @@ private:
     }
     void Flush(bool drawn) {
         if (!drawn) return;
-        if (measuredcurve_) {
-            measuredcurve_ = false;
+        if (storing_) {
+            storing_ = false;
+            StoredSubpath subpath;
+            subpath.end = ops_.size();
+            subpath.filled = filled_;
+            if (!clip_->empty()) {
+                if (clips_.empty() || clips_.back().size() != clip_->size() ||
+                    !std::equal(clip_->begin(), clip_->end(), clips_.back().begin(), SamePlace))
+                    clips_.push_back(*clip_);
+                subpath.clip = clips_.size() - 1;
+            }
+            subpaths_stored_.push_back(subpath);
             ++subpaths_;
         } else if (curves_.empty()) {
             if (points_.size() >= 2) {
@@ -228,33 +338,14 @@ private:
                     Extend(w);
                     world_.push_back({w.x, w.y});
                 }
-                if (mode_ == Mode::kFlatten && !clip_->empty()) {
-                    AddClipped(world_, out_.pieces);
-                } else if (mode_ != Mode::kMeasure) {
+                if (mode_ == Mode::kStore && !clip_->empty()) {
+                    AddClipped(world_, filled_, *clip_, out_.pieces);
+                } else {
                     for (const PlanePoint& p : world_) out_.pieces.Add(p);
                     out_.pieces.EndPiece(PieceKind::kStitch);
                 }
                 ++subpaths_;
             }
-        } else if (mode_ == Mode::kFlatten) {
-            // The box is the measuring pass's: only the points are made here.
-            for (Curve& curve : curves_) {
-                if (NurbsCurve* nurbs = std::get_if<NurbsCurve>(&curve)) {
-                    for (Point& p : nurbs->controlpoints) p = toworld_.Apply(p);
-                } else {
-                    curve = Transformed(curve, toworld_);
-                }
-            }
-            PieceTable clipped;
-            PieceTable& into = clip_->empty() ? *flattened_ : clipped;
-            const std::size_t before = into.points().size();
-            if (!overflowed_ &&
-                !FlattenShape(curves_, PieceKind::kStitch, tolerance_, budget_, into)) {
-                overflowed_ = true;
-                into.points().resize(before);
-            }
-            if (!overflowed_ && !clip_->empty()) AddClipped(clipped.points(), *flattened_);
-            ++subpaths_;
         } else {
             Shape shape;
             shape.curves.reserve(curves_.size());
@@ -270,16 +361,17 @@ private:
     }
     // The parts of a subpath's points that the clip region keeps, as pieces: the outline of
     // what shows of a filled shape, the stretches inside of a stroked one.
-    void AddClipped(const std::vector<PlanePoint>& points, PieceTable& pieces) {
+    static void AddClipped(const std::vector<PlanePoint>& points, bool filled,
+                           const ClipRegion& clip, PieceTable& pieces) {
         auto add = [&pieces](const std::vector<PlanePoint>& part) {
             for (const PlanePoint& p : part) pieces.Add(p);
             pieces.EndPiece(PieceKind::kStitch);
         };
-        if (filled_) {
-            const std::vector<PlanePoint> ring = ClipRing(points, *clip_);
+        if (filled) {
+            const std::vector<PlanePoint> ring = ClipRing(points, clip);
             if (!ring.empty()) add(ring);
         } else {
-            for (const std::vector<PlanePoint>& part : ClipPolyline(points, *clip_)) add(part);
+            for (const std::vector<PlanePoint>& part : ClipPolyline(points, clip)) add(part);
         }
     }
     void Extend(const Point& p) {
@@ -289,11 +381,7 @@ private:
 
     WholeShapes& out_;
     Mode mode_ = Mode::kKeep;
-    PieceTable* flattened_ = nullptr;
-    double tolerance_ = 0.0;
-    std::size_t budget_ = 0;
-    bool overflowed_ = false;
-    bool measuredcurve_ = false;  // the open subpath has a curve (when measuring)
+    bool storing_ = false;  // the open subpath has a curve and is being stored
     const ClipRegion* clip_ = nullptr;
     std::vector<PlanePoint> world_;  // a straight subpath in the world
     Affine toworld_;
@@ -302,7 +390,14 @@ private:
     std::size_t subpaths_ = 0;
     Point start_, current_;
     std::vector<Point> points_;  // the open subpath while it is straight
-    std::vector<Curve> curves_;  // the open subpath once it has a curve
+    std::vector<Curve> curves_;  // the open subpath once it has a curve (when keeping)
+    // The stored subpaths: their segments, the segments' numbers, and the clip regions.
+    std::vector<unsigned char> ops_;
+    // In blocks: grown by doubling, the numbers of a large drawing would be held twice while
+    // they move, beside the document.
+    std::deque<double> numbers_;
+    std::vector<StoredSubpath> subpaths_stored_;
+    std::vector<ClipRegion> clips_;
 };
 
 // What an element inherits: whether it shows and how it is painted.
@@ -677,8 +772,6 @@ bool Reader::Walk(xmlNodePtr node, const Affine& toworld, const Paint& parent,
         ok = Use(node, here, paint, viewport, depth);
     } else {
         DrawShape(node, name, here, paint, viewport);
-        // The caller names the bound that was passed.
-        if (builder_.overflowed()) ok = Fail("too many points");
     }
     chain_.pop_back();
     return ok;
@@ -939,44 +1032,42 @@ bool ReadSvgDrawing(const char* data, std::size_t size, const SvgLimits& limits,
     if (flatten == nullptr) {
         Reader reader(doc, limits, drawing);
         ok = reader.Read(message);
-    } else {
-        // The tolerance follows the box around the whole drawing: a first walk measures it
-        // without keeping anything, the second flattens each curve as it comes. No curve is
-        // held, and the pieces come in the order the conversion of kept shapes gives them:
-        // the straight ones first, then the curved ones.
-        SvgDrawing measured;
-        Reader measuring(doc, limits, measured);
-        measuring.builder().Measure();
-        ok = measuring.Read(message);
-        const double tolerance = WholeTolerance(measured.shapes, *flatten);
-        if (!ok) {
-            drawing.skipped = std::move(measured.skipped);
-        } else {
-            PieceTable curved;
-            Reader reader(doc, limits, drawing);
-            // Past the bound of points the conversion fails all the same: the pieces of a
-            // tolerance out of range are left to it.
-            if (std::isfinite(tolerance))
-                reader.builder().FlattenInto(curved, tolerance, flatten->maxpoints);
-            ok = reader.Read(message);
-            if (reader.builder().overflowed()) message = TooManyPoints(*flatten);
-            WholeShapes& shapes = drawing.shapes;
-            shapes.low = measured.shapes.low;
-            shapes.high = measured.shapes.high;
-            if (shapes.pieces.empty()) {
-                shapes.pieces = std::move(curved);
-            } else {
-                const std::vector<PlanePoint>& points = curved.points();
-                shapes.pieces.Reserve(shapes.pieces.size() + curved.size(),
-                                      shapes.pieces.points().size() + points.size());
-                for (std::size_t k = 0; k < curved.size(); ++k) {
-                    for (std::size_t i = curved.Begin(k); i < curved.End(k); ++i)
-                        shapes.pieces.Add(points[i]);
-                    shapes.pieces.EndPiece(curved.Kind(k));
-                }
-            }
-        }
+        xmlFreeDoc(doc);
+        return ok;
     }
+    // The tolerance follows the box around the whole drawing. One walk makes the straight
+    // pieces and stores each curved subpath compactly in the world while the box grows;
+    // then, with the document freed, the stored subpaths are flattened at the box's
+    // tolerance. The pieces come in the order the conversion of kept shapes gives them: the
+    // straight ones first, then the curved ones.
+    Reader reader(doc, limits, drawing);
+    ShapeBuilder& builder = reader.builder();
+    builder.Store();
+    ok = reader.Read(message);
     xmlFreeDoc(doc);
-    return ok;
+    // The document was held in many small blocks: their pages go back to the system before
+    // the points are made.
+    FreedMemory(0).Freed(size);
+    if (!ok) {
+        // What was read up to the fault is not the drawing: only the counts of what was left
+        // out stay.
+        drawing.shapes = WholeShapes();
+        drawing.placed = 0;
+        return false;
+    }
+    if (!builder.stored()) return true;
+    WholeShapes& shapes = drawing.shapes;
+    const double tolerance = WholeTolerance(shapes, *flatten);
+    if (!std::isfinite(tolerance)) {
+        // No tolerance to flatten at: a curved shape without curves stands for the stored
+        // ones, and the conversion refuses the drawing's coordinates.
+        shapes.curved.emplace_back();
+        return true;
+    }
+    // The curved pieces follow the straight ones in the same table.
+    if (!builder.FlattenStored(tolerance, flatten->maxpoints, shapes.pieces)) {
+        message = TooManyPoints(*flatten);
+        return false;
+    }
+    return true;
 }

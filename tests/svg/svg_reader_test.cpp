@@ -178,13 +178,13 @@ TEST(SvgReader, DrawsCurvesAsBezierCurvesWithExactEnds) {
     ASSERT_EQ(drawing.shapes.curved.size(), 1u);
     const std::vector<Curve>& curves = drawing.shapes.curved[0].curves;
     ASSERT_EQ(curves.size(), 3u);
-    const NurbsCurve& cubic = std::get<NurbsCurve>(curves[0]);
+    const BezierCurve& cubic = std::get<BezierCurve>(curves[0]);
     EXPECT_EQ(cubic.degree, 3);
-    EXPECT_NEAR(cubic.controlpoints[1].y, -10.0, 1e-12);
-    const NurbsCurve& quadratic = std::get<NurbsCurve>(curves[1]);
+    EXPECT_NEAR(cubic.controls[1].y, -10.0, 1e-12);
+    const BezierCurve& quadratic = std::get<BezierCurve>(curves[1]);
     EXPECT_EQ(quadratic.degree, 2);
-    EXPECT_NEAR(quadratic.controlpoints[0].x, 10.0, 1e-12);
-    EXPECT_NEAR(quadratic.controlpoints[2].x, 20.0, 1e-12);
+    EXPECT_NEAR(quadratic.controls[0].x, 10.0, 1e-12);
+    EXPECT_NEAR(quadratic.controls[2].x, 20.0, 1e-12);
     const LineCurve& line = std::get<LineCurve>(curves[2]);
     EXPECT_NEAR(line.end.x, 30.0, 1e-12);
 }
