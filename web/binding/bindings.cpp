@@ -23,6 +23,16 @@ val Bytes(const std::string& bytes) {
     return val::global("Uint8Array").new_(view);
 }
 
+// The bytes of a Uint8Array in one copy (TypedArray.set into the string's storage). Embind's own
+// conversion to std::string copies them one by one in JavaScript, a fifth of a second for a
+// 9 MB drawing.
+std::string BytesIn(const val& array) {
+    std::string bytes(array["length"].as<std::size_t>(), '\0');
+    val(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<unsigned char*>(bytes.data())))
+        .call<void>("set", array);
+    return bytes;
+}
+
 val Coordinates(const std::vector<Point>& points) {
     std::vector<double> xy;
     xy.reserve(2 * points.size());
@@ -47,8 +57,9 @@ const char* OutcomeName(ConversionOutcome outcome) {
     return "failed";
 }
 
-val Convert(const std::string& name, const std::string& bytes, bool whole, double tolerance,
+val Convert(const std::string& name, const val& drawing, bool whole, double tolerance,
             bool retrace) {
+    const std::string bytes = BytesIn(drawing);
     PageOptions options;
     options.whole = whole;
     options.tolerance = tolerance;
@@ -80,7 +91,8 @@ val Convert(const std::string& name, const std::string& bytes, bool whole, doubl
     return result;
 }
 
-val Rewrite(const std::string& bytes, const std::string& name, bool reverse) {
+val Rewrite(const val& pattern, const std::string& name, bool reverse) {
+    const std::string bytes = BytesIn(pattern);
     std::string out, reason;
     val result = val::object();
     if (RewritePattern(bytes, name, reverse, out, reason)) {
@@ -91,7 +103,8 @@ val Rewrite(const std::string& bytes, const std::string& name, bool reverse) {
     return result;
 }
 
-val Protect(const std::string& bytes, const std::string& password) {
+val Protect(const val& pattern, const std::string& password) {
+    const std::string bytes = BytesIn(pattern);
     std::string out;
     const Failure failure = ProtectPatternBytes(bytes, password, out);
     val result = val::object();
@@ -103,7 +116,8 @@ val Protect(const std::string& bytes, const std::string& password) {
     return result;
 }
 
-val Info(const std::string& file, const std::string& bytes) {
+val Info(const std::string& file, const val& pattern) {
+    const std::string bytes = BytesIn(pattern);
     const PatternContents contents =
         DecodePattern(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     const PatternSummary summary = SummarizePattern(contents);

@@ -1,16 +1,16 @@
-// The web page in a real browser (Debian's chromium, headless, driven by puppeteer-core), used
-// as a person uses it: the file input, clicks, downloads. What it writes is compared byte for
-// byte with what pvconv-cli writes for the same drawings.
+// The web page in a real browser (Debian's chromium or Firefox ESR, headless, driven by
+// puppeteer-core), used as a person uses it: the file input, clicks, downloads. What it writes
+// is compared byte for byte with what pvconv-cli writes for the same drawings.
 //
 //   node browser_test.mjs --site build-web/site --cli build/bin/pvconv-cli [--corpus DIR]
-//     [--svg-corpus DIR] [--sample N]
+//     [--svg-corpus DIR] [--sample N] [--browser chromium|firefox|PATH]
 //
 // Prints one line per check and exits non-zero when any fails.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { convertFiles as convertThrough, openPage } from './browser.mjs';
+import { convertFiles as convertThrough, downloadCollector, openPage } from './browser.mjs';
 
 const args = Object.fromEntries(process.argv.slice(2).reduce((pairs, arg, i, all) => {
   if (arg.startsWith('--')) pairs.push([arg.slice(2), all[i + 1]]);
@@ -21,7 +21,7 @@ const cliPath = path.resolve(args.cli ?? 'build/bin/pvconv-cli');
 const corpus = args.corpus ? path.resolve(args.corpus) : null;
 const svgCorpus = args['svg-corpus'] ? path.resolve(args['svg-corpus']) : null;
 const sampleSize = Number(args.sample ?? 8);
-const browserPath = args.browser ?? '/usr/bin/chromium';
+const browserName = args.browser ?? 'chromium';
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'pvconv-web-'));
 process.on('exit', () => fs.rmSync(work, { recursive: true, force: true }));
@@ -148,33 +148,11 @@ function svgCorpusBatches() {
 
 // --- The browser --------------------------------------------------------------------------
 
-const { browser, page, origin, close } = await openPage(site, browserPath);
+const { browser, kind, page, origin, close } = await openPage(site, browserName);
+console.log(`in ${kind === 'firefox' ? 'Firefox' : 'chromium'}: ${await browser.version()}`);
 const downloads = path.join(work, 'downloads');
 fs.mkdirSync(downloads);
-const session = await browser.target().createCDPSession();
-// Each download is kept under its own id, so that two of one name never meet.
-await session.send('Browser.setDownloadBehavior', { behavior: 'allowAndName', downloadPath: downloads, eventsEnabled: true });
-const finished = new Map();
-session.on('Browser.downloadWillBegin', (e) => finished.set(e.guid, { name: e.suggestedFilename, done: false }));
-session.on('Browser.downloadProgress', (e) => {
-  if (e.state === 'completed' && finished.has(e.guid)) finished.get(e.guid).done = true;
-});
-
-// Clicks the element and gives back the bytes it downloaded. Chromium sometimes lets a click
-// on a download link go by on a busy machine: a link whose download has not begun after a
-// while is clicked once more.
-async function download(handle) {
-  const before = new Set(finished.keys());
-  await handle.click();
-  for (let waited = 0; waited < 120000; waited += 50) {
-    for (const [guid, state] of finished) {
-      if (!before.has(guid) && state.done) return fs.readFileSync(path.join(downloads, guid));
-    }
-    if (waited === 10000 && [...finished.keys()].every((guid) => before.has(guid))) await handle.click();
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  throw new Error('no download');
-}
+const download = await downloadCollector(browser, page, kind, downloads);
 
 const errors = [];
 page.on('pageerror', (error) => errors.push(error.message));
@@ -298,7 +276,10 @@ await svgSameAsCli();
   const nameInput = await first.$('input[type=text]');
   const message = () => first.$eval('.message', (e) => e.textContent);
   const typeName = async (text) => {
-    await nameInput.click({ clickCount: 3 });
+    // The whole name selected (a triple click selects nothing in Firefox driven here), then
+    // deleted and typed anew.
+    await nameInput.click();
+    await nameInput.evaluate((e) => e.select());
     await nameInput.press('Backspace');
     await nameInput.type(text);
     await page.waitForFunction((e, t) => e.querySelector('input[type=text]').value === t, {}, first, text);
