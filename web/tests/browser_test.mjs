@@ -92,12 +92,27 @@ function corpusSample() {
   const names = new Set();
   const step = Math.max(1, Math.floor(all.length / sampleSize));
   for (let i = 0; i < all.length && sample.length < sampleSize; i += step) {
-    const name = path.basename(all[i]).slice(0, -4).trim().toLowerCase();
+    const name = nameOf(all[i]);
     if (names.has(name) || fs.statSync(all[i]).size > (8 << 20)) continue;
     names.add(name);
     sample.push(all[i]);
   }
   return sample;
+}
+const nameOf = (file) => path.basename(file).slice(0, -4).trim().toLowerCase();
+
+// Corpus drawings whose whole-drawing patterns once came out different in the page: where the
+// C libraries' sine and cosine rounded apart (Blocktest), where the routing's pairing left
+// ties as each standard library's sort left them (insert_bricscad_level_1), and where each
+// library drew its own random numbers for the routing's kicks (hound, DEMO). They join the
+// whole-drawing sample unless a drawing of their name is in it already.
+const partedOnce = ['joco-nz_dxf2gcode-plasma/Blocktest.dxf', 'mozman_ezdxf/insert_bricscad_level_1.dxf',
+  'LibreCAD_LibreCAD/hound.dxf', 'joco-nz_dxf2gcode-plasma/DEMO.DXF'];
+function withPartedOnce(sample) {
+  const names = new Set(sample.map(nameOf));
+  const more = partedOnce.map((file) => path.join(corpus ?? '', file))
+    .filter((file) => corpus && fs.existsSync(file) && !names.has(nameOf(file)));
+  return [...sample, ...more];
 }
 
 // --- The browser --------------------------------------------------------------------------
@@ -163,6 +178,7 @@ async function sameAsCli(files, whole) {
   const lines = cliLines(run.stdout, files);
   await setWhole(whole);
   const items = await convertFiles(files);
+  let patterns = 0, identical = 0;
   for (let i = 0; i < files.length; i++) {
     const name = path.basename(files[i]);
     const item = items[i];
@@ -181,16 +197,18 @@ async function sameAsCli(files, whole) {
     if (!check(link !== null, `${mode}: ${name} offers its pattern`)) continue;
     const bytes = await download(link);
     const cliBytes = fs.readFileSync(expected.output.replace(path.join(work, 'scratch'), out));
-    check(Buffer.compare(bytes, cliBytes) === 0, `${mode}: ${name}'s download is pvconv-cli's pattern, byte for byte`,
-      `${bytes.length} bytes against ${cliBytes.length}`);
+    patterns++;
+    if (check(Buffer.compare(bytes, cliBytes) === 0, `${mode}: ${name}'s download is pvconv-cli's pattern, byte for byte`,
+      `${bytes.length} bytes against ${cliBytes.length}`)) identical++;
   }
+  console.log(`${mode} mode: ${identical} of ${patterns} patterns identical to pvconv-cli's`);
 }
 
 fs.mkdirSync(path.join(work, 'scratch'));
 const sample = corpusSample();
 if (!sample.length) console.log(`skip the corpus sample: no corpus at ${corpus ?? '(none given)'}`);
 await sameAsCli([square, broken, ...sample], false);
-await sameAsCli([square, ...sample], true);
+await sameAsCli([square, ...withPartedOnce(sample)], true);
 
 // The page keeps answering while a 100,000-segment drawing converts.
 {
