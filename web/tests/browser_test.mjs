@@ -2,7 +2,8 @@
 // as a person uses it: the file input, clicks, downloads. What it writes is compared byte for
 // byte with what pvconv-cli writes for the same drawings.
 //
-//   node browser_test.mjs --site build-web/site --cli build/bin/pvconv-cli [--corpus DIR] [--sample N]
+//   node browser_test.mjs --site build-web/site --cli build/bin/pvconv-cli [--corpus DIR]
+//     [--svg-corpus DIR] [--sample N]
 //
 // Prints one line per check and exits non-zero when any fails.
 import { spawnSync } from 'node:child_process';
@@ -18,6 +19,7 @@ const args = Object.fromEntries(process.argv.slice(2).reduce((pairs, arg, i, all
 const site = path.resolve(args.site ?? 'build-web/site');
 const cliPath = path.resolve(args.cli ?? 'build/bin/pvconv-cli');
 const corpus = args.corpus ? path.resolve(args.corpus) : null;
+const svgCorpus = args['svg-corpus'] ? path.resolve(args['svg-corpus']) : null;
 const sampleSize = Number(args.sample ?? 8);
 const browserPath = args.browser ?? '/usr/bin/chromium';
 
@@ -78,16 +80,7 @@ const scattered = write('scattered_100000.dxf', scatteredParts.join(''));
 // drawing of the same name), the same sample on every run.
 function corpusSample() {
   if (!corpus || !fs.existsSync(corpus)) return [];
-  const all = [];
-  const walk = (dir) => {
-    for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
-      const full = path.join(dir, entry.name);
-      if (entry.isDirectory()) walk(full);
-      else if (/\.dxf$/i.test(entry.name)) all.push(full);
-    }
-  };
-  walk(corpus);
-  all.sort();
+  const all = filesUnder(corpus, /\.dxf$/i);
   const sample = [];
   const names = new Set();
   const step = Math.max(1, Math.floor(all.length / sampleSize));
@@ -113,6 +106,59 @@ function withPartedOnce(sample) {
   const more = partedOnce.map((file) => path.join(corpus ?? '', file))
     .filter((file) => corpus && fs.existsSync(file) && !names.has(nameOf(file)));
   return [...sample, ...more];
+}
+
+// Every file under the folder whose name matches, sorted by path.
+function filesUnder(folder, pattern) {
+  const all = [];
+  const walk = (dir) => {
+    for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
+      const full = path.join(dir, entry.name);
+      if (entry.isDirectory()) walk(full);
+      else if (pattern.test(entry.name)) all.push(full);
+    }
+  };
+  walk(folder);
+  return all.sort();
+}
+
+// SVG drawings: a small one with a straight shape, curves and a circle, and drawings that
+// are no SVG drawing, each with its own reason: XML that is not well formed, entities that
+// expand without bound, another root element.
+const svgPetal = write('petal.svg', `<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="60mm" height="40mm" viewBox="0 0 60 40">
+  <rect x="5" y="5" width="30" height="20" fill="none" stroke="black"/>
+  <path d="M40 5 C 55 5, 55 35, 40 35 Q 30 20 40 5 Z" fill="none" stroke="black"/>
+  <circle cx="50" cy="20" r="4" transform="rotate(30 50 20)"/>
+</svg>
+`);
+const laughs = ['<!ENTITY a "ha ha ha ha ha ha ha ha ha ha">'];
+for (let i = 1; i < 12; i++) {
+  const [ref, name] = [String.fromCharCode(96 + i), String.fromCharCode(97 + i)];
+  laughs.push(`<!ENTITY ${name} "${`&${ref};`.repeat(10)}">`);
+}
+const svgBad = [
+  ['unclosed.svg', '<svg xmlns="http://www.w3.org/2000/svg">\n<rect width="10" height="10">\n</svg>\n'],
+  ['laughs.svg', `<?xml version="1.0"?>\n<!DOCTYPE svg [\n${laughs.join('\n')}\n]>\n` +
+    '<svg xmlns="http://www.w3.org/2000/svg"><desc>&l;</desc><rect width="10" height="10"/></svg>\n'],
+  ['html.svg', '<html><body><p>no drawing</p></body></html>\n'],
+].map(([name, text]) => write(name, text));
+
+// The SVG corpus, or a sample spread over it, in batches of distinct file names (the
+// pattern's name is the drawing's, and a second of one name is numbered).
+function svgCorpusBatches() {
+  if (!svgCorpus || !fs.existsSync(svgCorpus)) return [];
+  const all = filesUnder(svgCorpus, /\.svg$/i);
+  const step = Math.max(1, Math.floor(all.length / sampleSize));
+  const batches = [];
+  for (let i = 0; i < all.length; i += step) {
+    const name = path.basename(all[i]).toLowerCase();
+    let batch = batches.find((b) => !b.names.has(name));
+    if (!batch) batches.push(batch = { names: new Set(), files: [] });
+    batch.names.add(name);
+    batch.files.push(all[i]);
+  }
+  return batches.map((b) => b.files);
 }
 
 // --- The browser --------------------------------------------------------------------------
@@ -168,12 +214,14 @@ async function setWhole(whole) {
 
 // --- Checks -------------------------------------------------------------------------------
 
-async function sameAsCli(files, whole) {
+async function sameAsCli(files, whole, label = whole ? 'whole' : 'default') {
   const mode = whole ? 'whole' : 'default';
-  const out = path.join(work, `cli-${mode}`);
+  const out = path.join(work, `cli-${label}`);
   fs.mkdirSync(out);
+  const scratch = path.join(work, `scratch-${label}`);
+  fs.mkdirSync(scratch);
   const run = cli('convert', '-j', '1', '-o', out, ...(whole ? ['--whole'] : []), ...files);
-  const json = cli('convert', '--json', '-j', '1', '-o', path.join(work, 'scratch'), ...(whole ? ['--whole'] : []), ...files);
+  const json = cli('convert', '--json', '-j', '1', '-o', scratch, ...(whole ? ['--whole'] : []), ...files);
   const results = json.stdout.trim().split('\n').map((text) => JSON.parse(text));
   const lines = cliLines(run.stdout, files);
   await setWhole(whole);
@@ -196,19 +244,38 @@ async function sameAsCli(files, whole) {
     }
     if (!check(link !== null, `${mode}: ${name} offers its pattern`)) continue;
     const bytes = await download(link);
-    const cliBytes = fs.readFileSync(expected.output.replace(path.join(work, 'scratch'), out));
+    const cliBytes = fs.readFileSync(expected.output.replace(scratch, out));
     patterns++;
     if (check(Buffer.compare(bytes, cliBytes) === 0, `${mode}: ${name}'s download is pvconv-cli's pattern, byte for byte`,
       `${bytes.length} bytes against ${cliBytes.length}`)) identical++;
   }
-  console.log(`${mode} mode: ${identical} of ${patterns} patterns identical to pvconv-cli's`);
+  return { patterns, identical };
 }
 
-fs.mkdirSync(path.join(work, 'scratch'));
+// How many of a set's patterns came out as pvconv-cli's, byte for byte.
+function tell(what, counts) {
+  const sum = [counts].flat().reduce((a, c) => ({ patterns: a.patterns + c.patterns, identical: a.identical + c.identical }),
+    { patterns: 0, identical: 0 });
+  console.log(`${what}: ${sum.identical} of ${sum.patterns} patterns identical to pvconv-cli's`);
+}
+
 const sample = corpusSample();
 if (!sample.length) console.log(`skip the corpus sample: no corpus at ${corpus ?? '(none given)'}`);
-await sameAsCli([square, broken, ...sample], false);
-await sameAsCli([square, ...withPartedOnce(sample)], true);
+tell('default mode', await sameAsCli([square, broken, ...sample], false));
+tell('whole-drawing mode', await sameAsCli([square, ...withPartedOnce(sample)], true));
+
+// SVG drawings, always converted as whole drawings, whatever the check box says: the page's
+// patterns and reasons are pvconv-cli's.
+async function svgSameAsCli() {
+  await sameAsCli([svgPetal, ...svgBad], false, 'svg-default');
+  await sameAsCli([svgPetal, ...svgBad], true, 'svg-whole');
+  const batches = svgCorpusBatches();
+  if (!batches.length) console.log(`skip the SVG corpus: no corpus at ${svgCorpus ?? '(none given)'}`);
+  const counts = [];
+  for (const [i, batch] of batches.entries()) counts.push(await sameAsCli(batch, true, `svg-corpus-${i}`));
+  if (batches.length) tell('SVG corpus', counts);
+}
+await svgSameAsCli();
 
 // The page keeps answering while a 100,000-segment drawing converts.
 {
