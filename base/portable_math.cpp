@@ -462,6 +462,35 @@ double Cos(double x) {
     }
 }
 
+void SinCos(double x, double& s, double& c) {
+    const std::uint32_t ix = HighWord(x) & 0x7fffffff;
+    if (ix <= 0x3fe921fb) {  // |x| ~< pi/4: each as Sin and Cos take it
+        s = ix < 0x3e500000 ? x : KernelSin(x, 0.0, 0);
+        c = ix < 0x3e46a09e ? 1.0 : KernelCos(x, 0);
+        return;
+    }
+    if (ix >= 0x7ff00000) {
+        s = c = x - x;
+        return;
+    }
+    double y[2];
+    const unsigned n = static_cast<unsigned>(RemPio2(x, y));
+    const double sine = KernelSin(y[0], y[1], 1), cosine = KernelCos(y[0], y[1]);
+    switch (n & 3) {
+        case 0:
+            s = sine, c = cosine;
+            break;
+        case 1:
+            s = cosine, c = -sine;
+            break;
+        case 2:
+            s = -sine, c = -cosine;
+            break;
+        default:
+            s = -cosine, c = sine;
+    }
+}
+
 double Tan(double x) {
     const std::uint32_t ix = HighWord(x) & 0x7fffffff;
     if (ix <= 0x3fe921fb) {             // |x| ~< pi/4

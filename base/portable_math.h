@@ -15,6 +15,8 @@ namespace portable {
 
 double Sin(double x);
 double Cos(double x);
+// Sin(x) and Cos(x), bit for bit, with one reduction of x by pi/2 for both.
+void SinCos(double x, double& s, double& c);
 double Tan(double x);
 double Atan(double x);
 double Atan2(double y, double x);

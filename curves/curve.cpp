@@ -10,8 +10,9 @@ namespace {
 constexpr double kTwoPi = 2.0 * M_PI;
 
 Point ArcPoint(const EllipticArc& arc, double t) {
-    return Add(arc.centre,
-               Add(Scale(arc.major, portable::Cos(t)), Scale(arc.minor, portable::Sin(t))));
+    double s, c;
+    portable::SinCos(t, s, c);
+    return Add(arc.centre, Add(Scale(arc.major, c), Scale(arc.minor, s)));
 }
 
 void Extend(const Point& p, Point& lo, Point& hi) {

@@ -30,8 +30,9 @@ bool FlattenArc(const EllipticArc& arc, double tolerance, std::size_t maxpoints,
     out.push_back(arc.startpoint);
     for (std::size_t i = 1; i < segments; ++i) {
         const double t = arc.startparam + sweep * static_cast<double>(i) / segments;
-        out.push_back(Add(arc.centre, Add(Scale(arc.major, portable::Cos(t)),
-                                          Scale(arc.minor, portable::Sin(t)))));
+        double s, c;
+        portable::SinCos(t, s, c);
+        out.push_back(Add(arc.centre, Add(Scale(arc.major, c), Scale(arc.minor, s))));
     }
     out.push_back(arc.endpoint);
     return true;

@@ -87,7 +87,7 @@ double UlpsApart(double a, double b) {
 
 // Against the C library over many arguments (small, medium, huge, tiny, any bit pattern):
 // never more than one unit in the last place apart, which a slip in the reduction by pi/2 or
-// in a polynomial's coefficients would break at once.
+// in a polynomial's coefficients would break at once. SinCos gives Sin's and Cos's bits.
 TEST(PortableMath, StaysWithinOneUnitOfTheCLibrary) {
     std::mt19937_64 random(20261213);  // a fixed seed: the same arguments on every run
     auto unit = [&] { return std::ldexp(static_cast<double>(random() >> 11), -53); };
@@ -123,6 +123,10 @@ TEST(PortableMath, StaysWithinOneUnitOfTheCLibrary) {
             {"Atan2", portable::Atan2(y, x), std::atan2(y, x)},
             {"Hypot", portable::Hypot(x, y), std::hypot(x, y)},
         };
+        double s, co;
+        portable::SinCos(x, s, co);
+        EXPECT_EQ(Bits(s), Bits(results[0].ours)) << "SinCos's sine at " << std::hexfloat << x;
+        EXPECT_EQ(Bits(co), Bits(results[1].ours)) << "SinCos's cosine at " << std::hexfloat << x;
         for (const auto& r : results)
             ASSERT_LE(UlpsApart(r.ours, r.theirs), 1.0)
                 << r.name << " at x = " << std::hexfloat << x << ", y = " << y << ", acos of " << c
