@@ -92,7 +92,10 @@ function corpusSample() {
   }
   return sample;
 }
-const nameOf = (file) => path.basename(file).slice(0, -4).trim().toLowerCase();
+// The pattern name a drawing gets, as a key: its file name without the extension, cut to the
+// pattern name's 30 bytes. Two drawings of one key in one run would have pvconv-cli number the
+// second, and its pattern would then hold another name than the page's.
+const nameOf = (file) => Buffer.from(path.basename(file).slice(0, -4).trim().toLowerCase()).subarray(0, 30).toString('latin1');
 
 // Corpus drawings whose whole-drawing patterns once came out different in the page: where the
 // C libraries' sine and cosine rounded apart (Blocktest), where the routing's pairing left
@@ -152,7 +155,7 @@ function svgCorpusBatches() {
   const step = Math.max(1, Math.floor(all.length / sampleSize));
   const batches = [];
   for (let i = 0; i < all.length; i += step) {
-    const name = path.basename(all[i]).toLowerCase();
+    const name = nameOf(all[i]);
     let batch = batches.find((b) => !b.names.has(name));
     if (!batch) batches.push(batch = { names: new Set(), files: [] });
     batch.names.add(name);
