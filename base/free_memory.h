@@ -9,7 +9,17 @@
 #include <malloc.h>
 #endif
 
+#include <sys/mman.h>
+
 #include <cstddef>
+#include <cstdint>
+
+// Hands the free pages the allocator keeps back to the system now.
+inline void ReturnFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 class FreedMemory {
 public:
@@ -20,12 +30,27 @@ public:
         freed_ += bytes;
         if (freed_ < step_) return;
         freed_ = 0;
-#ifdef __GLIBC__
-        malloc_trim(0);
-#endif
+        ReturnFreedMemory();
     }
 
 private:
     std::size_t step_;
     std::size_t freed_ = 0;
 };
+
+// Offers the whole 2 MiB pages inside [data, data + bytes) of a large array just allocated to
+// the kernel as huge pages: filling the array then takes one page fault per 2 MiB instead of
+// one per 4 KiB. Only a hint; arrays under 4 MiB are left as they are.
+inline void OfferHugePages(void* data, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+    if (bytes < 2 * kHuge) return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t last = (begin + bytes) & ~(kHuge - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -96,23 +97,39 @@ public:
     // until the next call.
     Got Next(std::string_view& line) {
         // The keyword scan reads millions of short lines: one ending at an LF inside the block
-        // is cut here, inline; everything else (CR ends, the byte-order mark, a line that runs
-        // past the block or the bound, the end of the data) takes NextInBlocks.
+        // is cut here, inline, in the same walk that looks for a NUL byte in it; everything
+        // else (CR ends, the byte-order mark, a line that runs past the block or the bound,
+        // the end of the data) takes NextInBlocks.
         if (!style_.crends && !(first_ && style_.skipbom) && end_ > begin_) {
             const char* start = block_.data() + begin_;
             const std::size_t available = end_ - begin_;
             const std::size_t window =
                 style_.longest > 0 && available > style_.longest ? style_.longest : available;
-            if (const void* stop = std::memchr(start, '\n', window)) {
-                line = std::string_view(
-                    start, static_cast<std::size_t>(static_cast<const char*>(stop) - start));
+            const char* stop = FirstLineEndOrNul(start, start + window);
+            nulfree_ = stop && *stop == '\n';
+            if (stop && !nulfree_) {
+                stop = static_cast<const char*>(
+                    std::memchr(stop, '\n', window - static_cast<std::size_t>(stop - start)));
+            }
+            if (stop) {
+                line = std::string_view(start, static_cast<std::size_t>(stop - start));
                 begin_ += line.size() + 1;
                 first_ = false;
                 return Got::kLine;
             }
         }
+        nulfree_ = false;
         return NextInBlocks(line);
     }
+
+    // True when the line Next handed out last is known to hold no NUL byte; false when it
+    // holds one or was not looked at for one.
+    bool nulfree() const { return nulfree_; }
+
+    // The bytes of the line Next handed out last, when it came as Got::kLine: the source is
+    // done with them and with the byte of the line end after them, so the caller may change
+    // them (a NUL after the text, say) until the next call.
+    char* Writable(std::string_view line) { return block_.data() + (line.data() - block_.data()); }
 
     // The error number of the read that failed; 0 while none failed.
     int error() const { return error_; }
@@ -123,6 +140,28 @@ public:
     ByteSink* sink = nullptr;
 
 private:
+    // The first LF or NUL byte of [p, end), or null: eight bytes at a time (each byte that
+    // is zero, or zero once XORed with LF, sets its top bit; the lowest such bit is exact).
+    static const char* FirstLineEndOrNul(const char* p, const char* end) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+        constexpr std::uint64_t kTops = 0x8080808080808080ull;
+        for (; end - p >= 8; p += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            const std::uint64_t lf = word ^ (kOnes * '\n');
+            const std::uint64_t hits = ((word - kOnes) & ~word) | ((lf - kOnes) & ~lf);
+            if (hits & kTops) {
+                return p + (__builtin_ctzll(hits & kTops) >> 3);
+            }
+        }
+#endif
+        for (; p != end; ++p) {
+            if (*p == '\n' || *p == '\0') return p;
+        }
+        return nullptr;
+    }
+
     Got NextInBlocks(std::string_view& line);
     void Fill();
 
@@ -136,4 +175,5 @@ private:
     int error_ = 0;           // the error number of the failed read
     bool first_ = true;       // no line handed out yet (the byte-order mark is still ahead)
     bool pendingcr_ = false;  // a CR ended the last line: a following LF belongs to it
+    bool nulfree_ = false;    // see nulfree()
 };

@@ -68,6 +68,11 @@ Curve Transformed(const Curve& curve, const Affine& affine) {
         out.endpoint = affine.Apply(arc->endpoint);
         return out;
     }
+    if (const auto* bezier = std::get_if<BezierCurve>(&curve)) {
+        BezierCurve out = *bezier;
+        for (int i = 0; i <= out.degree; ++i) out.controls[i] = affine.Apply(out.controls[i]);
+        return out;
+    }
     NurbsCurve out = std::get<NurbsCurve>(curve);
     for (Point& p : out.controlpoints) p = affine.Apply(p);
     return out;
@@ -85,6 +90,8 @@ void ExtendBounds(const Curve& curve, Point& lo, Point& hi) {
                       portable::Hypot(arc->major.z, arc->minor.z)};
         Extend(Sub(arc->centre, r), lo, hi);
         Extend(Add(arc->centre, r), lo, hi);
+    } else if (const auto* bezier = std::get_if<BezierCurve>(&curve)) {
+        for (int i = 0; i <= bezier->degree; ++i) Extend(bezier->controls[i], lo, hi);
     } else {
         for (const Point& p : std::get<NurbsCurve>(curve).controlpoints) Extend(p, lo, hi);
     }

@@ -44,8 +44,15 @@ struct NurbsCurve {
     std::vector<double> knots;
 };
 
-using Curve = std::variant<LineCurve, EllipticArc, NurbsCurve>;
+// A Bézier curve of degree 2 or 3 (controls[0..degree]), from controls[0] to
+// controls[degree].
+struct BezierCurve {
+    int degree = 3;
+    Point controls[4];
+};
+
+using Curve = std::variant<LineCurve, EllipticArc, NurbsCurve, BezierCurve>;
 
 Curve Transformed(const Curve& curve, const Affine& affine);
-// Corners of a box that holds the whole curve (control points for NURBS).
+// Corners of a box that holds the whole curve (control points for NURBS and Bézier curves).
 void ExtendBounds(const Curve& curve, Point& lo, Point& hi);

@@ -107,6 +107,46 @@ private:
 
 }  // namespace
 
+bool FlattenBezier(const Point* controls, int degree, double tolerance, std::size_t maxpoints,
+                   std::vector<Point>& out) {
+    // Between even steps of h, a chord strays from a polynomial curve by at most
+    // h^2 / 8 * max |B''|, and |B''| is at most degree (degree - 1) times the longest second
+    // difference of the control points.
+    double second = 0.0;
+    for (int i = 0; i + 2 <= degree; ++i)
+        second = std::max(
+            second, Length(Add(Sub(controls[i], Scale(controls[i + 1], 2.0)), controls[i + 2])));
+    const double bound = degree * (degree - 1) * second / 8.0;
+    // More steps than the bound asks for, never exactly as many: a chord exactly at the
+    // tolerance would pass it with the rounding of its points.
+    const double wanted = bound > 0.0 ? std::floor(std::sqrt(bound / tolerance)) + 1.0 : 1.0;
+    if (!(wanted < static_cast<double>(maxpoints))) return false;
+    const std::size_t segments = std::max<std::size_t>(1, static_cast<std::size_t>(wanted));
+    out.push_back(controls[0]);
+    // The Bernstein weights of each step, written out: this runs once per point of every
+    // curve of a drawing.
+    const Point* c = controls;
+    const double step = 1.0 / static_cast<double>(segments);
+    for (std::size_t i = 1; i < segments; ++i) {
+        const double t = step * static_cast<double>(i), u = 1.0 - t;
+        double w[4] = {u, t, 0.0, 0.0};
+        if (degree == 2) {
+            w[0] = u * u, w[1] = 2.0 * u * t, w[2] = t * t;
+        } else if (degree == 3) {
+            w[0] = u * u * u, w[1] = 3.0 * u * u * t, w[2] = 3.0 * u * t * t, w[3] = t * t * t;
+        }
+        Point p{0.0, 0.0, 0.0};
+        for (int j = 0; j <= degree; ++j) {
+            p.x += w[j] * c[j].x;
+            p.y += w[j] * c[j].y;
+            p.z += w[j] * c[j].z;
+        }
+        out.push_back(p);
+    }
+    out.push_back(controls[degree]);
+    return true;
+}
+
 bool Flatten(const Curve& curve, double tolerance, std::size_t maxpoints, std::vector<Point>& out) {
     if (const auto* line = std::get_if<LineCurve>(&curve)) {
         if (maxpoints < 2) return false;
@@ -116,6 +156,9 @@ bool Flatten(const Curve& curve, double tolerance, std::size_t maxpoints, std::v
     }
     if (const auto* arc = std::get_if<EllipticArc>(&curve)) {
         return FlattenArc(*arc, tolerance, maxpoints, out);
+    }
+    if (const auto* bezier = std::get_if<BezierCurve>(&curve)) {
+        return FlattenBezier(bezier->controls, bezier->degree, tolerance, maxpoints, out);
     }
     NurbsFlattener flattener(std::get<NurbsCurve>(curve), tolerance, maxpoints, out);
     return flattener.Run();

@@ -48,13 +48,11 @@ bool ParseInteger(std::string_view text, long& value) {
 
 GroupReader::GroupReader(std::FILE* file) { source_.Reset(file); }
 
-bool GroupReader::ReadLine(std::string& line) {
-    std::string_view text;
-    switch (source_.Next(text)) {
+bool GroupReader::ReadLine(std::string_view& line) {
+    switch (source_.Next(line)) {
         case LineSource::Got::kLine:
         case LineSource::Got::kPiece:
         case LineSource::Got::kLast:
-            line.assign(text);
             ++line_;
             return true;
         case LineSource::Got::kFailed:
@@ -73,21 +71,26 @@ bool GroupReader::ReadLine(std::string& line) {
 
 int GroupReader::Next(GroupPair& pair) {
     if (error_.failed()) return -1;
-    // Blank lines between pairs (after the last pair, mostly) are not pairs.
+    // Blank lines between pairs (after the last pair, mostly) are not pairs. The code line is
+    // parsed where it lies, before the value line is read.
+    std::string_view codeline;
     do {
-        if (!ReadLine(codeline_)) return error_.failed() ? -1 : 0;
-    } while (Trimmed(codeline_).empty());
+        if (!ReadLine(codeline)) return error_.failed() ? -1 : 0;
+    } while (Trimmed(codeline).empty());
     pair.line = line_;
-    if (!ParseGroupCode(codeline_, pair.code)) {
-        error_.message = "group code expected, found \"" + codeline_.substr(0, 40) + "\"";
+    if (!ParseGroupCode(codeline, pair.code)) {
+        error_.message =
+            "group code expected, found \"" + std::string(codeline.substr(0, 40)) + "\"";
         error_.line = line_;
         return -1;
     }
-    if (!ReadLine(pair.value)) {
+    std::string_view value;
+    if (!ReadLine(value)) {
         if (error_.failed()) return -1;
         error_.message = "the file ends after group code " + std::to_string(pair.code);
         error_.line = pair.line;
         return -1;
     }
+    pair.value.assign(value);
     return 1;
 }

@@ -40,12 +40,12 @@ public:
     long line() const { return line_; }
 
 private:
-    // Next line without its line end; false at the end of the input.
-    bool ReadLine(std::string& line);
+    // Next line without its line end, as a view valid until the next line is read; false at
+    // the end of the input.
+    bool ReadLine(std::string_view& line);
 
     LineSource source_{LineSource::kGroupPairs};
     long line_ = 0;
-    std::string codeline_;
     DrawingError error_;
 };
 

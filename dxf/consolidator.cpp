@@ -390,6 +390,7 @@ std::vector<Point> Consolidator::Points(std::uint32_t id) {
     }
     std::vector<Point> out;
     out.reserve(line.count);
+    OfferHugePages(out.data(), out.capacity() * sizeof(Point));
     // Each original list belongs to one piece only: it is freed as soon as it is copied.
     ForEachPiece(id, [&](const Piece& piece, std::uint8_t in) {
         std::vector<Point>& points = sources_[piece.source];

@@ -50,18 +50,26 @@ std::string_view DxfLib::ReadLineView() {
         return std::string_view(line_, 0);
     }
     if (got == LineSource::Got::kLast) dataended_ = true;
-    std::memcpy(line_, piece.data(), piece.size());
+    // A whole line is used where the source holds it, with a NUL written after its text (at
+    // the latest over its line end); a piece of a longer line, or the data's last bytes, may
+    // have no byte of its own after it and is copied into line_.
+    char* data = line_;
+    if (got == LineSource::Got::kLine) {
+        data = source_.Writable(piece);
+    } else {
+        std::memcpy(line_, piece.data(), piece.size());
+    }
     // The line's text stops at a NUL byte; a line cut there does not end at its line end, so
     // the next line read counts as its continuation.
-    const void* nul = std::memchr(line_, '\0', piece.size());
+    const void* nul = source_.nulfree() ? nullptr : std::memchr(data, '\0', piece.size());
     const std::size_t length =
-        nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - line_) : piece.size();
+        nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - data) : piece.size();
     if (atlinestart_) ++linenumber;
     atlinestart_ = got == LineSource::Got::kLine && !nul;
 
     // The white space around the text goes (a CR before the LF too).
-    const std::string_view text = TrimmedOf<IsCSpace>(std::string_view(line_, length));
-    line_[text.data() - line_ + text.size()] = '\0';
+    const std::string_view text = TrimmedOf<IsCSpace>(std::string_view(data, length));
+    data[text.data() - data + text.size()] = '\0';
     // Wherever it is read (a handler may read past it looking for its groups), the EOF line
     // shows that the drawing was not cut short before it.
     if (LineIs(text, "EOF")) eofline = true;

@@ -66,8 +66,8 @@ public:
     // the file. A read error ends the reading as the end of the file does, and fails the
     // parse.
     std::string ReadLine();
-    // The same line as a view of the reader's own line buffer, where a NUL byte follows it;
-    // valid until the next read.
+    // The same line as a view of the reader's buffers, where a NUL byte follows it; valid
+    // until the next read.
     std::string_view ReadLineView();
     // True once a read found nothing more to read (the end of the data or a read error), or
     // read a last line that the data ended without a line end.
@@ -146,7 +146,8 @@ private:
     LineSource source_{LineSource::kKeywordScan};
     // The last line read ended the data without a line end.
     bool dataended_ = false;
-    // The current line: at most 1023 bytes and a NUL.
+    // The current line when it is a piece of a longer one or the data's last bytes: at most
+    // 1023 bytes and a NUL.
     char line_[1024] = {};
 
     bool readfailed_ = false;

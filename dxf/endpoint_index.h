@@ -93,6 +93,30 @@ private:
     std::size_t count_ = 0;
 };
 
+// Inline: every look-up, insertion and removal works out three cells and a tag.
+inline std::int64_t EndpointGrid::CellOf(double v) const {
+    // Monotonic in v; huge coordinates share the outermost cells (a cell may hold many
+    // unrelated points, never miss one).
+    const double t = v * scale_ + 0.5;
+    constexpr double kLimit = 4611686018427387904.0;  // 2^62
+    if (!(t > -kLimit)) return -static_cast<std::int64_t>(kLimit);
+    if (!(t < kLimit)) return static_cast<std::int64_t>(kLimit);
+    // floor(t), without a library call: truncation, one down for negative fractions.
+    std::int64_t cell = static_cast<std::int64_t>(t);
+    if (static_cast<double>(cell) > t) --cell;
+    return cell;
+}
+
+inline std::uint32_t EndpointGrid::Tag(std::int64_t cx, std::int64_t cy, std::int64_t cz) {
+    std::uint64_t h = static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ull;
+    h ^= static_cast<std::uint64_t>(cy) * 0xC2B2AE3D27D4EB4Full + (h >> 29);
+    h ^= static_cast<std::uint64_t>(cz) * 0x165667B19E3779F9ull + (h >> 31);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return static_cast<std::uint32_t>(h);
+}
+
 template <class F>
 void EndpointGrid::Near(const Point& p, double reach, F&& f) const {
     if (count_ == 0) return;

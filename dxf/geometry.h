@@ -37,13 +37,36 @@ inline bool PointsEqual(const Point& a, const Point& b) {
 double Distance(const Point& a, const Point& b);
 
 // Distance(a, b) < slack, with the same result but without the pow for most far pairs.
-bool WithinSlack(const Point& a, const Point& b, double slack);
+// Inline: consolidation and the arcs ask it millions of times, nearly always for a far pair.
+inline bool WithinSlack(const Point& a, const Point& b, double slack) {
+    // Most pairs of ends are far apart, and one coordinate shows it without the pow: when
+    // |fl(dx)| >= 2 * slack, rounding being monotonic gives fl(dx * dx) >= fl(4 * slack^2)
+    // (no underflow while slack >= 1e-100), adding the other non-negative squares cannot
+    // make the sum smaller, and the square root of that is about 2 * slack: never below
+    // slack. A difference that is infinite gives an infinite or NaN distance, never below
+    // slack either. Only a NaN coordinate, which makes Distance 0, must go the full way
+    // (and fails the comparisons by itself where it is the difference that is NaN).
+    if (slack >= 1e-100 && !HasNaN(a) && !HasNaN(b)) {
+        const double limit = 2 * slack;
+        if (std::fabs(a.x - b.x) >= limit || std::fabs(a.y - b.y) >= limit ||
+            std::fabs(a.z - b.z) >= limit) {
+            return false;
+        }
+    }
+    return Distance(a, b) < slack;
+}
 
 // Which end pair of two polylines lies closer than slack (WithinSlack), testing in the fixed
 // order 0: front-front, 1: front-back, 2: back-front, 3: back-back (p's end named first);
 // -1 when none does. The order decides how consolidation orients a join.
-int FirstMeetingEnds(const Point& pfront, const Point& pback, const Point& qfront,
-                     const Point& qback, double slack);
+inline int FirstMeetingEnds(const Point& pfront, const Point& pback, const Point& qfront,
+                            const Point& qback, double slack) {
+    if (WithinSlack(pfront, qfront, slack)) return 0;
+    if (WithinSlack(pfront, qback, slack)) return 1;
+    if (WithinSlack(pback, qfront, slack)) return 2;
+    if (WithinSlack(pback, qback, slack)) return 3;
+    return -1;
+}
 
 struct Polyline {
     std::vector<Point> ps;

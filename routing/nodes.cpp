@@ -3,18 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 
 #include "routing/union_find.h"
 
 namespace {
-
-std::vector<std::array<double, 2>> Coordinates(const std::vector<PlanePoint>& points) {
-    std::vector<std::array<double, 2>> where;
-    where.reserve(points.size());
-    for (const PlanePoint& p : points) where.push_back({p.x, p.y});
-    return where;
-}
 
 // Calls meet(k, j) once for every pair k < j of points that lie within `tolerance` of each
 // other: squared distance at most tolerance squared, as the tree's radius search counts it.
@@ -158,8 +152,8 @@ NodeGrouping GroupEnds(const PieceTable& pieces, double tolerance) {
         where.reserve(distinct.size());
         for (int i : distinct) where.push_back(at(i));
         if (!PairsWithin(where, tolerance, meet)) {
-            const spatial::Index index(Coordinates(where));
-            where = std::vector<PlanePoint>();
+            const spatial::BasicIndex<spatial::PointsView<PlanePoint>> index(
+                spatial::PointsView<PlanePoint>{&where});
             std::vector<std::size_t> hits;
             for (std::size_t k = 0; k < distinct.size(); ++k) {
                 index.Within(at(distinct[k]), tolerance, hits);
@@ -184,10 +178,33 @@ NodeGrouping GroupEnds(const PieceTable& pieces, double tolerance) {
     return result;
 }
 
-NodeIndex::NodeIndex(const std::vector<PlanePoint>& positions) : index_(Coordinates(positions)) {}
+NodeIndex::NodeIndex(const std::vector<PlanePoint>& positions)
+    : index_(spatial::PointsView<PlanePoint>{&positions}) {}
 
 int NodeIndex::Find(const PlanePoint& p, double tolerance) const {
-    const spatial::Found found = index_.Nearest(p, [](std::size_t) { return true; });
+    // Only nodes within the tolerance count: the search looks no farther (a little more than
+    // its square, so that rounding of the square leaves none out; the test below decides).
+    const double below = std::nextafter(tolerance * tolerance * (1.0 + 1e-9),
+                                        std::numeric_limits<double>::infinity());
+    const spatial::Found found = index_.Nearest(
+        p, [](std::size_t) { return true; }, below);
     if (found.second == index_.size() || std::sqrt(found.first) > tolerance) return -1;
     return static_cast<int>(found.second);
+}
+
+bool NodeIndex::AnyNear(const PlanePoint* first, const PlanePoint* last, double tolerance) const {
+    if (first == last) return false;
+    double lox = first->x, loy = first->y, hix = first->x, hiy = first->y;
+    for (const PlanePoint* p = first; p != last; ++p) {
+        lox = std::min(lox, p->x), loy = std::min(loy, p->y);
+        hix = std::max(hix, p->x), hiy = std::max(hiy, p->y);
+    }
+    const PlanePoint centre{(lox + hix) / 2, (loy + hiy) / 2};
+    const double half = std::sqrt((hix - lox) * (hix - lox) + (hiy - loy) * (hiy - loy)) / 2;
+    // A little more than the circle around the box, so that rounding leaves no node out.
+    const double radius =
+        (half + tolerance) * (1 + 1e-9) + 1e-9 * (std::fabs(centre.x) + std::fabs(centre.y));
+    std::vector<std::size_t> hits;
+    index_.Within(centre, radius, hits);
+    return !hits.empty();
 }

@@ -28,13 +28,18 @@ double JoinReach(double tolerance, double length);
 // snapped to it ends there exactly and the result does not depend on sorting or tree layout.
 NodeGrouping GroupEnds(const PieceTable& pieces, double tolerance);
 
-// Looks up the node nearest to a point, within a tolerance.
+// Looks up the node nearest to a point, within a tolerance. The index reads the positions
+// where they are (no copy: on a drawing of a million arcs that is 16 MB less at the routing's
+// busiest moment); they must outlive it, unchanged.
 class NodeIndex {
 public:
     explicit NodeIndex(const std::vector<PlanePoint>& positions);
     // The nearest node within `tolerance` (0: only a node at exactly this place), or -1.
     int Find(const PlanePoint& p, double tolerance) const;
+    // False when no node lies within `tolerance` of the points first..last (then Find finds
+    // none for any of them); true when one may.
+    bool AnyNear(const PlanePoint* first, const PlanePoint* last, double tolerance) const;
 
 private:
-    spatial::Index index_;
+    spatial::BasicIndex<spatial::PointsView<PlanePoint>> index_;
 };

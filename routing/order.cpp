@@ -37,6 +37,9 @@ constexpr std::size_t kLongestMove = 3;  // runs moved at once by an Or-opt move
 // Moves that shift or reverse more positions than this are not tried: each costs time in
 // proportion to its span, and on drawings of many runs the long ones would use up the time.
 constexpr std::size_t kLongestSpan = 25000;
+// The nearest point is clearly the nearest when the next one is further by more than this
+// share of the squared distance: far more than the rounding of any search.
+constexpr double kClearlyNearer = 1e-9;
 
 bool Closed(const std::vector<Point>& run) {
     const Point &a = run.front(), &b = run.back();
@@ -96,7 +99,10 @@ public:
     }
 
     // Nearest-neighbour order from the run nearest `corner`. Placed runs are passed over by
-    // the search; once they make up half of the index it is built anew from the rest.
+    // the search. The order is that of trees rebuilt from the rest each time placed runs make
+    // up half of the last one; but such a tree only decides between points at (nearly) the
+    // same distance, as it meets them first. Where one point is clearly the nearest, the tree
+    // of every candidate finds it as well: the tree of the rest is built only for a near tie.
     void Greedy(const Point& corner) {
         std::vector<std::size_t> live(candidates_.size());
         for (std::size_t c = 0; c < live.size(); ++c) live[c] = c;
@@ -104,17 +110,29 @@ public:
         std::size_t left = runs_.size();
         Point here = corner;
         order_.clear();
+        const auto unplaced = [&](std::size_t c) { return !placed[candidates_[c].run]; };
         for (bool first = true; left > 0; first = false) {
-            const spatial::Index rest = first ? spatial::Index({}) : CandidateIndex(live);
-            const spatial::Index& index = first ? *all_ : rest;
+            std::unique_ptr<spatial::Index> rest;  // of live, the first time a tie needs it
             std::size_t stale = 0;
             while (left > 0 && 2 * stale <= live.size()) {
-                const auto open = [&](std::size_t k) { return !placed[candidates_[live[k]].run]; };
-                std::size_t k = index.Nearest(here, open).second;
-                // Coordinates so far out that squared distances overflow find nothing: take
-                // the next run in the given order.
-                if (k >= live.size())
-                    for (k = 0; !open(k);) ++k;
+                const auto open = [&](std::size_t k) { return unplaced(live[k]); };
+                std::size_t k = live.size();
+                if (!first) {
+                    const auto [nearest, next] = all_->NearestTwo(here, unplaced);
+                    if (nearest.second < all_->size() &&
+                        next > nearest.first * (1 + kClearlyNearer))
+                        k = std::lower_bound(live.begin(), live.end(), nearest.second) -
+                            live.begin();
+                }
+                if (k >= live.size()) {
+                    if (!first && !rest)
+                        rest = std::make_unique<spatial::Index>(CandidateIndex(live));
+                    k = (first ? *all_ : *rest).Nearest(here, open).second;
+                    // Coordinates so far out that squared distances overflow find nothing:
+                    // take the next run in the given order.
+                    if (k >= live.size())
+                        for (k = 0; !open(k);) ++k;
+                }
                 const Candidate c = candidates_[live[k]];
                 EnterAt(c.run, c.index);
                 order_.push_back(c.run);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/free_memory.h"
 #include "routing/networks.h"
 #include "routing/nodes.h"
 #include "routing/order.h"
@@ -56,42 +57,75 @@ double StretchLength(const PlanePoint* pts, std::size_t first, std::size_t last)
 void AddTouchingEnds(PieceTable& pieces, const std::vector<PlanePoint>& nodes, double tolerance) {
     if (nodes.size() < 2) return;
     double lox = INFINITY, loy = INFINITY, hix = -INFINITY, hiy = -INFINITY;
-    std::vector<std::array<double, 2>> where;
-    where.reserve(nodes.size());
     for (const PlanePoint& p : nodes) {
-        where.push_back({p.x, p.y});
         lox = std::min(lox, p.x), loy = std::min(loy, p.y);
         hix = std::max(hix, p.x), hiy = std::max(hiy, p.y);
     }
     const double longest = ((hix - lox) + (hiy - loy)) / 50;
-    const spatial::Index index(std::move(where));
+    // Which nodes come back, not in what order, decides what is added (they are sorted along
+    // the stretch): a grid finds the same ones as a tree, for less.
+    const spatial::Grid<PlanePoint> index(nodes);
     std::vector<std::size_t> hits;
     std::vector<std::pair<double, std::size_t>> inside;  // place along the stretch, node
     std::vector<PieceTable::Insertion> added;
     const std::vector<PlanePoint>& pts = pieces.points();
+    // The stretches go in blocks: one search around the whole block first, and only a block
+    // with a node near it is searched stretch by stretch (curves far from any end, the most
+    // of a drawing, cost one search per block).
+    constexpr std::size_t kBlock = 32;
+    auto reach = [tolerance, longest](const PlanePoint& a, const PlanePoint& b, double& length) {
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        length = std::sqrt(dx * dx + dy * dy);
+        return length > 2 * tolerance && length <= longest;
+    };
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         if (pieces.Kind(k) != PieceKind::kStitch) continue;
-        for (std::size_t i = pieces.Begin(k); i + 1 < pieces.End(k); ++i) {
-            const PlanePoint &a = pts[i], &b = pts[i + 1];
-            const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
-            const double length = std::sqrt(length2);
-            inside.clear();
-            if (length > 2 * tolerance && length <= longest) {
-                const PlanePoint mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
-                index.Within(mid, length / 2 + tolerance, hits);
-                for (std::size_t n : hits) {
-                    const PlanePoint& p = nodes[n];
-                    const double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2;
-                    // Strictly inside, by more than the tolerance from either end.
-                    if (t * length <= tolerance || (1 - t) * length <= tolerance) continue;
-                    const double ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y;
-                    if (ex * ex + ey * ey <= tolerance * tolerance) inside.emplace_back(t, n);
-                }
+        for (std::size_t b = pieces.Begin(k); b + 1 < pieces.End(k); b += kBlock) {
+            const std::size_t e = std::min(b + kBlock, pieces.End(k) - 1);
+            // The box around every stretch's search circle in the block.
+            double blox = INFINITY, bloy = INFINITY, bhix = -INFINITY, bhiy = -INFINITY;
+            for (std::size_t i = b; i < e; ++i) {
+                double length = 0;
+                if (!reach(pts[i], pts[i + 1], length)) continue;
+                const double r = length / 2 + tolerance;
+                const double mx = (pts[i].x + pts[i + 1].x) / 2, my = (pts[i].y + pts[i + 1].y) / 2;
+                blox = std::min(blox, mx - r), bloy = std::min(bloy, my - r);
+                bhix = std::max(bhix, mx + r), bhiy = std::max(bhiy, my + r);
             }
-            std::sort(inside.begin(), inside.end());
-            for (const auto& [t, n] : inside) {
-                (void)t;
-                added.push_back({i + 1, nodes[n]});
+            if (!(blox <= bhix)) continue;
+            const PlanePoint centre{(blox + bhix) / 2, (bloy + bhiy) / 2};
+            const double half =
+                std::sqrt((bhix - blox) * (bhix - blox) + (bhiy - bloy) * (bhiy - bloy)) / 2;
+            // A little more, so that rounding leaves no node of a stretch's circle outside.
+            const double radius =
+                half * (1 + 1e-9) + 1e-9 * (std::fabs(centre.x) + std::fabs(centre.y) + half);
+            // A block of one stretch (a piece of one line) is searched as that stretch alone.
+            if (e - b > 1) {
+                index.Within(centre, radius, hits);
+                if (hits.empty()) continue;
+            }
+            for (std::size_t i = b; i < e; ++i) {
+                const PlanePoint &a = pts[i], &c = pts[i + 1];
+                const double dx = c.x - a.x, dy = c.y - a.y, length2 = dx * dx + dy * dy;
+                double length = 0;
+                inside.clear();
+                if (reach(a, c, length)) {
+                    const PlanePoint mid{(a.x + c.x) / 2, (a.y + c.y) / 2};
+                    index.Within(mid, length / 2 + tolerance, hits);
+                    for (std::size_t n : hits) {
+                        const PlanePoint& p = nodes[n];
+                        const double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2;
+                        // Strictly inside, by more than the tolerance from either end.
+                        if (t * length <= tolerance || (1 - t) * length <= tolerance) continue;
+                        const double ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y;
+                        if (ex * ex + ey * ey <= tolerance * tolerance) inside.emplace_back(t, n);
+                    }
+                }
+                std::sort(inside.begin(), inside.end());
+                for (const auto& [t, n] : inside) {
+                    (void)t;
+                    added.push_back({i + 1, nodes[n]});
+                }
             }
         }
     }
@@ -178,13 +212,19 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
             if (index && stitch && count > 2) {
                 const std::size_t before = edges.size();
                 bool cut = false;
-                for (std::size_t i = 1; i + 1 < count; ++i) {
-                    const int node = index->Find(piece[i], tolerance);
-                    if (node < 0) continue;
-                    if (!cut) unsnapped.assign(piece, piece + count);
-                    cut = true;
-                    piece[i] = nodes.position[node];
-                    add(i, node);
+                // In blocks: a block with no node near it has no point to cut at.
+                constexpr std::size_t kBlock = 32;
+                for (std::size_t b = 1; b + 1 < count; b += kBlock) {
+                    const std::size_t e = std::min(b + kBlock, count - 1);
+                    if (!index->AnyNear(piece + b, piece + e, tolerance)) continue;
+                    for (std::size_t i = b; i < e; ++i) {
+                        const int node = index->Find(piece[i], tolerance);
+                        if (node < 0) continue;
+                        if (!cut) unsnapped.assign(piece, piece + count);
+                        cut = true;
+                        piece[i] = nodes.position[node];
+                        add(i, node);
+                    }
                 }
                 // A small curve near a node (a tiny circle) could lose every stretch to
                 // the node: then it is not cut at all.
@@ -209,6 +249,10 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
     route.stats.retracedlength = walks.retracedlength;
     route.stats.stitchedlength += walks.retracedlength;
 
+    // The runs are large arrays of their own, which the blocks freed by the steps before
+    // (node groups, edges, search trees) cannot serve: those go back to the system first, or a
+    // drawing of a million arcs would hold both.
+    ReturnFreedMemory();
     // Each trail becomes a run of points; a DOT or DASH piece is its start, its marker, its end.
     std::vector<std::vector<Point>> runs;
     runs.reserve(walks.trails.size());

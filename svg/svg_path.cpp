@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <system_error>
 
 #include "base/portable_math.h"
@@ -49,6 +50,29 @@ bool ScanSvgNumber(const std::string& text, std::size_t& pos, double& value) {
     const char* digits = first < end && (*first == '+' || *first == '-') ? first + 1 : first;
     if (digits >= end || !(IsDigit(*digits) || *digits == '.')) return false;
     if (*first == '+') ++first;
+    // Most numbers of a drawing are short decimals without an exponent: their digits as a
+    // whole number below 2^53 over a power of ten up to 10^22 are both exact doubles, so one
+    // division rounds them correctly, as the full reader would. The rest go to fast_float.
+    {
+        const char* p = digits;
+        std::uint64_t whole = 0;
+        int count = 0, fraction = 0;
+        for (; p < end && IsDigit(*p); ++p, ++count) whole = whole * 10 + std::uint64_t(*p - '0');
+        if (p < end && *p == '.') {
+            for (++p; p < end && IsDigit(*p); ++p, ++count, ++fraction)
+                whole = whole * 10 + std::uint64_t(*p - '0');
+        }
+        const bool exponent = p < end && (*p == 'e' || *p == 'E');
+        if (count > 0 && count <= 15 && fraction <= 22 && !exponent) {
+            static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+            const double magnitude = static_cast<double>(whole) / kTens[fraction];
+            value = *first == '-' ? -magnitude : magnitude;
+            pos = static_cast<std::size_t>(p - text.data());
+            return true;
+        }
+    }
     double v = 0.0;
     const fast_float::from_chars_result result = fast_float::from_chars(first, end, v);
     if (result.ec != std::errc() || !std::isfinite(v) || std::fabs(v) > kLargestSvgNumber)

@@ -6,12 +6,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <initializer_list>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "base/free_memory.h"
 #include "base/portable_math.h"
+#include "curves/flatten.h"
 #include "curves/nurbs.h"
 #include "svg/svg_clip.h"
 #include "svg/svg_path.h"
@@ -30,18 +34,13 @@ class ShapeBuilder : public PathSink {
 public:
     explicit ShapeBuilder(WholeShapes& out) : out_(out) {}
 
-    // What becomes of a subpath with curves: kept as a shape, only measured (out's box grows,
-    // nothing is kept), or flattened at once into pieces of their own.
-    enum class Mode { kKeep, kMeasure, kFlatten };
-    void Measure() { mode_ = Mode::kMeasure; }
-    void FlattenInto(PieceTable& pieces, double tolerance, std::size_t budget) {
-        mode_ = Mode::kFlatten;
-        flattened_ = &pieces;
-        tolerance_ = tolerance;
-        budget_ = budget;
-    }
-    // True once flattening has passed its budget of points.
-    bool overflowed() const { return overflowed_; }
+    // What becomes of a subpath with curves: kept as a shape, or stored in the world as a
+    // compact list of segments (out's box grows as the kept shapes would grow it) for
+    // FlattenStored to flatten once the box, and with it the tolerance, is known.
+    enum class Mode { kKeep, kStore };
+    void Store() { mode_ = Mode::kStore; }
+    // Whether any curved subpath was stored.
+    bool stored() const { return !subpaths_stored_.empty(); }
 
     // Starts an element: its map to the world, and whether its outline is filled (a filled
     // subpath is closed whether or not its data closes it).
@@ -66,9 +65,11 @@ public:
     void LineTo(double x, double y) override {
         Open();
         const Point to{x, y, 0.0};
-        if (measuredcurve_) {
+        if (storing_) {
+            const Point w = toworld_.Apply(to);
             Extend(toworld_.Apply(current_));
-            Extend(toworld_.Apply(to));
+            Extend(w);
+            Record(kLine, {w});
         } else if (curves_.empty()) {
             points_.push_back(to);
         } else {
@@ -77,26 +78,19 @@ public:
         current_ = to;
     }
     void CubicTo(double x1, double y1, double x2, double y2, double x, double y) override {
-        if (mode_ == Mode::kMeasure) {
-            MeasureControls({current_, {x1, y1, 0.0}, {x2, y2, 0.0}, {x, y, 0.0}});
+        if (mode_ == Mode::kStore) {
+            StoreBezier(kCubic, {current_, {x1, y1, 0.0}, {x2, y2, 0.0}, {x, y, 0.0}});
             return;
         }
-        NurbsCurve cubic;
-        cubic.degree = 3;
-        cubic.controlpoints = {current_, {x1, y1, 0.0}, {x2, y2, 0.0}, {x, y, 0.0}};
-        cubic.knots = {0, 0, 0, 0, 1, 1, 1, 1};
-        AddCurve(std::move(cubic), {x, y, 0.0});
+        AddCurve(BezierCurve{3, {current_, {x1, y1, 0.0}, {x2, y2, 0.0}, {x, y, 0.0}}},
+                 {x, y, 0.0});
     }
     void QuadTo(double x1, double y1, double x, double y) override {
-        if (mode_ == Mode::kMeasure) {
-            MeasureControls({current_, {x1, y1, 0.0}, {x, y, 0.0}});
+        if (mode_ == Mode::kStore) {
+            StoreBezier(kQuadratic, {current_, {x1, y1, 0.0}, {x, y, 0.0}});
             return;
         }
-        NurbsCurve quadratic;
-        quadratic.degree = 2;
-        quadratic.controlpoints = {current_, {x1, y1, 0.0}, {x, y, 0.0}};
-        quadratic.knots = {0, 0, 0, 1, 1, 1};
-        AddCurve(std::move(quadratic), {x, y, 0.0});
+        AddCurve(BezierCurve{2, {current_, {x1, y1, 0.0}, {x, y, 0.0}}}, {x, y, 0.0});
     }
     // The endpoint arc as an elliptic arc through its centre (conversion from endpoint to
     // centre parameterisation, with out-of-range radii scaled up until the ends fit).
@@ -168,36 +162,143 @@ public:
         Flush(true);
     }
 
+    // Flattens the stored subpaths, in the order they came, within tolerance into pieces:
+    // each as the conversion of the kept shapes would flatten it, cut to its clip region.
+    // False when the points would pass budget.
+    bool FlattenStored(double tolerance, std::size_t budget, PieceTable& pieces) {
+        std::vector<Point> flat;        // one segment's points
+        std::vector<PlanePoint> world;  // one subpath's points
+        std::size_t op = 0, number = 0;
+        FreedMemory freed;
+        for (const StoredSubpath& subpath : subpaths_stored_) {
+            world.clear();
+            Point last{numbers_[number], numbers_[number + 1], 0.0};
+            number += 2;
+            ++op;  // the start
+            bool first = true;
+            for (; op < subpath.end; ++op) {
+                static constexpr std::size_t kCount[] = {2, 2, 4, 6, 10};  // by Op
+                double v[10];
+                std::copy_n(numbers_.begin() + static_cast<std::ptrdiff_t>(number),
+                            kCount[ops_[op]], v);
+                flat.clear();
+                bool fits = true;
+                if (ops_[op] == kLine) {
+                    fits = budget >= 2;
+                    if (fits) flat = {last, {v[0], v[1], 0.0}};
+                    number += 2;
+                } else if (ops_[op] == kArc) {
+                    const EllipticArc arc{
+                        {v[0], v[1], 0.0}, {v[2], v[3], 0.0}, {v[4], v[5], 0.0}, v[6], v[7], last,
+                        {v[8], v[9], 0.0}};
+                    fits = Flatten(arc, tolerance, budget, flat);
+                    number += 10;
+                } else {
+                    const int degree = ops_[op] == kCubic ? 3 : 2;
+                    Point controls[4] = {last};
+                    for (int i = 1; i <= degree; ++i)
+                        controls[i] = {v[2 * i - 2], v[2 * i - 1], 0.0};
+                    fits = FlattenBezier(controls, degree, tolerance, budget, flat);
+                    number += static_cast<std::size_t>(2 * degree);
+                }
+                if (!fits) return false;
+                // Consecutive segments share their end points exactly: the joint is kept
+                // once. Without a clip the points go straight into the pieces.
+                const std::size_t from = first ? 0 : 1;
+                for (std::size_t i = from; i < flat.size(); ++i) {
+                    if (subpath.clip == kNoClip) {
+                        pieces.Add({flat[i].x, flat[i].y});
+                    } else {
+                        world.push_back({flat[i].x, flat[i].y});
+                    }
+                }
+                budget -= std::min(budget, flat.size() - from);
+                last = flat.back();
+                first = false;
+            }
+            if (subpath.clip == kNoClip) {
+                pieces.EndPiece(PieceKind::kStitch);
+            } else {
+                AddClipped(world, subpath.filled, clips_[subpath.clip], pieces);
+            }
+            // What is flattened goes, and its pages go back to the system every few
+            // megabytes, so that the points grow where the numbers were.
+            numbers_.erase(numbers_.begin(),
+                           numbers_.begin() + static_cast<std::ptrdiff_t>(number));
+            freed.Freed(number * sizeof(double));
+            number = 0;
+        }
+        return true;
+    }
+
 private:
+    // The segments of a stored subpath, each with the numbers that follow it: a start (x y),
+    // a line (x y), a quadratic (x1 y1 x y), a cubic (x1 y1 x2 y2 x y) and an arc (centre,
+    // major axis, minor axis, start and end parameter, end point).
+    enum Op : unsigned char { kStart, kLine, kQuadratic, kCubic, kArc };
+    static constexpr std::size_t kNoClip = static_cast<std::size_t>(-1);
+    struct StoredSubpath {
+        std::size_t end = 0;  // one past its last segment in ops_
+        bool filled = false;
+        std::size_t clip = kNoClip;  // its clip region in clips_
+    };
+
+    void Record(Op op, std::initializer_list<Point> points) {
+        ops_.push_back(op);
+        for (const Point& p : points) {
+            numbers_.push_back(p.x);
+            numbers_.push_back(p.y);
+        }
+    }
+    // The open subpath becomes a stored one at its first curve: the straight points before
+    // it are its first segments, and they count in the box as the lines they are.
+    void BeginStored() {
+        Open();
+        if (storing_) return;
+        storing_ = true;
+        if (points_.size() >= 2)
+            for (const Point& p : points_) Extend(toworld_.Apply(p));
+        Record(kStart, {toworld_.Apply(points_[0])});
+        for (std::size_t i = 1; i < points_.size(); ++i)
+            Record(kLine, {toworld_.Apply(points_[i])});
+    }
+    // A Bézier curve from the current point; its control points count in the box.
+    void StoreBezier(Op op, std::initializer_list<Point> controls) {
+        BeginStored();
+        const Point* c = controls.begin();
+        const std::size_t n = controls.size();
+        Point w[4];
+        for (std::size_t i = 0; i < n; ++i) {
+            w[i] = toworld_.Apply(c[i]);
+            Extend(w[i]);
+        }
+        if (op == kCubic) {
+            Record(op, {w[1], w[2], w[3]});
+        } else {
+            Record(op, {w[1], w[2]});
+        }
+        current_ = c[n - 1];
+    }
     void Open() {
         if (open_) return;
         // A segment after a close starts a new subpath at the closed one's start.
         open_ = true;
-        measuredcurve_ = false;
+        storing_ = false;
         points_.clear();
         curves_.clear();
         points_.push_back(start_);
         current_ = start_;
     }
-    // The box of a subpath's curves without the curves: the straight points before the first
-    // one as the lines they become, then each curve's transformed box, as Flush would grow it.
-    void BeginMeasuredCurve() {
-        Open();
-        if (measuredcurve_) return;
-        measuredcurve_ = true;
-        if (points_.size() >= 2)
-            for (const Point& p : points_) Extend(toworld_.Apply(p));
-    }
-    // A Bézier curve's control points, its start first.
-    void MeasureControls(std::initializer_list<Point> controls) {
-        BeginMeasuredCurve();
-        for (const Point& p : controls) Extend(toworld_.Apply(p));
-        current_ = *(controls.end() - 1);
-    }
     void AddCurve(Curve curve, const Point& to) {
-        if (mode_ == Mode::kMeasure) {
-            BeginMeasuredCurve();
-            ExtendBounds(Transformed(curve, toworld_), out_.low, out_.high);
+        if (mode_ == Mode::kStore) {
+            BeginStored();
+            const Curve placed = Transformed(curve, toworld_);
+            ExtendBounds(placed, out_.low, out_.high);
+            const EllipticArc& arc = std::get<EllipticArc>(placed);
+            ops_.push_back(kArc);
+            numbers_.insert(numbers_.end(), {arc.centre.x, arc.centre.y, arc.major.x, arc.major.y,
+                                             arc.minor.x, arc.minor.y, arc.startparam, arc.endparam,
+                                             arc.endpoint.x, arc.endpoint.y});
             current_ = to;
             return;
         }
@@ -218,8 +319,18 @@ private:
     }
     void Flush(bool drawn) {
         if (!drawn) return;
-        if (measuredcurve_) {
-            measuredcurve_ = false;
+        if (storing_) {
+            storing_ = false;
+            StoredSubpath subpath;
+            subpath.end = ops_.size();
+            subpath.filled = filled_;
+            if (!clip_->empty()) {
+                if (clips_.empty() || clips_.back().size() != clip_->size() ||
+                    !std::equal(clip_->begin(), clip_->end(), clips_.back().begin(), SamePlace))
+                    clips_.push_back(*clip_);
+                subpath.clip = clips_.size() - 1;
+            }
+            subpaths_stored_.push_back(subpath);
             ++subpaths_;
         } else if (curves_.empty()) {
             if (points_.size() >= 2) {
@@ -229,33 +340,14 @@ private:
                     Extend(w);
                     world_.push_back({w.x, w.y});
                 }
-                if (mode_ == Mode::kFlatten && !clip_->empty()) {
-                    AddClipped(world_, out_.pieces);
-                } else if (mode_ != Mode::kMeasure) {
+                if (mode_ == Mode::kStore && !clip_->empty()) {
+                    AddClipped(world_, filled_, *clip_, out_.pieces);
+                } else {
                     for (const PlanePoint& p : world_) out_.pieces.Add(p);
                     out_.pieces.EndPiece(PieceKind::kStitch);
                 }
                 ++subpaths_;
             }
-        } else if (mode_ == Mode::kFlatten) {
-            // The box is the measuring pass's: only the points are made here.
-            for (Curve& curve : curves_) {
-                if (NurbsCurve* nurbs = std::get_if<NurbsCurve>(&curve)) {
-                    for (Point& p : nurbs->controlpoints) p = toworld_.Apply(p);
-                } else {
-                    curve = Transformed(curve, toworld_);
-                }
-            }
-            PieceTable clipped;
-            PieceTable& into = clip_->empty() ? *flattened_ : clipped;
-            const std::size_t before = into.points().size();
-            if (!overflowed_ &&
-                !FlattenShape(curves_, PieceKind::kStitch, tolerance_, budget_, into)) {
-                overflowed_ = true;
-                into.points().resize(before);
-            }
-            if (!overflowed_ && !clip_->empty()) AddClipped(clipped.points(), *flattened_);
-            ++subpaths_;
         } else {
             Shape shape;
             shape.curves.reserve(curves_.size());
@@ -271,16 +363,17 @@ private:
     }
     // The parts of a subpath's points that the clip region keeps, as pieces: the outline of
     // what shows of a filled shape, the stretches inside of a stroked one.
-    void AddClipped(const std::vector<PlanePoint>& points, PieceTable& pieces) {
+    static void AddClipped(const std::vector<PlanePoint>& points, bool filled,
+                           const ClipRegion& clip, PieceTable& pieces) {
         auto add = [&pieces](const std::vector<PlanePoint>& part) {
             for (const PlanePoint& p : part) pieces.Add(p);
             pieces.EndPiece(PieceKind::kStitch);
         };
-        if (filled_) {
-            const std::vector<PlanePoint> ring = ClipRing(points, *clip_);
+        if (filled) {
+            const std::vector<PlanePoint> ring = ClipRing(points, clip);
             if (!ring.empty()) add(ring);
         } else {
-            for (const std::vector<PlanePoint>& part : ClipPolyline(points, *clip_)) add(part);
+            for (const std::vector<PlanePoint>& part : ClipPolyline(points, clip)) add(part);
         }
     }
     void Extend(const Point& p) {
@@ -290,11 +383,7 @@ private:
 
     WholeShapes& out_;
     Mode mode_ = Mode::kKeep;
-    PieceTable* flattened_ = nullptr;
-    double tolerance_ = 0.0;
-    std::size_t budget_ = 0;
-    bool overflowed_ = false;
-    bool measuredcurve_ = false;  // the open subpath has a curve (when measuring)
+    bool storing_ = false;  // the open subpath has a curve and is being stored
     const ClipRegion* clip_ = nullptr;
     std::vector<PlanePoint> world_;  // a straight subpath in the world
     Affine toworld_;
@@ -303,7 +392,14 @@ private:
     std::size_t subpaths_ = 0;
     Point start_, current_;
     std::vector<Point> points_;  // the open subpath while it is straight
-    std::vector<Curve> curves_;  // the open subpath once it has a curve
+    std::vector<Curve> curves_;  // the open subpath once it has a curve (when keeping)
+    // The stored subpaths: their segments, the segments' numbers, and the clip regions.
+    std::vector<unsigned char> ops_;
+    // In blocks: grown by doubling, the numbers of a large drawing would be held twice while
+    // they move, beside the document.
+    std::deque<double> numbers_;
+    std::vector<StoredSubpath> subpaths_stored_;
+    std::vector<ClipRegion> clips_;
 };
 
 // What an element inherits: whether it shows and how it is painted.
@@ -313,6 +409,12 @@ struct Paint {
     bool strokewidth = true;  // false for a stroke width of 0
     bool visible = true;
     double fontsize = 16.0;  // in user units, for em and ex
+    // The line height for lh: a factor of the font size (normal is 1.2), or with
+    // lineabsolute a length in user units (a length or percentage is inherited as computed,
+    // a factor as a factor).
+    double lineheight = 1.2;
+    bool lineabsolute = false;
+    double LineHeight() const { return lineabsolute ? lineheight : lineheight * fontsize; }
     // The element's own transform and its origin, as attributes or style give them (not
     // inherited).
     std::string transform;
@@ -330,39 +432,59 @@ struct ViewportSize {
 bool IsSpace(char c) { return IsSvgSpace(c); }
 std::string Trim(const std::string& text) { return TrimSvgSpace(text); }
 
+// What the relative units of a length stand for, in user units. No font is read: the units
+// measured on glyphs take the sizes CSS gives when the font's own cannot be had (ex and ch half
+// an em, ic one em), and cap the cap height of common fonts, 0.7 em.
+struct LengthBasis {
+    double em = 16.0;           // the element's font size
+    double rem = 16.0;          // the root element's font size
+    double lh = 16.0 * 1.2;     // the element's line height
+    double rlh = 16.0 * 1.2;    // the root element's line height
+    double vw = 0.0, vh = 0.0;  // the outermost viewport's width and height (vi and vb too)
+};
+
 // A length with its unit in user units (CSS pixels); percent of reference. False when it is
-// not a length.
-bool ReadLength(const std::string& text, double reference, double& out, double em = 16.0) {
+// not a length (an unknown unit included).
+bool ReadLength(const std::string& text, double reference, double& out,
+                const LengthBasis& basis = LengthBasis()) {
     const std::string t = Trim(text);
     std::size_t pos = 0;
     double v = 0.0;
     if (!ScanSvgNumber(t, pos, v)) return false;
-    const std::string unit = t.substr(pos);
-    double factor = 1.0;
-    if (unit.empty() || unit == "px") {
-        factor = 1.0;
-    } else if (unit == "mm") {
-        factor = 96.0 / 25.4;
-    } else if (unit == "cm") {
-        factor = 96.0 / 2.54;
-    } else if (unit == "in") {
-        factor = 96.0;
-    } else if (unit == "pt") {
-        factor = 96.0 / 72.0;
-    } else if (unit == "pc") {
-        factor = 16.0;
-    } else if (unit == "Q") {
-        factor = 96.0 / 101.6;  // a quarter millimetre
-    } else if (unit == "em") {
-        factor = em;
-    } else if (unit == "ex") {
-        factor = em * 0.5;
-    } else if (unit == "%") {
-        factor = reference / 100.0;
-    } else {
-        return false;
-    }
-    out = v * factor;
+    const std::string_view unit = std::string_view(t).substr(pos);
+    struct Unit {
+        std::string_view name;
+        double factor;
+    };
+    const Unit units[] = {
+        {"", 1.0},
+        {"px", 1.0},
+        {"mm", 96.0 / 25.4},
+        {"cm", 96.0 / 2.54},
+        {"in", 96.0},
+        {"pt", 96.0 / 72.0},
+        {"pc", 16.0},
+        {"Q", 96.0 / 101.6},  // a quarter millimetre
+        {"em", basis.em},
+        {"ex", basis.em * 0.5},
+        {"ch", basis.em * 0.5},
+        {"ic", basis.em},
+        {"cap", basis.em * 0.7},
+        {"rem", basis.rem},
+        {"lh", basis.lh},
+        {"rlh", basis.rlh},
+        {"vw", basis.vw / 100.0},
+        {"vh", basis.vh / 100.0},
+        {"vi", basis.vw / 100.0},
+        {"vb", basis.vh / 100.0},
+        {"vmin", std::min(basis.vw, basis.vh) / 100.0},
+        {"vmax", std::max(basis.vw, basis.vh) / 100.0},
+        {"%", reference / 100.0},
+    };
+    const Unit* found = std::find_if(std::begin(units), std::end(units),
+                                     [&unit](const Unit& u) { return unit == u.name; });
+    if (found == std::end(units)) return false;
+    out = v * found->factor;
     return std::isfinite(out);
 }
 
@@ -457,10 +579,22 @@ private:
     double Length(xmlNodePtr node, const char* name, double reference, double fallback) const {
         std::string text;
         double value = fallback;
-        if (Attr(node, name, text) && !ReadLength(text, reference, value, em_)) return fallback;
+        if (Attr(node, name, text) && !ReadLength(text, reference, value, basis_)) return fallback;
         return value;
     }
     void Index(xmlNodePtr node, int depth);
+    // Whether the element's conditions hold: no required extensions (none is supported) and,
+    // where it names languages, English among them (a language matches by its first part, so
+    // "en-GB" does).
+    bool Holds(xmlNodePtr node) const;
+    // The elements a switch chooses among.
+    static bool IsSwitchable(const std::string& name) {
+        static const char* const kSwitchable[] = {
+            "svg",     "g",    "a",        "switch",  "use",  "path",  "rect",         "circle",
+            "ellipse", "line", "polyline", "polygon", "text", "image", "foreignObject"};
+        return std::find_if(std::begin(kSwitchable), std::end(kSwitchable),
+                            [&name](const char* s) { return name == s; }) != std::end(kSwitchable);
+    }
     // The style of node from its parent's: false when it is not displayed at all.
     bool StyleOf(xmlNodePtr node, const Paint& parent, Paint& paint) const;
     // toworld after the element's own transform about its origin.
@@ -477,6 +611,11 @@ private:
                        int depth);
     void DrawShape(xmlNodePtr node, const std::string& name, const Affine& toworld,
                    const Paint& paint, const ViewportSize& viewport);
+    // The relative units of an element's lengths from its style.
+    void SetBasis(const Paint& paint) {
+        basis_.em = paint.fontsize;
+        basis_.lh = paint.LineHeight();
+    }
     void Skip(const std::string& what) { ++drawing_.skipped[what]; }
     bool Fail(const std::string& message) {
         error_ = message;
@@ -493,9 +632,8 @@ private:
     std::vector<xmlNodePtr> chain_;  // the elements being walked, outermost first
     std::size_t placements_ = 0;
     std::string error_;
-    double em_ = 16.0;
-    ClipRegion clip_;  // what the viewports around the element being walked show  // the font size
-                       // of the element whose lengths are read
+    LengthBasis basis_;  // the relative units of the element whose lengths are read
+    ClipRegion clip_;    // what the viewports around the element being walked show
 };
 
 bool Reader::Attr(xmlNodePtr node, const char* name, std::string& value) const {
@@ -534,6 +672,32 @@ void Reader::Index(xmlNodePtr node, int depth) {
     });
 }
 
+bool Reader::Holds(xmlNodePtr node) const {
+    // One look at the names' first letters passes most elements, which have neither.
+    xmlAttrPtr languages = nullptr;
+    for (xmlAttrPtr a = node->properties; a != nullptr; a = a->next) {
+        const char* name = reinterpret_cast<const char*>(a->name);
+        if (a->ns != nullptr || (name[0] != 'r' && name[0] != 's')) continue;
+        if (std::strcmp(name, "requiredExtensions") == 0) return false;
+        if (std::strcmp(name, "systemLanguage") == 0) languages = a;
+    }
+    if (languages == nullptr) return true;
+    xmlChar* value = xmlNodeListGetString(doc_, languages->children, 1);
+    const std::string text = value != nullptr ? reinterpret_cast<const char*>(value) : "";
+    xmlFree(value);
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t comma = text.find(',', pos);
+        if (comma == std::string::npos) comma = text.size();
+        std::string language = Trim(text.substr(pos, comma - pos));
+        pos = comma + 1;
+        language = language.substr(0, language.find('-'));
+        if (language.size() == 2 && (language[0] | 0x20) == 'e' && (language[1] | 0x20) == 'n')
+            return true;
+    }
+    return false;
+}
+
 bool Reader::StyleOf(xmlNodePtr node, const Paint& parent, Paint& paint) const {
     paint = parent;
     paint.transform.clear();
@@ -560,6 +724,7 @@ bool Reader::StyleOf(xmlNodePtr node, const Paint& parent, Paint& paint) const {
         declared.insert(declared.end(), own.begin(), own.end());
     }
     bool displayed = true;
+    std::string lineheight;  // read once the element's own font size is known
     for (const auto& [name, value] : declared) {
         if (value == "inherit") continue;
         if (name == "display") {
@@ -571,9 +736,15 @@ bool Reader::StyleOf(xmlNodePtr node, const Paint& parent, Paint& paint) const {
         } else if (name == "stroke") {
             paint.stroke = value != "none" && value != "transparent";
         } else if (name == "font-size") {
+            // em and percentages are the parent's font size.
+            LengthBasis inherited = basis_;
+            inherited.em = parent.fontsize;
+            inherited.lh = parent.LineHeight();
             double size = 0.0;
-            if (ReadLength(value, parent.fontsize, size, parent.fontsize) && size > 0.0)
+            if (ReadLength(value, parent.fontsize, size, inherited) && size > 0.0)
                 paint.fontsize = size;
+        } else if (name == "line-height") {
+            lineheight = value;
         } else if (name == "transform") {
             paint.transform = value;
         } else if (name == "transform-origin") {
@@ -583,6 +754,26 @@ bool Reader::StyleOf(xmlNodePtr node, const Paint& parent, Paint& paint) const {
         } else if (name == "stroke-width") {
             double width = 1.0;
             if (ReadLength(value, 0.0, width)) paint.strokewidth = width > 0.0;
+        }
+    }
+    // normal or a number: a factor of the font size; a length or percentage: its value.
+    if (lineheight == "normal") {
+        paint.lineheight = 1.2;
+        paint.lineabsolute = false;
+    } else if (!lineheight.empty()) {
+        std::size_t pos = 0;
+        double number = 0.0;
+        LengthBasis own = basis_;
+        own.em = paint.fontsize;
+        own.lh = parent.LineHeight();
+        if (ScanSvgNumber(lineheight, pos, number) && pos == lineheight.size()) {
+            if (number >= 0.0) {
+                paint.lineheight = number;
+                paint.lineabsolute = false;
+            }
+        } else if (ReadLength(lineheight, paint.fontsize, number, own) && number >= 0.0) {
+            paint.lineheight = number;
+            paint.lineabsolute = true;
         }
     }
     return displayed;
@@ -642,6 +833,7 @@ bool Reader::Walk(xmlNodePtr node, const Affine& toworld, const Paint& parent,
         return Fail("the drawing places more than " + std::to_string(limits_.maxplacements) +
                     " elements (counting every used copy)");
     const std::string name = Name(node);
+    if (!Holds(node)) return true;
     static const char* const kCounted[] = {"text", "image",  "clipPath",
                                            "mask", "marker", "pattern"};
     for (const char* counted : kCounted) {
@@ -663,11 +855,21 @@ bool Reader::Walk(xmlNodePtr node, const Affine& toworld, const Paint& parent,
         return true;
     }
     const Affine here = Placed(toworld, paint, viewport);
-    em_ = paint.fontsize;
+    SetBasis(paint);
     chain_.push_back(node);
     bool ok = true;
-    if (name == "g" || name == "a" || name == "switch") {
+    if (name == "g" || name == "a") {
         ok = WalkChildren(node, here, paint, viewport, depth);
+    } else if (name == "switch") {
+        // Only the first child that can show and whose conditions hold is drawn (whether it
+        // is displayed or not): the others are alternatives to it.
+        xmlNodePtr chosen = nullptr;
+        ForEachChild(node, [this, &chosen](xmlNodePtr child) {
+            if (!IsSvg(child) || !IsSwitchable(Name(child)) || !Holds(child)) return true;
+            chosen = child;
+            return false;
+        });
+        if (chosen != nullptr) ok = Walk(chosen, here, paint, viewport, depth + 1);
     } else if (name == "svg") {
         const double x = Length(node, "x", viewport.width, 0.0);
         const double y = Length(node, "y", viewport.height, 0.0);
@@ -678,8 +880,6 @@ bool Reader::Walk(xmlNodePtr node, const Affine& toworld, const Paint& parent,
         ok = Use(node, here, paint, viewport, depth);
     } else {
         DrawShape(node, name, here, paint, viewport);
-        // The caller names the bound that was passed.
-        if (builder_.overflowed()) ok = Fail("too many points");
     }
     chain_.pop_back();
     return ok;
@@ -748,7 +948,8 @@ bool Reader::Use(xmlNodePtr node, const Affine& toworld, const Paint& paint,
     if (depth + 1 > limits_.maxdepth)
         return Fail("the drawing nests elements deeper than " + std::to_string(limits_.maxdepth) +
                     " levels");
-    const Affine here = Placed(placed, own, viewport);
+    // A symbol's own transform is not one: the use that places it says where it goes.
+    const Affine here = name == "symbol" ? placed : Placed(placed, own, viewport);
     double width = Length(target, "width", viewport.width, viewport.width);
     double height = Length(target, "height", viewport.height, viewport.height);
     width = Length(node, "width", viewport.width, width);
@@ -790,8 +991,8 @@ void Reader::DrawShape(xmlNodePtr node, const std::string& name, const Affine& t
         }
         std::string text;
         double rx = -1.0, ry = -1.0;
-        if (Attr(node, "rx", text) && !ReadLength(text, w, rx, em_)) rx = -1.0;
-        if (Attr(node, "ry", text) && !ReadLength(text, h, ry, em_)) ry = -1.0;
+        if (Attr(node, "rx", text) && !ReadLength(text, w, rx, basis_)) rx = -1.0;
+        if (Attr(node, "ry", text) && !ReadLength(text, h, ry, basis_)) ry = -1.0;
         if (rx < 0.0) rx = ry;
         if (ry < 0.0) ry = rx;
         rx = std::min(std::max(rx, 0.0), width * 0.5);
@@ -852,6 +1053,7 @@ bool Reader::Read(std::string& message) {
     }
     if (root->ns != nullptr) rootnamespace_ = reinterpret_cast<const char*>(root->ns->href);
     Index(root, 0);
+    if (!Holds(root)) return true;
 
     // The outermost viewport: its width and height (a percentage of the viewBox, which has
     // no surroundings to measure against) in CSS pixels, then millimetres with y up.
@@ -870,12 +1072,19 @@ bool Reader::Read(std::string& message) {
     paint.clips = false;
     ViewportSize viewport{width, height};
     const Affine here = Placed(toworld, paint, viewport);
+    const bool fitted = hasbox && width > 0.0 && height > 0.0;
+    if (!fitted && hasbox) viewport = {box[2], box[3]};
+    // The root's font and the outermost viewport measure rem, rlh and the viewport units.
+    basis_.rem = paint.fontsize;
+    basis_.rlh = paint.LineHeight();
+    basis_.vw = viewport.width;
+    basis_.vh = viewport.height;
+    SetBasis(paint);
     bool ok = true;
     chain_.push_back(root);
-    if (hasbox && width > 0.0 && height > 0.0) {
+    if (fitted) {
         ok = EnterViewport(root, here, paint, viewport, 0.0, 0.0, width, height, 0);
     } else {
-        if (hasbox) viewport = {box[2], box[3]};
         ok = WalkChildren(root, here, paint, viewport, 0);
     }
     chain_.pop_back();
@@ -940,44 +1149,42 @@ bool ReadSvgDrawing(const char* data, std::size_t size, const SvgLimits& limits,
     if (flatten == nullptr) {
         Reader reader(doc, limits, drawing);
         ok = reader.Read(message);
-    } else {
-        // The tolerance follows the box around the whole drawing: a first walk measures it
-        // without keeping anything, the second flattens each curve as it comes. No curve is
-        // held, and the pieces come in the order the conversion of kept shapes gives them:
-        // the straight ones first, then the curved ones.
-        SvgDrawing measured;
-        Reader measuring(doc, limits, measured);
-        measuring.builder().Measure();
-        ok = measuring.Read(message);
-        const double tolerance = WholeTolerance(measured.shapes, *flatten);
-        if (!ok) {
-            drawing.skipped = std::move(measured.skipped);
-        } else {
-            PieceTable curved;
-            Reader reader(doc, limits, drawing);
-            // Past the bound of points the conversion fails all the same: the pieces of a
-            // tolerance out of range are left to it.
-            if (std::isfinite(tolerance))
-                reader.builder().FlattenInto(curved, tolerance, flatten->maxpoints);
-            ok = reader.Read(message);
-            if (reader.builder().overflowed()) message = TooManyPoints(*flatten);
-            WholeShapes& shapes = drawing.shapes;
-            shapes.low = measured.shapes.low;
-            shapes.high = measured.shapes.high;
-            if (shapes.pieces.empty()) {
-                shapes.pieces = std::move(curved);
-            } else {
-                const std::vector<PlanePoint>& points = curved.points();
-                shapes.pieces.Reserve(shapes.pieces.size() + curved.size(),
-                                      shapes.pieces.points().size() + points.size());
-                for (std::size_t k = 0; k < curved.size(); ++k) {
-                    for (std::size_t i = curved.Begin(k); i < curved.End(k); ++i)
-                        shapes.pieces.Add(points[i]);
-                    shapes.pieces.EndPiece(curved.Kind(k));
-                }
-            }
-        }
+        xmlFreeDoc(doc);
+        return ok;
     }
+    // The tolerance follows the box around the whole drawing. One walk makes the straight
+    // pieces and stores each curved subpath compactly in the world while the box grows;
+    // then, with the document freed, the stored subpaths are flattened at the box's
+    // tolerance. The pieces come in the order the conversion of kept shapes gives them: the
+    // straight ones first, then the curved ones.
+    Reader reader(doc, limits, drawing);
+    ShapeBuilder& builder = reader.builder();
+    builder.Store();
+    ok = reader.Read(message);
     xmlFreeDoc(doc);
-    return ok;
+    // The document was held in many small blocks: their pages go back to the system before
+    // the points are made.
+    FreedMemory(0).Freed(size);
+    if (!ok) {
+        // What was read up to the fault is not the drawing: only the counts of what was left
+        // out stay.
+        drawing.shapes = WholeShapes();
+        drawing.placed = 0;
+        return false;
+    }
+    if (!builder.stored()) return true;
+    WholeShapes& shapes = drawing.shapes;
+    const double tolerance = WholeTolerance(shapes, *flatten);
+    if (!std::isfinite(tolerance)) {
+        // No tolerance to flatten at: a curved shape without curves stands for the stored
+        // ones, and the conversion refuses the drawing's coordinates.
+        shapes.curved.emplace_back();
+        return true;
+    }
+    // The curved pieces follow the straight ones in the same table.
+    if (!builder.FlattenStored(tolerance, flatten->maxpoints, shapes.pieces)) {
+        message = TooManyPoints(*flatten);
+        return false;
+    }
+    return true;
 }

@@ -123,6 +123,10 @@ std::map<std::string, std::size_t> CountLeftOutOf(std::string_view bytes) {
     });
 }
 
+void LeftOutReading::Reserve(std::size_t size) {
+    if (!overflowed_) bytes_.reserve(std::min(size, limit_));
+}
+
 void LeftOutReading::Take(const char* data, std::size_t size) {
     if (overflowed_) return;
     if (size > limit_ - bytes_.size()) {

@@ -33,6 +33,10 @@ public:
 
     explicit LeftOutReading(std::size_t limit = kDefaultLimit) : limit_(limit) {}
 
+    // Makes room for a drawing of size bytes at once (up to the limit), so that keeping a
+    // large file's bytes does not copy them again each time the buffer would grow.
+    void Reserve(std::size_t size);
+
     void Take(const char* data, std::size_t size) override;
     void Broken() override;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "base/line_kind.h"
 #include "curves/nurbs.h"
@@ -10,7 +11,57 @@ namespace {
 
 constexpr double kDegree = M_PI / 180.0;
 
+// The circular arc centre + r (cos t, sin t), t from start to end, placed by toworld.
+Curve PlacedCircular(const Point& centre, double r, double start, double end,
+                     const Affine& toworld) {
+    return Transformed(MakeEllipticArc(centre, {r, 0, 0}, {0, r, 0}, start, end), toworld);
+}
+
 }  // namespace
+
+void CurveStore::AddCircular(const Point& centre, double radius, double start, double end,
+                             const Affine& toworld) {
+    // Block copies each bring a transform of their own; the entities of model space share one.
+    if (transforms_.empty() || std::memcmp(&transforms_.back(), &toworld, sizeof(Affine)) != 0)
+        transforms_.push_back(toworld);
+    Record record;
+    record.centre = centre;
+    record.radius = radius;
+    record.start = start;
+    record.end = end;
+    record.index = static_cast<std::uint32_t>(transforms_.size() - 1);
+    record.circular = true;
+    records_.push_back(record);
+}
+
+void CurveStore::Add(Curve curve) {
+    Record record;
+    record.index = static_cast<std::uint32_t>(others_.size());
+    others_.push_back(std::move(curve));
+    records_.push_back(record);
+}
+
+void CurveStore::EndShape(PieceKind kind) {
+    if (records_.empty() || records_.back().last) return;
+    records_.back().last = true;
+    records_.back().kind = kind;
+    ++shapes_;
+}
+
+Curve CurveStore::CurveOf(const Record& record) const {
+    if (!record.circular) return others_[record.index];
+    return PlacedCircular(record.centre, record.radius, record.start, record.end,
+                          transforms_[record.index]);
+}
+
+std::vector<Shape> CurveStore::Shapes() const {
+    std::vector<Shape> shapes;
+    ForEach([&shapes](PieceKind kind, const std::vector<Curve>& curves) {
+        shapes.push_back({curves, kind});
+        return true;
+    });
+    return shapes;
+}
 
 std::vector<RoutePiece> ShapeCollector::straight() const {
     std::vector<RoutePiece> pieces(straight_.size());
@@ -72,8 +123,7 @@ bool ShapeCollector::Place(const Entity& e, const Affine& toworld, int depth, Dr
             }
             const double start = e.kind == EntityKind::kArc ? e.start * kDegree : 0.0;
             const double end = e.kind == EntityKind::kArc ? e.end * kDegree : 2.0 * M_PI;
-            EllipticArc arc = MakeEllipticArc(e.p0, {e.radius, 0, 0}, {0, e.radius, 0}, start, end);
-            PlaceCurve(Transformed(arc, ocs), kind);
+            PlaceCircular(e, start, end, ocs, kind);
             return true;
         }
         case EntityKind::kEllipse: {
@@ -219,26 +269,29 @@ void ShapeCollector::PlacePolyline(const Entity& e, const Affine& toworld, Piece
         straight_.EndPiece(kind);
         return;
     }
-    Shape shape;
-    shape.kind = kind;
     for (std::size_t i = 0; i < edges; ++i) {
         const Point a = position(i), b = position((i + 1) % count);
         EllipticArc arc;
-        if (MakeBulgeArc(a, b, e.vertices[i].bulge, arc)) {
-            shape.curves.push_back(Transformed(arc, toworld));
-        } else {
-            shape.curves.push_back(LineCurve{toworld.Apply(a), toworld.Apply(b)});
-        }
-        ExtendBounds(shape.curves.back(), low_, high_);
+        Curve curve = MakeBulgeArc(a, b, e.vertices[i].bulge, arc)
+                          ? Transformed(arc, toworld)
+                          : Curve(LineCurve{toworld.Apply(a), toworld.Apply(b)});
+        ExtendBounds(curve, low_, high_);
+        curved_.Add(std::move(curve));
     }
-    curved_.push_back(std::move(shape));
+    curved_.EndShape(kind);
 }
 
 void ShapeCollector::PlaceCurve(Curve curve, PieceKind kind) {
     ++placed_;
     ExtendBounds(curve, low_, high_);
-    Shape shape;
-    shape.kind = kind;
-    shape.curves.push_back(std::move(curve));
-    curved_.push_back(std::move(shape));
+    curved_.Add(std::move(curve));
+    curved_.EndShape(kind);
+}
+
+void ShapeCollector::PlaceCircular(const Entity& e, double start, double end, const Affine& toworld,
+                                   PieceKind kind) {
+    ++placed_;
+    ExtendBounds(PlacedCircular(e.p0, e.radius, start, end, toworld), low_, high_);
+    curved_.AddCircular(e.p0, e.radius, start, end, toworld);
+    curved_.EndShape(kind);
 }

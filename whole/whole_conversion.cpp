@@ -64,29 +64,35 @@ namespace {
 
 // How many points flattening the shapes adds at most (a joint between two curves counts
 // twice); false when they would pass the budget.
-bool CountShapePoints(const std::vector<Shape>& shapes, double tolerance, std::size_t budget,
-                      std::size_t& count) {
+bool CountShapePoints(const std::vector<Shape>& shapes, const CurveStore& stored, double tolerance,
+                      std::size_t budget, std::size_t& count) {
     std::vector<Point> points;
     count = 0;
-    for (const Shape& shape : shapes) {
-        for (const Curve& curve : shape.curves) {
+    auto add = [&](PieceKind, const std::vector<Curve>& curves) {
+        for (const Curve& curve : curves) {
             points.clear();
             if (!Flatten(curve, tolerance, budget, points)) return false;
             count += points.size();
             budget -= std::min(budget, points.size());
         }
+        return true;
+    };
+    for (const Shape& shape : shapes) {
+        if (!add(shape.kind, shape.curves)) return false;
     }
-    return true;
+    return stored.ForEach(add);
 }
 
-// Flattens each curved shape into one piece; false when the points would pass the cap.
-bool FlattenShapes(std::vector<Shape>& shapes, double tolerance, std::size_t& budget,
-                   PieceTable& pieces) {
+// Flattens each curved shape into one piece, those of shapes before those of stored; false
+// when the points would pass the cap.
+bool FlattenShapes(std::vector<Shape>& shapes, CurveStore& stored, double tolerance,
+                   std::size_t& budget, PieceTable& pieces) {
     // Counted first, the points go into one allocation of their size: grown by doubling,
     // the table would hold the old and the new array at once, with the shapes still there.
     std::size_t most = 0;
-    if (CountShapePoints(shapes, tolerance, budget, most)) {
-        pieces.Reserve(pieces.size() + shapes.size(), pieces.points().size() + most);
+    if (CountShapePoints(shapes, stored, tolerance, budget, most)) {
+        pieces.Reserve(pieces.size() + shapes.size() + stored.size(),
+                       pieces.points().size() + most);
     }
     FreedMemory freed;
     for (Shape& shape : shapes) {
@@ -96,7 +102,11 @@ bool FlattenShapes(std::vector<Shape>& shapes, double tolerance, std::size_t& bu
         freed.Freed(bytes);
     }
     shapes = std::vector<Shape>();
-    return true;
+    return stored.Drain(
+        [&](PieceKind kind, const std::vector<Curve>& curves) {
+            return FlattenShape(curves, kind, tolerance, budget, pieces);
+        },
+        [&freed](std::size_t bytes) { freed.Freed(bytes); });
 }
 
 // The box around every point.
@@ -154,7 +164,7 @@ int ConvertWholeDrawing(std::FILE* file, const WholeOptions& options, WholeResul
 
     WholeShapes shapes;
     shapes.pieces = std::move(collector.pieces());
-    shapes.curved = std::move(collector.curved());
+    shapes.stored = std::move(collector.curved());
     shapes.low = collector.low();
     shapes.high = collector.high();
     return ConvertWholeShapes(shapes, options, result);
@@ -163,7 +173,7 @@ int ConvertWholeDrawing(std::FILE* file, const WholeOptions& options, WholeResul
 int ConvertWholeShapes(WholeShapes& shapes, const WholeOptions& options, WholeResult& result) {
     PieceTable pieces = std::move(shapes.pieces);
     std::vector<Shape>& curved = shapes.curved;
-    if (pieces.empty() && curved.empty())
+    if (pieces.empty() && curved.empty() && shapes.stored.empty())
         return FailWhole(result, FailureCode::kNoPath, NothingToStitch(result, ""));
 
     const double tolerance = WholeTolerance(shapes, options);
@@ -174,7 +184,7 @@ int ConvertWholeShapes(WholeShapes& shapes, const WholeOptions& options, WholeRe
 
     std::size_t budget = options.maxpoints;
     budget -= std::min(budget, pieces.points().size());
-    if (budget == 0 || !FlattenShapes(curved, tolerance, budget, pieces)) {
+    if (budget == 0 || !FlattenShapes(curved, shapes.stored, tolerance, budget, pieces)) {
         return FailWhole(result, FailureCode::kEntity, TooManyPoints(options));
     }
 

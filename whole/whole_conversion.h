@@ -72,6 +72,8 @@ int ConvertWholeDrawing(std::FILE* file, const WholeOptions& options, WholeResul
 struct WholeShapes {
     PieceTable pieces;
     std::vector<Shape> curved;
+    // Curved shapes in compact records (a DXF drawing's), flattened after those of curved.
+    CurveStore stored;
     Point low{1e300, 1e300, 1e300};
     Point high{-1e300, -1e300, -1e300};
 };

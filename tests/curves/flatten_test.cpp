@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "curve_checks.h"
 #include "curves/nurbs.h"
@@ -96,6 +98,99 @@ TEST(Flatten, LinesAndTheCap) {
     points.clear();
     EXPECT_FALSE(Flatten(wiggle, 1e-9, 1000, points));
     EXPECT_LE(points.size(), 1001u);
+}
+
+// A point of the Bézier curve with the given control points, by repeated interpolation.
+Point BezierPoint(std::vector<Point> controls, double t) {
+    for (std::size_t n = controls.size(); n > 1; --n)
+        for (std::size_t i = 0; i + 1 < n; ++i)
+            controls[i] = Add(Scale(controls[i], 1 - t), Scale(controls[i + 1], t));
+    return controls[0];
+}
+
+TEST(Flatten, BezierCurvesStayWithinTheToleranceBothWays) {
+    struct Case {
+        const char* name;
+        std::vector<Point> controls;
+    };
+    const Case cases[] = {
+        {"straight segment", {{0, 0, 0}, {3, 4, 0}}},
+        {"parabola", {{0, 0, 0}, {5, 10, 0}, {10, 0, 0}}},
+        {"flat-topped quadratic", {{0, 0, 0}, {100, 0.5, 0}, {200, 0, 0}}},
+        {"S-bend, middle on the chord", {{0, 0, 0}, {1, 1, 0}, {2, -1, 0}, {3, 0, 0}}},
+        {"loop", {{0, 0, 0}, {15, 10, 0}, {-5, 10, 0}, {10, 0, 0}}},
+        {"cusp", {{0, 0, 0}, {10, 10, 0}, {0, 10, 0}, {10, 0, 0}}},
+        {"quarter circle", {{1, 0, 0}, {1, 0.5523, 0}, {0.5523, 1, 0}, {0, 1, 0}}},
+        {"coincident inner points", {{0, 0, 0}, {5, 5, 0}, {5, 5, 0}, {10, 0, 0}}},
+        {"sharp hook", {{0, 0, 0}, {40, 0.1, 0}, {-30, 0.2, 0}, {10, 0.3, 0}}},
+        {"rising in z", {{0, 0, 0}, {2, 4, 1}, {6, -2, 3}, {8, 0, 8}}},
+        {"far from the origin", {{1e5, 1e5, 0}, {1e5 + 3, 1e5 + 9, 0}, {1e5 + 7, 1e5 - 4, 0}}},
+    };
+    for (const Case& c : cases) {
+        for (const double tolerance : {0.1, 0.01, 0.001}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(tolerance));
+            const int degree = static_cast<int>(c.controls.size()) - 1;
+            std::vector<Point> points;
+            ASSERT_TRUE(FlattenBezier(c.controls.data(), degree, tolerance, 1000000, points));
+            ASSERT_GE(points.size(), 2u);
+            ExpectSame(points.front(), c.controls.front());
+            ExpectSame(points.back(), c.controls.back());
+            std::vector<Point> truth;
+            for (int i = 0; i <= 4000; ++i) truth.push_back(BezierPoint(c.controls, i / 4000.0));
+            // Every point of the curve lies near a chord...
+            EXPECT_LE(Deviation(points, truth), tolerance);
+            // ... and every point of every chord near the curve (the dense polyline of the
+            // curve strays from it by less than 1e-5).
+            std::vector<Point> along;
+            for (std::size_t i = 1; i < points.size(); ++i)
+                for (int j = 0; j < 16; ++j)
+                    along.push_back(
+                        Add(points[i - 1], Scale(Sub(points[i], points[i - 1]), j / 16.0)));
+            EXPECT_LE(Deviation(truth, along), tolerance + 1e-5);
+        }
+    }
+}
+
+TEST(Flatten, BezierPiecesAsFewPointsAsTheirBendAsks) {
+    // Control points evenly along a line: one chord is exact.
+    const Point line[] = {{0, 0, 0}, {1, 2, 0}, {2, 4, 0}, {3, 6, 0}};
+    std::vector<Point> points;
+    ASSERT_TRUE(FlattenBezier(line, 3, 1e-6, 1000, points));
+    EXPECT_EQ(points.size(), 2u);
+    // A parabola of height 5 over a width of 10 at a tolerance of 0.01: every chord of
+    // parameter step h strays 5 h^2 straight across at its middle, so 23 even steps are the
+    // fewest that fit (22 leave the chords at the top 0.0103 away).
+    const Point parabola[] = {{0, 0, 0}, {5, 10, 0}, {10, 0, 0}};
+    points.clear();
+    ASSERT_TRUE(FlattenBezier(parabola, 2, 0.01, 1000, points));
+    EXPECT_EQ(points.size(), 24u);
+    // Past the cap: false, at most the cap's points.
+    const Point wiggle[] = {{0, 0, 0}, {1, 1000, 0}, {2, -1000, 0}, {3, 0, 0}};
+    points.clear();
+    EXPECT_FALSE(FlattenBezier(wiggle, 3, 1e-9, 1000, points));
+    EXPECT_LE(points.size(), 1000u);
+}
+
+TEST(Flatten, BezierCurvesAsCurvesMoveWithTheirControlPoints) {
+    // A cubic turned a quarter and doubled: flattened through the curve's own interface, it
+    // gives the points of the moved control points, and its box is theirs.
+    const BezierCurve cubic{3, {{0, 0, 0}, {1, 2, 0}, {3, -1, 0}, {4, 1, 0}}};
+    Affine turn;
+    turn.m[0][0] = 0, turn.m[0][1] = -2, turn.m[1][0] = 2, turn.m[1][1] = 0;
+    turn.t[0] = 5;
+    const Curve moved = Transformed(cubic, turn);
+    const BezierCurve& placed = std::get<BezierCurve>(moved);
+    ExpectSame(placed.controls[1], {1, 2, 0});
+    ExpectSame(placed.controls[3], {3, 8, 0});
+    std::vector<Point> points, direct;
+    ASSERT_TRUE(Flatten(moved, 0.01, 1000, points));
+    ASSERT_TRUE(FlattenBezier(placed.controls, 3, 0.01, 1000, direct));
+    ASSERT_EQ(points.size(), direct.size());
+    for (std::size_t i = 0; i < points.size(); ++i) ExpectSame(points[i], direct[i]);
+    Point lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
+    ExtendBounds(moved, lo, hi);
+    ExpectSame(lo, {1, 0, 0});
+    ExpectSame(hi, {7, 8, 0});
 }
 
 }  // namespace

@@ -193,6 +193,31 @@ TEST(LineReader, EdgeCasesReadAsLineByLine) {
     }
 }
 
+TEST(LineReader, LineEndsAndNulsAtEveryPlaceOfAWord) {
+    // Lines are searched for their end and a NUL several bytes at a time: each may come at
+    // any place of such a group (of a line after the first, which is read another way),
+    // behind bytes with the top bit set, bytes one above or below NUL and LF, and white
+    // space.
+    const std::string fill = "\x80\xff\x01\x0b\x09\x7f\x8a";
+    for (std::size_t k = 0; k <= 17; ++k) {
+        std::string prefix;
+        for (std::size_t i = 0; i < k; ++i) prefix += fill[i % fill.size()];
+        const struct {
+            const char* name;
+            std::string bytes;
+        } cases[] = {
+            {"line end", "0\n" + prefix + "\n10\n"},
+            {"NUL", "0\n" + prefix + std::string("\0z\n10\n", 6)},
+            {"NUL and line end", "0\n" + prefix + std::string("\0\n10\n", 5)},
+            {"two NULs", "0\n" + prefix + std::string("\0a\0\nLINE\n", 9)},
+        };
+        for (const auto& c : cases) {
+            ExpectAsModel(ChunkedSource{c.bytes, {}, false},
+                          std::string(c.name) + " after " + std::to_string(k) + " bytes");
+        }
+    }
+}
+
 TEST(LineReader, FromMemoryAsFromAStream) {
     const std::string bytes = "0\nLINE\n10\n" + std::string(1500, 'x') + "\n20\n5";
     DxfLib reader;

@@ -68,6 +68,8 @@ TEST(GroupEnds, JoinsExactlyThePairsWithinTheTolerance) {
         {"negative side", -123456.75, 0.7, 0.5},
         // Too many cells to number: the search falls back to a tree.
         {"huge span", 0, 1e15, 1e-3},
+        // Only ends at one place meet, -0 and 0 being one place.
+        {"exact places, zeros of both signs", 0, 1.0, 0.0},
     };
     const unsigned seed = 20261213;
     std::printf("GroupEnds pairs: seed %u\n", seed);
@@ -77,6 +79,14 @@ TEST(GroupEnds, JoinsExactlyThePairsWithinTheTolerance) {
         std::uniform_int_distribution<int> cell(0, 12);
         std::uniform_int_distribution<int> jitter(-1, 1);
         auto draw = [&] {
+            if (c.tolerance == 0) {
+                auto coordinate = [&] {
+                    const int at = cell(random) % 3 - 1;
+                    return at == 0 && jitter(random) < 0 ? -0.0 : static_cast<double>(at);
+                };
+                const double x = coordinate();
+                return PlanePoint{x, coordinate()};
+            }
             // A lattice point, sometimes moved by a step of the last digit either way.
             const double x = c.origin + cell(random) * c.spacing * c.tolerance;
             const double y = c.origin + cell(random) * c.spacing * c.tolerance;

@@ -189,6 +189,32 @@ TEST(RouteNetworks, EndOnAStretchOfACurveJoins) {
     }
 }
 
+TEST(RouteNetworks, EndsAnywhereAlongALongCurveJoin) {
+    // A curve of 200 points (a shallow zigzag) and a line that ends on it, on one of its
+    // points or halfway along one of its stretches, near its start, in its middle and near
+    // its end: each time the two are one network.
+    std::vector<std::pair<double, double>> zigzag;
+    for (int i = 0; i < 200; ++i) zigzag.emplace_back(i * 0.1, (i % 2) * 0.01);
+    struct Case {
+        int point;
+        bool halfway;  // on the stretch from point to point + 1
+    };
+    for (const Case c : {Case{3, false}, Case{40, false}, Case{100, false}, Case{190, false},
+                         Case{3, true}, Case{63, true}, Case{128, true}, Case{197, true}}) {
+        SCOPED_TRACE(std::to_string(c.point) + (c.halfway ? " halfway" : ""));
+        double x = zigzag[c.point].first, y = zigzag[c.point].second;
+        if (c.halfway) {
+            x = (x + zigzag[c.point + 1].first) / 2;
+            y = (y + zigzag[c.point + 1].second) / 2;
+        }
+        const std::vector<RoutePiece> pieces = {Polyline(zigzag), Line(x, y, x, 5),
+                                                Line(100, 100, 101, 100)};
+        const Route route = RouteJoining(pieces, 0.001);
+        EXPECT_EQ(route.stats.networks, 2u);
+        EXPECT_EQ(route.stats.runs, 2u);
+    }
+}
+
 TEST(RouteNetworks, WithoutRetracingNothingIsStitchedTwice) {
     const NetworkCase cases[] = {
         // Four odd ends: two chains.

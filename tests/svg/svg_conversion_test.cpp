@@ -47,6 +47,26 @@ TEST(SvgConversion, SaysWhatADrawingWithoutGeometryHolds) {
     EXPECT_TRUE(result.path.empty());
 }
 
+TEST(SvgConversion, DrawingsWiderThanTheRangeOfNumbersAreRefused) {
+    // Scaled until each coordinate is a number but the drawing's width is not: whether it is
+    // drawn with curves, straight lines or both, the conversion says so instead of stitching.
+    std::string open = "<g transform='scale(6e13)'>", close = "</g>";
+    for (int i = 0; i < 20; ++i) {
+        open += "<g transform='scale(1e14)'>";
+        close += "</g>";
+    }
+    for (const char* d :
+         {"M-1e15 0 C0 1 0 -1 1e15 0", "M-1e15 0 L1e15 0", "M-1e15 0 L0 0 Q4 1 1e15 0"}) {
+        SCOPED_TRACE(d);
+        const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg'>" + open + "<path d='" +
+                                d + "' fill='none' stroke='red'/>" + close + "</svg>";
+        WholeResult result;
+        EXPECT_EQ(ConvertSvgMemory(svg.data(), svg.size(), WholeOptions(), result), -1);
+        EXPECT_EQ(result.failure.code, FailureCode::kNotFinite);
+        EXPECT_EQ(result.failure.message, "the drawing's coordinates are out of range");
+    }
+}
+
 TEST(SvgConversion, ReadsFilesNamedSvgInAnyCaseAsSvg) {
     TempDir dir;
     const std::string name = "Triangle.SVG";

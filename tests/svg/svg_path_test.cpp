@@ -1,10 +1,14 @@
 #include "svg/svg_path.h"
 
+#include <fast_float/fast_float.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace {
 
@@ -145,6 +149,41 @@ TEST(SvgNumber, ReadsOneNumberAndStopsWhereItsGrammarEnds) {
     EXPECT_TRUE(ScanSvgNumber("M10-20", pos, value));
     EXPECT_EQ(value, -20.0);
     EXPECT_EQ(pos, 6u);
+}
+
+TEST(SvgNumber, DecimalsReadToTheNearestDouble) {
+    // Decimals of every length from a fixed sequence, read as the full reader of numbers reads
+    // them (to the nearest double, halfway cases included), and to where they end.
+    std::uint64_t state = 12345;
+    auto next = [&state](std::uint64_t below) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return (state >> 33) % below;
+    };
+    std::vector<std::string> texts = {"0.1",  "0.3",    "-2",      "0.30000000000000004",
+                                      "0.7",  "1.005",  "123.456", "999999999999999",
+                                      "1e-3", "-0",     "-0.0",    "900719925474.0993",
+                                      "5e-1", "0.0001", "4.35",    "0.000000000000000000000001"};
+    for (int i = 0; i < 20000; ++i) {
+        std::string t = next(2) ? "-" : "";
+        const std::uint64_t whole = next(10), fraction = next(18);
+        for (std::uint64_t d = 0; d < whole; ++d) t += static_cast<char>('0' + next(10));
+        if (fraction > 0 || whole == 0) t += '.';
+        for (std::uint64_t d = 0; d < fraction || t.back() == '.'; ++d)
+            t += static_cast<char>('0' + next(10));
+        texts.push_back(t);
+    }
+    for (const std::string& text : texts) {
+        double expected = 0.0;
+        const char* begin = text.data();
+        const auto full = fast_float::from_chars(begin, begin + text.size(), expected);
+        ASSERT_EQ(full.ec, std::errc()) << text;
+        std::size_t pos = 0;
+        double value = -99.0;
+        ASSERT_TRUE(ScanSvgNumber(text + " 7", pos, value)) << text;
+        EXPECT_EQ(pos, text.size()) << text;
+        EXPECT_EQ(value, expected) << text;
+        EXPECT_EQ(std::signbit(value), std::signbit(expected)) << text;
+    }
 }
 
 // Where a transform list takes (1, 2).

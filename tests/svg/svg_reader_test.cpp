@@ -178,13 +178,13 @@ TEST(SvgReader, DrawsCurvesAsBezierCurvesWithExactEnds) {
     ASSERT_EQ(drawing.shapes.curved.size(), 1u);
     const std::vector<Curve>& curves = drawing.shapes.curved[0].curves;
     ASSERT_EQ(curves.size(), 3u);
-    const NurbsCurve& cubic = std::get<NurbsCurve>(curves[0]);
+    const BezierCurve& cubic = std::get<BezierCurve>(curves[0]);
     EXPECT_EQ(cubic.degree, 3);
-    EXPECT_NEAR(cubic.controlpoints[1].y, -10.0, 1e-12);
-    const NurbsCurve& quadratic = std::get<NurbsCurve>(curves[1]);
+    EXPECT_NEAR(cubic.controls[1].y, -10.0, 1e-12);
+    const BezierCurve& quadratic = std::get<BezierCurve>(curves[1]);
     EXPECT_EQ(quadratic.degree, 2);
-    EXPECT_NEAR(quadratic.controlpoints[0].x, 10.0, 1e-12);
-    EXPECT_NEAR(quadratic.controlpoints[2].x, 20.0, 1e-12);
+    EXPECT_NEAR(quadratic.controls[0].x, 10.0, 1e-12);
+    EXPECT_NEAR(quadratic.controls[2].x, 20.0, 1e-12);
     const LineCurve& line = std::get<LineCurve>(curves[2]);
     EXPECT_NEAR(line.end.x, 30.0, 1e-12);
 }
@@ -202,6 +202,59 @@ TEST(SvgReader, DrawsRectanglesWithRoundedCorners) {
     EXPECT_NEAR(corner.centre.x, 45.0, 1e-12);
     EXPECT_NEAR(corner.centre.y, -15.0, 1e-12);
     ExpectPoints(Straight(drawing)[0], {{0, 0}, {4, 0}, {4, -2}, {0, -2}, {0, 0}});
+}
+
+struct RadiusCase {
+    const char* element;
+    double rx, ry;  // the corner's or the ellipse's radii; 0: sharp corners; -1: not drawn
+};
+
+TEST(SvgReader, ResolvesMissingNegativeAndRelativeSizesOfShapes) {
+    // A viewport of 200 x 100 user units, one millimetre each: percentages of the width, the
+    // height or the normalised diagonal (158.11) differ.
+    const RadiusCase cases[] = {
+        {"<rect x='20' y='10' width='160' height='80' rx='20%'/>", 40, 40},
+        {"<rect x='20' y='10' width='160' height='80' ry='20%'/>", 20, 20},
+        {"<rect x='20' y='10' width='160' height='80' rx='-20' ry='10'/>", 10, 10},  // auto
+        {"<rect x='20' y='10' width='160' height='80' rx='-20' ry='-10'/>", 0, 0},
+        {"<rect x='20' y='10' width='160' height='80' rx='100' ry='5'/>", 80, 5},  // clamped
+        {"<rect x='20' y='10' width='160' height='80' rx='1em' font-size='12'/>", 12, 12},
+        {"<rect x='20' y='10' width='160' height='80' rx='3zz' ry='4'/>", 4, 4},
+        {"<rect x='20' y='10' width='160'/>", -1, -1},
+        {"<rect x='20' y='10' width='160' height='-10'/>", -1, -1},
+        {"<rect x='20' y='10' width='0' height='10'/>", -1, -1},
+        {"<rect x='20' y='10' width='44mmx' height='10'/>", -1, -1},
+        {"<ellipse cx='100' cy='50' rx='-80' ry='30'/>", 30, 30},
+        {"<ellipse cx='100' cy='50' rx='20%'/>", 40, 40},
+        {"<ellipse cx='100' cy='50' ry='20%'/>", 20, 20},
+        {"<ellipse cx='100' cy='50' rx='-1' ry='-1'/>", -1, -1},
+        {"<ellipse cx='100' cy='50'/>", -1, -1},
+        {"<circle cx='100' cy='50' r='10%'/>", 15.811388300841898, 15.811388300841898},
+        {"<circle cx='100' cy='50' r='-5'/>", -1, -1},
+    };
+    for (const RadiusCase& c : cases) {
+        SCOPED_TRACE(c.element);
+        const SvgDrawing drawing =
+            Read(std::string("<svg xmlns='http://www.w3.org/2000/svg' width='200mm' "
+                             "height='100mm' viewBox='0 0 200 100'>") +
+                 c.element + "</svg>");
+        if (c.rx < 0) {
+            EXPECT_EQ(drawing.shapes.pieces.size() + drawing.shapes.curved.size(), 0u);
+            continue;
+        }
+        if (c.rx == 0) {
+            ExpectPoints(Straight(drawing).at(0),
+                         {{20, -10}, {180, -10}, {180, -90}, {20, -90}, {20, -10}});
+            continue;
+        }
+        ASSERT_EQ(drawing.shapes.curved.size(), 1u);
+        const EllipticArc* arc = nullptr;
+        for (const Curve& curve : drawing.shapes.curved[0].curves)
+            if (arc == nullptr) arc = std::get_if<EllipticArc>(&curve);
+        ASSERT_NE(arc, nullptr);
+        EXPECT_NEAR(std::hypot(arc->major.x, arc->major.y), c.rx, 1e-9);
+        EXPECT_NEAR(std::hypot(arc->minor.x, arc->minor.y), c.ry, 1e-9);
+    }
 }
 
 struct ViewportCase {
@@ -235,19 +288,71 @@ TEST(SvgReader, FitsNestedViewportsAsPreserveAspectRatioSays) {
 }
 
 TEST(SvgReader, UsesSymbolsInTheirOwnViewportAndElementsWhereTheyAreUsed) {
-    const SvgDrawing drawing = Read(Millimetres(
-        "<defs><symbol id='s' viewBox='0 0 10 10'><rect width='10' height='10'/></symbol>"
-        "<path id='p' d='M0 0 H5' stroke='red'/></defs>"
-        "<use href='#s' x='20' y='0' width='40' height='40'/>"
-        "<use xlink:href='#p' x='1' y='2' transform='translate(10 10)'/>"
-        "<use xlink:href='other.svg#p'/><use href='#nothing'/>"));
+    const SvgDrawing drawing =
+        Read(Millimetres("<defs><symbol id='s' viewBox='0 0 10 10' transform='skewX(30)'>"
+                         "<rect width='10' height='10'/></symbol>"
+                         "<path id='p' d='M0 0 H5' stroke='red'/></defs>"
+                         "<use href='#s' x='20' y='0' width='40' height='40'/>"
+                         "<use xlink:href='#p' x='1' y='2' transform='translate(10 10)'/>"
+                         "<use xlink:href='other.svg#p'/><use href='#nothing'/>"));
     ASSERT_EQ(drawing.shapes.pieces.size(), 2u);
-    // Only what is used is drawn: the symbol scaled by 4 and moved by (20, 0) ...
+    // Only what is used is drawn: the symbol scaled by 4 and moved by (20, 0), its own
+    // transform no part of it ...
     ExpectPoints(Straight(drawing)[0], {{20, 0}, {60, 0}, {60, -40}, {20, -40}, {20, 0}});
     // ... and the path moved by its use's transform, then by x and y (filled: closed).
     ExpectPoints(Straight(drawing)[1], {{11, -12}, {16, -12}, {11, -12}});
     EXPECT_EQ(drawing.skipped.at("linked file"), 1u);
     EXPECT_EQ(drawing.skipped.at("missing reference"), 1u);
+}
+
+struct ConditionCase {
+    const char* body;
+    std::vector<double> drawn;  // the x of each rectangle drawn, in order
+};
+
+TEST(SvgReader, DrawsOnlyWhatConditionsAndSwitchesChoose) {
+    const ConditionCase cases[] = {
+        // A switch draws its first child whose conditions hold, and nothing else.
+        {"<switch><rect x='10' requiredExtensions='http://example.org/x'/><rect x='20'/>"
+         "<rect x='30'/></switch>",
+         {20}},
+        {"<switch><!-- a comment --><random/><rect x='10'/><rect x='20'/></switch>", {10}},
+        {"<switch><rect x='10' requiredFeatures='http://www.w3.org/TR/SVG11/feature#Shape'/>"
+         "<rect x='20'/></switch>",
+         {10}},
+        {"<switch><rect x='10' systemLanguage='ru-RU'/><rect x='20' systemLanguage='ru, en-GB'/>"
+         "<rect x='30'/></switch>",
+         {20}},
+        {"<switch><g systemLanguage='de'><rect x='10'/></g><g><rect x='20'/><rect x='30'/></g>"
+         "<rect x='40'/></switch>",
+         {20, 30}},
+        // The chosen child is chosen also when it does not show.
+        {"<switch><rect x='10' display='none'/><rect x='20'/></switch>", {}},
+        // Outside a switch an element whose conditions fail is not drawn either.
+        {"<rect x='10' systemLanguage='ru'/><rect x='20' systemLanguage='EN'/>"
+         "<rect x='30' systemLanguage=''/><g requiredExtensions=''><rect x='40'/></g>",
+         {20}},
+    };
+    for (const ConditionCase& c : cases) {
+        SCOPED_TRACE(c.body);
+        std::string body = c.body;
+        for (std::size_t at = body.find("<rect "); at != std::string::npos;
+             at = body.find("<rect ", at + 1))
+            body.insert(at + 6, "y='0' width='5' height='5' ");
+        const auto straight = Straight(Read(Millimetres(body)));
+        ASSERT_EQ(straight.size(), c.drawn.size());
+        for (std::size_t i = 0; i < straight.size(); ++i)
+            ExpectPoints(straight[i], {{c.drawn[i], 0},
+                                       {c.drawn[i] + 5, 0},
+                                       {c.drawn[i] + 5, -5},
+                                       {c.drawn[i], -5},
+                                       {c.drawn[i], 0}});
+    }
+    // A root whose language is not English draws nothing.
+    const SvgDrawing russian = Read(
+        "<svg xmlns='http://www.w3.org/2000/svg' systemLanguage='ru'><rect width='5' height='5'/>"
+        "</svg>");
+    EXPECT_EQ(russian.shapes.pieces.size(), 0u);
 }
 
 TEST(SvgReader, RefusesUsesThatReferBackToThemselves) {
@@ -314,6 +419,56 @@ TEST(SvgReader, MeasuresFontRelativeLengthsWithTheInheritedFontSize) {
     ExpectPoints(straight[0], {{20, 0}, {60, 0}, {60, -10}, {20, -10}, {20, 0}});
     // 101.6 quarter millimetres are an inch of CSS: 96 user units.
     ExpectPoints(straight[1], {{0, -40}, {10, -40}, {10, -136}, {0, -136}, {0, -40}});
+}
+
+struct RelativeUnitCase {
+    const char* rootstyle;   // the root's font size is 20 unless this says otherwise
+    const char* groupstyle;  // the style of the group around the measured line
+    const char* length;      // the line's x2
+    double userunits;        // what the length is
+};
+
+TEST(SvgReader, MeasuresEveryCssUnitAsItsFontsAndViewportGiveIt) {
+    // The outermost viewport is 200 x 100 CSS pixels, one user unit each.
+    const RelativeUnitCase cases[] = {
+        {"", "font-size: 10px", "3em", 30},
+        {"", "font-size: 10px", "3ex", 15},
+        {"", "font-size: 10px", "3ch", 15},
+        {"", "font-size: 10px", "3ic", 30},
+        {"", "font-size: 10px", "10cap", 70},
+        {"", "font-size: 10px", "3rem", 60},
+        {"font-size: 2rem", "font-size: 10px", "1rem", 32},  // the root's rem is the initial 16
+        {"", "font-size: 2rem", "1em", 40},
+        {"", "font-size: 10px", "1lh", 12},  // normal: 1.2 times the font size
+        {"", "font-size: 10px; line-height: 2", "1lh", 20},
+        {"", "font-size: 10px; line-height: 150%", "1lh", 15},
+        {"", "font-size: 10px; line-height: 2em", "1lh", 20},
+        {"line-height: 2", "font-size: 10px", "1lh", 20},     // a factor inherits as a factor
+        {"line-height: 25px", "font-size: 10px", "1lh", 25},  // a length as a length
+        {"line-height: 2", "font-size: 10px", "1rlh", 40},
+        {"", "", "1rlh", 24},
+        {"", "", "10vw", 20},
+        {"", "", "10vh", 10},
+        {"", "", "10vi", 20},
+        {"", "", "10vb", 10},
+        {"", "", "10vmin", 10},
+        {"", "", "10vmax", 20},
+        {"", "", "10%", 20},
+        {"", "", "101.6Q", 96},
+        {"", "", "1.5e1px", 15},
+        {"", "", "3zz", 0},  // not a length: the attribute's default
+        {"", "", "3 px", 0},
+    };
+    for (const RelativeUnitCase& c : cases) {
+        SCOPED_TRACE(std::string(c.rootstyle) + " | " + c.groupstyle + " | " + c.length);
+        const SvgDrawing drawing =
+            Read(std::string("<svg xmlns='http://www.w3.org/2000/svg' width='200' height='100' "
+                             "viewBox='0 0 200 100' font-size='20' style='") +
+                 c.rootstyle + "'><g style='" + c.groupstyle + "'><line x1='0' y1='0' x2='" +
+                 c.length + "' y2='0' stroke='red'/></g></svg>");
+        ASSERT_EQ(drawing.shapes.pieces.size(), 1u);
+        ExpectPoints(Straight(drawing)[0], {{0, 0}, {c.userunits * kMillimetresPerPixel, 0}});
+    }
 }
 
 TEST(SvgReader, LeavesOutWhatDoesNotShow) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <string>
 
 #include "curves/nurbs.h"
@@ -31,7 +33,7 @@ Placed Place(const std::string& text, const ShapeLimits& limits = ShapeLimits())
         [&collector](Entity& entity, DrawingError& error) { return collector.Add(entity, error); },
         placed.error);
     placed.straight = collector.straight();
-    placed.curved = collector.curved();
+    placed.curved = collector.curved().Shapes();
     placed.skipped = collector.skipped();
     return placed;
 }
@@ -377,3 +379,82 @@ TEST(Shapes, BlockCyclesDepthAndPlacementsAreErrors) {
 }
 
 }  // namespace
+
+// Compact circular arcs come back as the very arc (every bit) that their placement makes,
+// under each kind of transform, in order among kept curves and multi-curve shapes, with
+// each shape's kind; draining hands out the same shapes and leaves the store empty.
+TEST(Shapes, CurveStoreGivesBackTheExactArcs) {
+    struct Arc {
+        Point centre;
+        double radius, start, end;
+        Affine toworld;
+    };
+    const Affine mirrored = Affine::ObjectToWorld({0, 0, -1});
+    const Affine block = Affine::Translation(3.25, -7.5, 0.125)
+                             .After(Affine::RotationZ(0.3))
+                             .After(Affine::Scaling(1.5, -0.7, 2.0));
+    const Affine tilted = Affine::ObjectToWorld({0.6, 0.0, 0.8});
+    const Arc arcs[] = {
+        {{1.1, 2.2, 0.0}, 1.0, 0.0, M_PI, Affine()},
+        {{-3.3, 0.7, 0.5}, 2.5, 0.1, 2.0 * M_PI, mirrored},
+        {{0.0, 0.0, 0.0}, -0.75, 1.0, 0.5, block},  // a negative radius, an end before start
+        {{5.0, -5.0, 1.0}, 1e-3, 4.0, 6.0, block},  // shares the transform before it
+        {{0.3, 0.4, 0.0}, 7.0, 0.0, 2.0 * M_PI, tilted},
+    };
+    const Curve kept = LineCurve{{0, 0, 0}, {1, 1, 0}};
+    CurveStore store;
+    std::vector<Shape> expected;
+    for (std::size_t i = 0; i < std::size(arcs); ++i) {
+        const Arc& a = arcs[i];
+        const Curve arc = Transformed(
+            MakeEllipticArc(a.centre, {a.radius, 0, 0}, {0, a.radius, 0}, a.start, a.end),
+            a.toworld);
+        store.AddCircular(a.centre, a.radius, a.start, a.end, a.toworld);
+        Shape shape{{arc}, i % 2 ? PieceKind::kDash : PieceKind::kStitch};
+        if (i == 2) {  // an arc and a kept curve in one shape
+            store.Add(kept);
+            shape.curves.push_back(kept);
+        }
+        store.EndShape(shape.kind);
+        expected.push_back(shape);
+        if (i == 3) {  // a shape of a kept curve alone between arcs
+            store.Add(kept);
+            store.EndShape(PieceKind::kDot);
+            expected.push_back({{kept}, PieceKind::kDot});
+        }
+    }
+    store.EndShape(PieceKind::kStitch);  // no curve open: no shape
+    ASSERT_EQ(store.size(), expected.size());
+
+    auto expect = [&expected](const char* how, const std::vector<Shape>& got) {
+        SCOPED_TRACE(how);
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t k = 0; k < got.size(); ++k) {
+            EXPECT_EQ(got[k].kind, expected[k].kind) << "shape " << k;
+            ASSERT_EQ(got[k].curves.size(), expected[k].curves.size()) << "shape " << k;
+            for (std::size_t c = 0; c < got[k].curves.size(); ++c) {
+                const Curve &a = got[k].curves[c], &b = expected[k].curves[c];
+                ASSERT_EQ(a.index(), b.index()) << "shape " << k;
+                if (const EllipticArc* arc = std::get_if<EllipticArc>(&a))
+                    EXPECT_EQ(std::memcmp(arc, &std::get<EllipticArc>(b), sizeof *arc), 0)
+                        << "shape " << k;
+                else
+                    EXPECT_EQ(std::memcmp(&std::get<LineCurve>(a), &std::get<LineCurve>(b),
+                                          sizeof(LineCurve)),
+                              0)
+                        << "shape " << k;
+            }
+        }
+    };
+    expect("looked at", store.Shapes());
+    std::vector<Shape> drained;
+    EXPECT_TRUE(store.Drain(
+        [&drained](PieceKind kind, const std::vector<Curve>& curves) {
+            drained.push_back({curves, kind});
+            return true;
+        },
+        [](std::size_t) {}));
+    expect("drained", drained);
+    EXPECT_TRUE(store.empty());
+    EXPECT_TRUE(store.Shapes().empty());
+}

@@ -1,0 +1,129 @@
+// The searches of the spatial indexes, checked against every point compared directly.
+#include "routing/spatial.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "routing/piece_table.h"
+
+namespace {
+
+std::vector<std::size_t> WithinByEveryPoint(const std::vector<PlanePoint>& points,
+                                            const PlanePoint& p, double radius) {
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const double dx = p.x - points[i].x, dy = p.y - points[i].y;
+        if (dx * dx + dy * dy <= radius * radius) found.push_back(i);
+    }
+    return found;
+}
+
+struct Spread {
+    std::string name;
+    std::vector<PlanePoint> points;
+};
+
+std::vector<Spread> Spreads() {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<Spread> spreads;
+    Spread even{"an even spread", {}};
+    for (int i = 0; i < 2000; ++i) even.points.push_back({100 * unit(random), 60 * unit(random)});
+    spreads.push_back(even);
+    // Nearly all points in one small cluster, a few far away: the cells are sized for the
+    // spread, the cluster falls into a handful of them.
+    Spread cluster{"a dense cluster and far points", {}};
+    for (int i = 0; i < 1500; ++i)
+        cluster.points.push_back({5 + 1e-3 * unit(random), -3 + 1e-3 * unit(random)});
+    for (PlanePoint p : {PlanePoint{-1e4, 0}, PlanePoint{1e4, 2e4}, PlanePoint{0, -7e3}})
+        cluster.points.push_back(p);
+    spreads.push_back(cluster);
+    // No height: a grid one cell high (and, below, no extent at all).
+    Spread line{"points on one horizontal line", {}};
+    for (int i = 0; i < 500; ++i) line.points.push_back({1000 * unit(random), 2.5});
+    spreads.push_back(line);
+    spreads.push_back({"one place many times", std::vector<PlanePoint>(40, {3, 4})});
+    spreads.push_back({"a single point", {{-2, 7}}});
+    // Points on a lattice, so that many lie exactly at the radius of a lattice point.
+    Spread lattice{"a lattice", {}};
+    for (int x = 0; x < 30; ++x)
+        for (int y = 0; y < 20; ++y) lattice.points.push_back({0.5 * x, 0.5 * y});
+    spreads.push_back(lattice);
+    return spreads;
+}
+
+TEST(SpatialGrid, FindsWhatEveryPointComparedFinds) {
+    std::mt19937 random(11);
+    for (const Spread& spread : Spreads()) {
+        SCOPED_TRACE(spread.name);
+        const spatial::Grid<PlanePoint> grid(spread.points);
+        std::vector<PlanePoint> queries(
+            spread.points.begin(),
+            spread.points.begin() +
+                static_cast<std::ptrdiff_t>(std::min<std::size_t>(200, spread.points.size())));
+        // Places off the points and outside the box of all of them.
+        std::uniform_real_distribution<double> around(-2e4, 2e4);
+        for (int i = 0; i < 50; ++i) queries.push_back({around(random), around(random)});
+        for (const PlanePoint& q : queries) {
+            for (double radius : {0.0, 1e-4, 0.5, 1.0, 7.0, 1e3, 5e4}) {
+                std::vector<std::size_t> found;
+                grid.Within(q, radius, found);
+                std::sort(found.begin(), found.end());
+                ASSERT_EQ(found, WithinByEveryPoint(spread.points, q, radius))
+                    << "at " << q.x << ", " << q.y << " radius " << radius;
+            }
+        }
+    }
+}
+
+// The nearest point a filter takes and the distance of the next one, ties included: a point
+// at the same distance as the nearest makes the next distance equal to it.
+TEST(SpatialIndex, NearestTwoSeesTheNextPointAndTies) {
+    std::mt19937 random(5);
+    for (const Spread& spread : Spreads()) {
+        SCOPED_TRACE(spread.name);
+        std::vector<std::array<double, 2>> where;
+        for (const PlanePoint& p : spread.points) where.push_back({p.x, p.y});
+        const spatial::Index index(where);
+        std::uniform_real_distribution<double> around(-20, 120);
+        std::vector<PlanePoint> queries;
+        for (int i = 0; i < 100; ++i) queries.push_back({around(random), around(random)});
+        // Lattice points and halfway between them: several points at one distance.
+        for (double x : {0.25, 1.0, 3.5, 7.25}) queries.push_back({x, 2.25});
+        for (int skip : {1, 3}) {
+            const auto accept = [skip](std::size_t i) { return i % skip == 0; };
+            for (const PlanePoint& q : queries) {
+                std::vector<double> taken;
+                for (std::size_t i = 0; i < spread.points.size(); ++i) {
+                    const double dx = q.x - spread.points[i].x, dy = q.y - spread.points[i].y;
+                    if (accept(i)) taken.push_back(dx * dx + dy * dy);
+                }
+                std::sort(taken.begin(), taken.end());
+                const auto [nearest, next] = index.NearestTwo(q, accept);
+                const double inf = std::numeric_limits<double>::infinity();
+                ASSERT_EQ(nearest.first, taken.empty() ? inf : taken[0]) << q.x << ", " << q.y;
+                if (!taken.empty()) {
+                    EXPECT_TRUE(accept(nearest.second));
+                }
+                EXPECT_EQ(next, taken.size() < 2 ? inf : taken[1]) << q.x << ", " << q.y;
+            }
+        }
+    }
+}
+
+TEST(SpatialGrid, EmptyFindsNothing) {
+    const std::vector<PlanePoint> none;
+    const spatial::Grid<PlanePoint> grid(none);
+    std::vector<std::size_t> found{1, 2};
+    grid.Within(PlanePoint{0, 0}, 1e9, found);
+    EXPECT_TRUE(found.empty());
+}
+
+}  // namespace
