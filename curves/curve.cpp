@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/portable_math.h"
+
 namespace {
 
 constexpr double kTwoPi = 2.0 * M_PI;
 
 Point ArcPoint(const EllipticArc& arc, double t) {
-    return Add(arc.centre, Add(Scale(arc.major, std::cos(t)), Scale(arc.minor, std::sin(t))));
+    double s, c;
+    portable::SinCos(t, s, c);
+    return Add(arc.centre, Add(Scale(arc.major, c), Scale(arc.minor, s)));
 }
 
 void Extend(const Point& p, Point& lo, Point& hi) {
@@ -37,9 +41,9 @@ EllipticArc MakeEllipticArc(const Point& centre, const Point& major, const Point
 
 bool MakeBulgeArc(const Point& a, const Point& b, double bulge, EllipticArc& arc) {
     const double dx = b.x - a.x, dy = b.y - a.y;
-    const double chord = std::hypot(dx, dy);
+    const double chord = portable::Hypot(dx, dy);
     if (bulge == 0.0 || !std::isfinite(bulge) || !(chord > 0.0)) return false;
-    const double sweep = 4.0 * std::atan(std::fabs(bulge));
+    const double sweep = 4.0 * portable::Atan(std::fabs(bulge));
     // The centre lies on the chord's perpendicular bisector, left of a->b for a
     // counter-clockwise arc of less than half a turn.
     const double h = 0.5 * chord * (1.0 - bulge * bulge) / (2.0 * bulge);
@@ -81,9 +85,9 @@ void ExtendBounds(const Curve& curve, Point& lo, Point& hi) {
     } else if (const auto* arc = std::get_if<EllipticArc>(&curve)) {
         // Each coordinate of centre + cos t * major + sin t * minor stays within
         // centre +- hypot(major, minor) of that coordinate.
-        const Point r{std::hypot(arc->major.x, arc->minor.x),
-                      std::hypot(arc->major.y, arc->minor.y),
-                      std::hypot(arc->major.z, arc->minor.z)};
+        const Point r{portable::Hypot(arc->major.x, arc->minor.x),
+                      portable::Hypot(arc->major.y, arc->minor.y),
+                      portable::Hypot(arc->major.z, arc->minor.z)};
         Extend(Sub(arc->centre, r), lo, hi);
         Extend(Add(arc->centre, r), lo, hi);
     } else if (const auto* bezier = std::get_if<BezierCurve>(&curve)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/portable_math.h"
 #include "curves/nurbs.h"
 
 namespace {
@@ -22,15 +23,16 @@ bool FlattenArc(const EllipticArc& arc, double tolerance, std::size_t maxpoints,
     const double radius = LargestRadius(arc.major, arc.minor);
     // A chord of angle d on a circle of radius r lies r (1 - cos(d / 2)) from it.
     double step = M_PI / 2.0;
-    if (radius > tolerance) step = std::min(step, 2.0 * std::acos(1.0 - tolerance / radius));
+    if (radius > tolerance) step = std::min(step, 2.0 * portable::Acos(1.0 - tolerance / radius));
     const double wanted = std::ceil(sweep / step);
     if (!(wanted < static_cast<double>(maxpoints))) return false;
     const std::size_t segments = std::max<std::size_t>(1, static_cast<std::size_t>(wanted));
     out.push_back(arc.startpoint);
     for (std::size_t i = 1; i < segments; ++i) {
         const double t = arc.startparam + sweep * static_cast<double>(i) / segments;
-        out.push_back(
-            Add(arc.centre, Add(Scale(arc.major, std::cos(t)), Scale(arc.minor, std::sin(t)))));
+        double s, c;
+        portable::SinCos(t, s, c);
+        out.push_back(Add(arc.centre, Add(Scale(arc.major, c), Scale(arc.minor, s))));
     }
     out.push_back(arc.endpoint);
     return true;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "base/portable_math.h"
+
 Point Add(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Point Sub(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Point Scale(const Point& a, double f) { return {a.x * f, a.y * f, a.z * f}; }
@@ -57,7 +59,7 @@ Affine Affine::Scaling(double x, double y, double z) {
 
 Affine Affine::RotationZ(double radians) {
     Affine a;
-    const double c = std::cos(radians), s = std::sin(radians);
+    const double c = portable::Cos(radians), s = portable::Sin(radians);
     a.m[0][0] = c;
     a.m[0][1] = -s;
     a.m[1][0] = s;

@@ -119,16 +119,23 @@ std::vector<char> PairOddNodes(int nodecount, const std::vector<NetworkEdge>& ed
         struct Way {
             double cost;
             int source, edge;
+            // A total order (the edge settles the rest), so that every standard library's
+            // sort puts ties alike and the route never depends on which one built it.
             bool operator<(const Way& o) const {
-                return cost != o.cost ? cost < o.cost : source < o.source;
+                if (cost != o.cost) return cost < o.cost;
+                return source != o.source ? source < o.source : edge < o.edge;
             }
         };
         struct Proposal {
             double cost;
             int node;
             Way one, two;
+            // Total too: at one node each region has one way, so the two regions settle it.
             bool operator<(const Proposal& o) const {
-                return cost != o.cost ? cost < o.cost : node < o.node;
+                if (cost != o.cost) return cost < o.cost;
+                if (node != o.node) return node < o.node;
+                return one.source != o.one.source ? one.source < o.one.source
+                                                  : two.source < o.two.source;
             }
         };
         std::vector<Proposal> proposals;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <random>
 
+#include "routing/random_draw.h"
 #include "routing/spatial.h"
 #include "routing/work_share.h"
 
@@ -232,10 +233,9 @@ public:
             order = order_, reversed = reversed_, entry = entry_;
             work_ += 4 * n;  // the copies, the travel, the positions
             const std::size_t most = std::min<std::size_t>(kLongestKick, (n - 1) / 3);
-            std::uniform_int_distribution<std::size_t> length(1, most);
-            const std::size_t a = length(random), b = length(random);
-            std::uniform_int_distribution<std::size_t> at(1, n - a - b);
-            const std::size_t p = at(random);
+            const std::size_t a = DrawBetween(random, 1, most);
+            const std::size_t b = DrawBetween(random, 1, most);
+            const std::size_t p = DrawBetween(random, 1, n - a - b);
             // Stretches [p, p + a) and [p + a, p + a + b) change places.
             std::rotate(order_.begin() + p, order_.begin() + p + a, order_.begin() + p + a + b);
             for (std::size_t k = p; k < p + a + b; ++k) pos_[order_[k]] = k;

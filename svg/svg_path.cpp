@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <system_error>
 
+#include "base/portable_math.h"
+
 namespace {
 
 bool IsSpace(char c) { return IsSvgSpace(c); }
@@ -315,14 +317,14 @@ bool ReadTransformList(const std::string& text, Affine& affine) {
         } else if (kind == "scale" && (count == 1 || count == 2)) {
             step = PlaneAffine(v[0], 0, 0, count == 2 ? v[1] : v[0], 0, 0);
         } else if (kind == "rotate" && (count == 1 || count == 3)) {
-            const double c = std::cos(v[0] * kDegree), s = std::sin(v[0] * kDegree);
+            const double c = portable::Cos(v[0] * kDegree), s = portable::Sin(v[0] * kDegree);
             // About (cx, cy): translate(cx, cy) rotate(a) translate(-cx, -cy).
             const double cx = v[1], cy = v[2];
             step = PlaneAffine(c, s, -s, c, cx - c * cx + s * cy, cy - s * cx - c * cy);
         } else if (kind == "skewX" && count == 1) {
-            step = PlaneAffine(1, 0, std::tan(v[0] * kDegree), 1, 0, 0);
+            step = PlaneAffine(1, 0, portable::Tan(v[0] * kDegree), 1, 0, 0);
         } else if (kind == "skewY" && count == 1) {
-            step = PlaneAffine(1, std::tan(v[0] * kDegree), 0, 1, 0, 0);
+            step = PlaneAffine(1, portable::Tan(v[0] * kDegree), 0, 1, 0, 0);
         } else {
             return false;
         }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/free_memory.h"
+#include "base/portable_math.h"
 #include "curves/flatten.h"
 #include "curves/nurbs.h"
 #include "svg/svg_clip.h"
@@ -104,7 +105,7 @@ public:
         rx = std::fabs(rx);
         ry = std::fabs(ry);
         const double phi = std::fmod(rotation, 360.0) * kPi / 180.0;
-        const double c = std::cos(phi), s = std::sin(phi);
+        const double c = portable::Cos(phi), s = portable::Sin(phi);
         const double hx = (from.x - to.x) * 0.5, hy = (from.y - to.y) * 0.5;
         const double x1 = c * hx + s * hy, y1 = -s * hx + c * hy;
         const double lambda = (x1 * x1) / (rx * rx) + (y1 * y1) / (ry * ry);
@@ -122,8 +123,8 @@ public:
                            s * cx1 + c * cy1 + (from.y + to.y) * 0.5, 0.0};
         const double ux = (x1 - cx1) / rx, uy = (y1 - cy1) / ry;
         const double vx = (-x1 - cx1) / rx, vy = (-y1 - cy1) / ry;
-        double theta = std::atan2(uy, ux);
-        double delta = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
+        double theta = portable::Atan2(uy, ux);
+        double delta = portable::Atan2(ux * vy - uy * vx, ux * vx + uy * vy);
         if (!sweep && delta > 0.0) delta -= 2.0 * kPi;
         if (sweep && delta < 0.0) delta += 2.0 * kPi;
         const Point major{rx * c, rx * s, 0.0};

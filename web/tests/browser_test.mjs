@@ -85,12 +85,30 @@ function corpusSample() {
   const names = new Set();
   const step = Math.max(1, Math.floor(all.length / sampleSize));
   for (let i = 0; i < all.length && sample.length < sampleSize; i += step) {
-    const name = path.basename(all[i]).slice(0, -4).trim().toLowerCase();
+    const name = nameOf(all[i]);
     if (names.has(name) || fs.statSync(all[i]).size > (8 << 20)) continue;
     names.add(name);
     sample.push(all[i]);
   }
   return sample;
+}
+// The pattern name a drawing gets, as a key: its file name without the extension, cut to the
+// pattern name's 30 bytes. Two drawings of one key in one run would have pvconv-cli number the
+// second, and its pattern would then hold another name than the page's.
+const nameOf = (file) => Buffer.from(path.basename(file).slice(0, -4).trim().toLowerCase()).subarray(0, 30).toString('latin1');
+
+// Corpus drawings whose whole-drawing patterns once came out different in the page: where the
+// C libraries' sine and cosine rounded apart (Blocktest), where the routing's pairing left
+// ties as each standard library's sort left them (insert_bricscad_level_1), and where each
+// library drew its own random numbers for the routing's kicks (hound, DEMO). They join the
+// whole-drawing sample unless a drawing of their name is in it already.
+const partedOnce = ['joco-nz_dxf2gcode-plasma/Blocktest.dxf', 'mozman_ezdxf/insert_bricscad_level_1.dxf',
+  'LibreCAD_LibreCAD/hound.dxf', 'joco-nz_dxf2gcode-plasma/DEMO.DXF'];
+function withPartedOnce(sample) {
+  const names = new Set(sample.map(nameOf));
+  const more = partedOnce.map((file) => path.join(corpus ?? '', file))
+    .filter((file) => corpus && fs.existsSync(file) && !names.has(nameOf(file)));
+  return [...sample, ...more];
 }
 
 // Every file under the folder whose name matches, sorted by path.
@@ -137,7 +155,7 @@ function svgCorpusBatches() {
   const step = Math.max(1, Math.floor(all.length / sampleSize));
   const batches = [];
   for (let i = 0; i < all.length; i += step) {
-    const name = path.basename(all[i]).toLowerCase();
+    const name = nameOf(all[i]);
     let batch = batches.find((b) => !b.names.has(name));
     if (!batch) batches.push(batch = { names: new Set(), files: [] });
     batch.names.add(name);
@@ -189,6 +207,7 @@ async function sameAsCli(files, whole, label = whole ? 'whole' : 'default') {
   const lines = cliLines(run.stdout, files);
   await setWhole(whole);
   const items = await convertFiles(files);
+  let patterns = 0, identical = 0;
   for (let i = 0; i < files.length; i++) {
     const name = path.basename(files[i]);
     const item = items[i];
@@ -207,15 +226,24 @@ async function sameAsCli(files, whole, label = whole ? 'whole' : 'default') {
     if (!check(link !== null, `${mode}: ${name} offers its pattern`)) continue;
     const bytes = await download(link);
     const cliBytes = fs.readFileSync(expected.output.replace(scratch, out));
-    check(Buffer.compare(bytes, cliBytes) === 0, `${mode}: ${name}'s download is pvconv-cli's pattern, byte for byte`,
-      `${bytes.length} bytes against ${cliBytes.length}`);
+    patterns++;
+    if (check(Buffer.compare(bytes, cliBytes) === 0, `${mode}: ${name}'s download is pvconv-cli's pattern, byte for byte`,
+      `${bytes.length} bytes against ${cliBytes.length}`)) identical++;
   }
+  return { patterns, identical };
+}
+
+// How many of a set's patterns came out as pvconv-cli's, byte for byte.
+function tell(what, counts) {
+  const sum = [counts].flat().reduce((a, c) => ({ patterns: a.patterns + c.patterns, identical: a.identical + c.identical }),
+    { patterns: 0, identical: 0 });
+  console.log(`${what}: ${sum.identical} of ${sum.patterns} patterns identical to pvconv-cli's`);
 }
 
 const sample = corpusSample();
 if (!sample.length) console.log(`skip the corpus sample: no corpus at ${corpus ?? '(none given)'}`);
-await sameAsCli([square, broken, ...sample], false);
-await sameAsCli([square, ...sample], true);
+tell('default mode', await sameAsCli([square, broken, ...sample], false));
+tell('whole-drawing mode', await sameAsCli([square, ...withPartedOnce(sample)], true));
 
 // SVG drawings, always converted as whole drawings, whatever the check box says: the page's
 // patterns and reasons are pvconv-cli's.
@@ -224,7 +252,9 @@ async function svgSameAsCli() {
   await sameAsCli([svgPetal, ...svgBad], true, 'svg-whole');
   const batches = svgCorpusBatches();
   if (!batches.length) console.log(`skip the SVG corpus: no corpus at ${svgCorpus ?? '(none given)'}`);
-  for (const [i, batch] of batches.entries()) await sameAsCli(batch, true, `svg-corpus-${i}`);
+  const counts = [];
+  for (const [i, batch] of batches.entries()) counts.push(await sameAsCli(batch, true, `svg-corpus-${i}`));
+  if (batches.length) tell('SVG corpus', counts);
 }
 await svgSameAsCli();
 
