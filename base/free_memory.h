@@ -5,7 +5,24 @@
 // what is really in use.
 #pragma once
 
-#ifdef __GLIBC__
+// Under a sanitizer the sanitizer's allocator serves every block and glibc's allocator holds
+// nothing: trimming glibc's (never set up) arena would read through a null pointer.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PVCONV_TRIM_FREED 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+#define PVCONV_TRIM_FREED 0
+#endif
+#endif
+#if !defined(PVCONV_TRIM_FREED) && defined(__GLIBC__)
+#define PVCONV_TRIM_FREED 1
+#endif
+#ifndef PVCONV_TRIM_FREED
+#define PVCONV_TRIM_FREED 0
+#endif
+
+#if PVCONV_TRIM_FREED
 #include <malloc.h>
 #endif
 
@@ -16,7 +33,7 @@
 
 // Hands the free pages the allocator keeps back to the system now.
 inline void ReturnFreedMemory() {
-#ifdef __GLIBC__
+#if PVCONV_TRIM_FREED
     malloc_trim(0);
 #endif
 }
