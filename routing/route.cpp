@@ -69,9 +69,9 @@ void AddTouchingEnds(PieceTable& pieces, const std::vector<PlanePoint>& nodes, d
     std::vector<std::pair<double, std::size_t>> inside;  // place along the stretch, node
     std::vector<PieceTable::Insertion> added;
     const std::vector<PlanePoint>& pts = pieces.points();
-    // The stretches go in blocks: one search around the whole block first, and only a block
-    // with a node near it is searched stretch by stretch (curves far from any end, the most
-    // of a drawing, cost one search per block).
+    // The stretches go in blocks: one look at the grid around the whole block first, and only
+    // a block with a node near it is searched stretch by stretch (curves far from any end, the
+    // most of a drawing, cost one look per block).
     constexpr std::size_t kBlock = 32;
     auto reach = [tolerance, longest](const PlanePoint& a, const PlanePoint& b, double& length) {
         const double dx = b.x - a.x, dy = b.y - a.y;
@@ -82,28 +82,11 @@ void AddTouchingEnds(PieceTable& pieces, const std::vector<PlanePoint>& nodes, d
         if (pieces.Kind(k) != PieceKind::kStitch) continue;
         for (std::size_t b = pieces.Begin(k); b + 1 < pieces.End(k); b += kBlock) {
             const std::size_t e = std::min(b + kBlock, pieces.End(k) - 1);
-            // The box around every stretch's search circle in the block.
-            double blox = INFINITY, bloy = INFINITY, bhix = -INFINITY, bhiy = -INFINITY;
-            for (std::size_t i = b; i < e; ++i) {
-                double length = 0;
-                if (!reach(pts[i], pts[i + 1], length)) continue;
-                const double r = length / 2 + tolerance;
-                const double mx = (pts[i].x + pts[i + 1].x) / 2, my = (pts[i].y + pts[i + 1].y) / 2;
-                blox = std::min(blox, mx - r), bloy = std::min(bloy, my - r);
-                bhix = std::max(bhix, mx + r), bhiy = std::max(bhiy, my + r);
-            }
-            if (!(blox <= bhix)) continue;
-            const PlanePoint centre{(blox + bhix) / 2, (bloy + bhiy) / 2};
-            const double half =
-                std::sqrt((bhix - blox) * (bhix - blox) + (bhiy - bloy) * (bhiy - bloy)) / 2;
-            // A little more, so that rounding leaves no node of a stretch's circle outside.
-            const double radius =
-                half * (1 + 1e-9) + 1e-9 * (std::fabs(centre.x) + std::fabs(centre.y) + half);
-            // A block of one stretch (a piece of one line) is searched as that stretch alone.
-            if (e - b > 1) {
-                index.Within(centre, radius, hits);
-                if (hits.empty()) continue;
-            }
+            // A node that touches a stretch lies within the tolerance of it, so within the
+            // box around the block's points grown by the tolerance.
+            double blox, bloy, bhix, bhiy;
+            ReachBox(pts.data() + b, pts.data() + e + 1, tolerance, blox, bloy, bhix, bhiy);
+            if (!index.AnyInBox(blox, bloy, bhix, bhiy)) continue;
             for (std::size_t i = b; i < e; ++i) {
                 const PlanePoint &a = pts[i], &c = pts[i + 1];
                 const double dx = c.x - a.x, dy = c.y - a.y, length2 = dx * dx + dy * dy;
@@ -182,7 +165,8 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
             }
         // Without it the node positions are not looked at again (every end sits on its node).
         if (!index) nodes.position = std::vector<PlanePoint>();
-        std::vector<PlanePoint> unsnapped;  // the points of the piece before cutting
+        // The points of the piece that cutting moved, with where they were.
+        std::vector<std::pair<std::size_t, PlanePoint>> unsnapped;
         for (std::size_t k = 0; k < pieces.size(); ++k) {
             PlanePoint* piece = pts.data() + pieces.Begin(k);
             const std::size_t count = pieces.Count(k);
@@ -220,8 +204,9 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
                     for (std::size_t i = b; i < e; ++i) {
                         const int node = index->Find(piece[i], tolerance);
                         if (node < 0) continue;
-                        if (!cut) unsnapped.assign(piece, piece + count);
+                        if (!cut) unsnapped.clear();
                         cut = true;
+                        unsnapped.emplace_back(i, piece[i]);
                         piece[i] = nodes.position[node];
                         add(i, node);
                     }
@@ -230,7 +215,7 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
                 // the node: then it is not cut at all.
                 if (cut && edges.size() == before && from == nodes.node[2 * k + 1] &&
                     StretchLength(piece, first, count - 1) == 0) {
-                    std::copy(unsnapped.begin(), unsnapped.end(), piece);
+                    for (const auto& [i, p] : unsnapped) piece[i] = p;
                     first = 0;
                     from = nodes.node[2 * k];
                 }
@@ -264,8 +249,11 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
             const Stretch& s = stretches[step.edge];
             room += pieces.Kind(s.piece) != PieceKind::kStitch ? 2 : s.last - s.first;
         }
-        std::vector<Point> run;
-        run.reserve(room);
+        // Written through a cursor into room made up front: the steps add a point or more
+        // each, hundreds of thousands on a long path.
+        std::vector<Point> run(room);
+        Point* const begin = run.data();
+        Point* out = begin;
         for (const WalkStep& step : trail) {
             const Stretch& s = stretches[step.edge];
             const PlanePoint* piece = pts.data() + pieces.Begin(s.piece);
@@ -273,16 +261,15 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
             if (kind != PieceKind::kStitch) {
                 const PlanePoint& a = piece[step.forward ? s.first : s.last];
                 const PlanePoint& b = piece[step.forward ? s.last : s.first];
-                if (run.empty()) run.push_back({a.x, a.y, 0});
-                run.push_back(*MarkerFor(kind));
-                run.push_back({b.x, b.y, 0});
+                if (out == begin) *out++ = {a.x, a.y, 0};
+                *out++ = *MarkerFor(kind);
+                *out++ = {b.x, b.y, 0};
                 continue;
             }
             // Points that snapping made equal to their neighbour are stitched once. A run
             // never ends at a marker, so the last point is a drawing point (z = 0).
             auto take = [&](const PlanePoint& p) {
-                if (run.empty() || run.back().x != p.x || run.back().y != p.y)
-                    run.push_back({p.x, p.y, 0});
+                if (out == begin || out[-1].x != p.x || out[-1].y != p.y) *out++ = {p.x, p.y, 0};
             };
             if (step.forward) {
                 for (std::size_t i = s.first; i <= s.last; ++i) take(piece[i]);
@@ -290,6 +277,7 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
                 for (std::size_t i = s.last + 1; i-- > s.first;) take(piece[i]);
             }
         }
+        run.resize(static_cast<std::size_t>(out - begin));
         runs.push_back(std::move(run));
         trail = std::vector<WalkStep>();
     }
