@@ -188,14 +188,15 @@ NodeGrouping GroupEnds(const PieceTable& pieces, double tolerance) {
 
 void ReachBox(const PlanePoint* first, const PlanePoint* last, double reach, double& lox,
               double& loy, double& hix, double& hiy) {
-    lox = hix = first->x, loy = hiy = first->y;
+    // In locals, which the compiler keeps in registers (the results could alias the points).
+    double x0 = first->x, y0 = first->y, x1 = first->x, y1 = first->y;
     for (const PlanePoint* p = first + 1; p != last; ++p) {
-        lox = std::min(lox, p->x), loy = std::min(loy, p->y);
-        hix = std::max(hix, p->x), hiy = std::max(hiy, p->y);
+        x0 = std::min(x0, p->x), y0 = std::min(y0, p->y);
+        x1 = std::max(x1, p->x), y1 = std::max(y1, p->y);
     }
-    const double grow = reach * (1 + 1e-9) + 1e-9 * (std::max(std::fabs(lox), std::fabs(hix)) +
-                                                     std::max(std::fabs(loy), std::fabs(hiy)));
-    lox -= grow, loy -= grow, hix += grow, hiy += grow;
+    const double grow = reach * (1 + 1e-9) + 1e-9 * (std::max(std::fabs(x0), std::fabs(x1)) +
+                                                     std::max(std::fabs(y0), std::fabs(y1)));
+    lox = x0 - grow, loy = y0 - grow, hix = x1 + grow, hiy = y1 + grow;
 }
 
 NodeIndex::NodeIndex(const std::vector<PlanePoint>& positions)

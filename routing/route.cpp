@@ -83,10 +83,13 @@ void AddTouchingEnds(PieceTable& pieces, const std::vector<PlanePoint>& nodes, d
         for (std::size_t b = pieces.Begin(k); b + 1 < pieces.End(k); b += kBlock) {
             const std::size_t e = std::min(b + kBlock, pieces.End(k) - 1);
             // A node that touches a stretch lies within the tolerance of it, so within the
-            // box around the block's points grown by the tolerance.
-            double blox, bloy, bhix, bhiy;
-            ReachBox(pts.data() + b, pts.data() + e + 1, tolerance, blox, bloy, bhix, bhiy);
-            if (!index.AnyInBox(blox, bloy, bhix, bhiy)) continue;
+            // box around the block's points grown by the tolerance. A block of one stretch
+            // (a piece of one line) is searched as that stretch alone.
+            if (e - b > 1) {
+                double blox, bloy, bhix, bhiy;
+                ReachBox(pts.data() + b, pts.data() + e + 1, tolerance, blox, bloy, bhix, bhiy);
+                if (!index.AnyInBox(blox, bloy, bhix, bhiy)) continue;
+            }
             for (std::size_t i = b; i < e; ++i) {
                 const PlanePoint &a = pts[i], &c = pts[i + 1];
                 const double dx = c.x - a.x, dy = c.y - a.y, length2 = dx * dx + dy * dy;
