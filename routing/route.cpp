@@ -32,14 +32,15 @@ bool Finite(const PlanePoint& p) { return std::isfinite(p.x) && std::isfinite(p.
 // Drops what cannot be stitched: pieces with a point that is not a number, fewer than two
 // distinct points, or no length; repeated points within a piece are stitched once. A DOT or
 // DASH piece keeps only its two ends (its start may equal its end: a tie-off in place).
-void Clean(PieceTable& pieces) {
-    pieces.Rewrite([](PieceKind kind, PlanePoint* first, PlanePoint* last) {
+// distinct: no point of a piece equals the one before it (nothing to look for).
+void Clean(PieceTable& pieces, bool distinct) {
+    pieces.Rewrite([distinct](PieceKind kind, PlanePoint* first, PlanePoint* last) {
         if (last - first < 2 || !std::all_of(first, last, Finite)) return first;
         if (kind != PieceKind::kStitch) {
             first[1] = last[-1];
             return first + 2;
         }
-        last = std::unique(first, last, SamePlace);
+        if (!distinct) last = std::unique(first, last, SamePlace);
         return last - first < 2 ? first : last;
     });
 }
@@ -54,8 +55,13 @@ double StretchLength(const PlanePoint* pts, std::size_t first, std::size_t last)
 // on an arc) becomes a point of that curve, so that the two meet. Only stretches up to a
 // fiftieth of the drawing's size are searched, which keeps the search short on drawings of
 // long crossing lines; curves come in short stretches.
-void AddTouchingEnds(PieceTable& pieces, const std::vector<PlanePoint>& nodes, double tolerance) {
-    if (nodes.size() < 2) return;
+// near: the blocks of points (first and last point, after the insertions) that a node may
+// lie within the tolerance of; every other point lies farther than that from every node.
+// Left empty, and false returned, when nothing was looked at.
+bool AddTouchingEnds(PieceTable& pieces, const std::vector<PlanePoint>& nodes, double tolerance,
+                     std::vector<std::pair<std::size_t, std::size_t>>& near) {
+    near.clear();
+    if (nodes.size() < 2) return false;
     double lox = INFINITY, loy = INFINITY, hix = -INFINITY, hiy = -INFINITY;
     for (const PlanePoint& p : nodes) {
         lox = std::min(lox, p.x), loy = std::min(loy, p.y);
@@ -90,6 +96,7 @@ void AddTouchingEnds(PieceTable& pieces, const std::vector<PlanePoint>& nodes, d
                 ReachBox(pts.data() + b, pts.data() + e + 1, tolerance, blox, bloy, bhix, bhiy);
                 if (!index.AnyInBox(blox, bloy, bhix, bhiy)) continue;
             }
+            near.emplace_back(b, e);
             for (std::size_t i = b; i < e; ++i) {
                 const PlanePoint &a = pts[i], &c = pts[i + 1];
                 const double dx = c.x - a.x, dy = c.y - a.y, length2 = dx * dx + dy * dy;
@@ -116,6 +123,14 @@ void AddTouchingEnds(PieceTable& pieces, const std::vector<PlanePoint>& nodes, d
         }
     }
     pieces.Insert(added);
+    // A point moves up by the points put in before it; those put in before a block's points
+    // (after its first) fall inside it.
+    for (std::size_t r = 0, j = 0, k = 0; r < near.size(); ++r) {
+        while (j < added.size() && added[j].before <= near[r].first) ++j;
+        while (k < added.size() && added[k].before <= near[r].second) ++k;
+        near[r].first += j, near[r].second += k;
+    }
+    return true;
 }
 
 }  // namespace
@@ -126,7 +141,7 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
 
     Route route;
     route.stats.pieces = pieces.size();
-    Clean(pieces);
+    Clean(pieces, options.distinct);
     if (pieces.empty()) return route;
 
     // Ends that meet become one node, and every end moves onto its node exactly.
@@ -148,7 +163,8 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
     }
     for (const PlanePoint& p : pts)
         corner.x = std::min(corner.x, p.x), corner.y = std::min(corner.y, p.y);
-    if (tolerance > 0) AddTouchingEnds(pieces, nodes.position, tolerance);
+    std::vector<std::pair<std::size_t, std::size_t>> near;
+    const bool looked = tolerance > 0 && AddTouchingEnds(pieces, nodes.position, tolerance, near);
 
     // The edges of the networks. A piece that passes through the end of another (a line
     // ending on a corner) is cut there, so the two meet: one network, walked in one run with
@@ -170,6 +186,7 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
         if (!index) nodes.position = std::vector<PlanePoint>();
         // The points of the piece that cutting moved, with where they were.
         std::vector<std::pair<std::size_t, PlanePoint>> unsnapped;
+        std::size_t nearat = 0;  // the first block of near not passed yet
         for (std::size_t k = 0; k < pieces.size(); ++k) {
             PlanePoint* piece = pts.data() + pieces.Begin(k);
             const std::size_t count = pieces.Count(k);
@@ -199,11 +216,8 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
             if (index && stitch && count > 2) {
                 const std::size_t before = edges.size();
                 bool cut = false;
-                // In blocks: a block with no node near it has no point to cut at.
-                constexpr std::size_t kBlock = 32;
-                for (std::size_t b = 1; b + 1 < count; b += kBlock) {
-                    const std::size_t e = std::min(b + kBlock, count - 1);
-                    if (!index->AnyNear(piece + b, piece + e, tolerance)) continue;
+                // The points between b and e (not e) that lie on a node cut the piece there.
+                auto cutat = [&](std::size_t b, std::size_t e) {
                     for (std::size_t i = b; i < e; ++i) {
                         const int node = index->Find(piece[i], tolerance);
                         if (node < 0) continue;
@@ -212,6 +226,25 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
                         unsnapped.emplace_back(i, piece[i]);
                         piece[i] = nodes.position[node];
                         add(i, node);
+                    }
+                };
+                if (looked) {
+                    // Only the blocks the touching ends found a node near, in order (each
+                    // point once: neighbouring blocks share a point).
+                    const std::size_t at = pieces.Begin(k);
+                    std::size_t next = 1;
+                    for (; nearat < near.size() && near[nearat].first < at + count - 1; ++nearat) {
+                        if (near[nearat].second < at + 1) continue;
+                        const std::size_t b = std::max(next, near[nearat].first - at);
+                        const std::size_t e = std::min(count - 1, near[nearat].second - at + 1);
+                        if (b < e) cutat(b, e), next = e;
+                    }
+                } else {
+                    // In blocks: a block with no node near it has no point to cut at.
+                    constexpr std::size_t kBlock = 32;
+                    for (std::size_t b = 1; b + 1 < count; b += kBlock) {
+                        const std::size_t e = std::min(b + kBlock, count - 1);
+                        if (index->AnyNear(piece + b, piece + e, tolerance)) cutat(b, e);
                     }
                 }
                 // A small curve near a node (a tiny circle) could lose every stretch to

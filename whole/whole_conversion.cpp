@@ -213,9 +213,16 @@ int ConvertWholeShapes(WholeShapes& shapes, const WholeOptions& options, WholeRe
     placed.miny = scale(box.miny, box.miny), placed.maxy = scale(box.maxy, box.miny);
     double dx = 0, dy = 0;
     CentringShift(placed, dx, dy);
-    for (PlanePoint& p : pieces.points()) {
-        p.x = scale(p.x, box.minx) + dx;
-        p.y = scale(p.y, box.miny) + dy;
+    if (scaled) {
+        for (PlanePoint& p : pieces.points()) {
+            p.x = (p.x - box.minx) * factor + dx;
+            p.y = (p.y - box.miny) * factor + dy;
+        }
+    } else {
+        for (PlanePoint& p : pieces.points()) {
+            p.x = (p.x - box.minx) + dx;
+            p.y = (p.y - box.miny) + dy;
+        }
     }
     // Steps that vanished in the placement (or were never there) are not stitches.
     pieces.Rewrite([](PieceKind, PlanePoint* first, PlanePoint* last) {
@@ -232,6 +239,7 @@ int ConvertWholeShapes(WholeShapes& shapes, const WholeOptions& options, WholeRe
     route.jointolerance = placedsize * options.relativejoin;
     route.retrace = options.retrace;
     route.effort = options.effort;
+    route.distinct = true;  // the steps of no length went above
     Route routed = RoutePieceTable(std::move(pieces), route);
     result.path = std::move(routed.path);
     result.stats = routed.stats;
