@@ -66,8 +66,8 @@ public:
         Open();
         const Point to{x, y, 0.0};
         if (storing_) {
-            const Point w = toworld_.Apply(to);
-            Extend(toworld_.Apply(current_));
+            const Point w = World(to);
+            Extend(World(current_));
             Extend(w);
             Record(kLine, {w});
         } else if (curves_.empty()) {
@@ -140,7 +140,11 @@ public:
             LineTo(x, y);
             return;
         }
-        EllipticArc arc{centre, major, minor, theta, theta + delta, from, to};
+        const EllipticArc arc{centre, major, minor, theta, theta + delta, from, to};
+        if (mode_ == Mode::kStore) {
+            StoreArc(arc);
+            return;
+        }
         AddCurve(arc, to);
     }
     void Close() override {
@@ -257,10 +261,9 @@ private:
         if (storing_) return;
         storing_ = true;
         if (points_.size() >= 2)
-            for (const Point& p : points_) Extend(toworld_.Apply(p));
-        Record(kStart, {toworld_.Apply(points_[0])});
-        for (std::size_t i = 1; i < points_.size(); ++i)
-            Record(kLine, {toworld_.Apply(points_[i])});
+            for (const Point& p : points_) Extend(World(p));
+        Record(kStart, {World(points_[0])});
+        for (std::size_t i = 1; i < points_.size(); ++i) Record(kLine, {World(points_[i])});
     }
     // A Bézier curve from the current point; its control points count in the box.
     void StoreBezier(Op op, std::initializer_list<Point> controls) {
@@ -269,7 +272,7 @@ private:
         const std::size_t n = controls.size();
         Point w[4];
         for (std::size_t i = 0; i < n; ++i) {
-            w[i] = toworld_.Apply(c[i]);
+            w[i] = World(c[i]);
             Extend(w[i]);
         }
         if (op == kCubic) {
@@ -278,6 +281,32 @@ private:
             Record(op, {w[1], w[2]});
         }
         current_ = c[n - 1];
+    }
+    // An elliptic arc (in user units) from the current point to its end point, placed in the
+    // world as Transformed places it; the box grows as ExtendBounds grows it.
+    void StoreArc(const EllipticArc& arc) {
+        BeginStored();
+        const Point centre = World(arc.centre), end = World(arc.endpoint);
+        const Point major = WorldLinear(arc.major), minor = WorldLinear(arc.minor);
+        const double rx = portable::Hypot(major.x, minor.x), ry = portable::Hypot(major.y, minor.y);
+        Extend({centre.x - rx, centre.y - ry, 0.0});
+        Extend({centre.x + rx, centre.y + ry, 0.0});
+        ops_.push_back(kArc);
+        numbers_.insert(numbers_.end(), {centre.x, centre.y, major.x, major.y, minor.x, minor.y,
+                                         arc.startparam, arc.endparam, end.x, end.y});
+        current_ = arc.endpoint;
+    }
+    // toworld_.Apply and ApplyLinear, the same operations in the same order, inline: the
+    // reader places every point of a drawing through them.
+    Point WorldLinear(const Point& v) const {
+        const auto& m = toworld_.m;
+        return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z,
+                m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
+                m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
+    }
+    Point World(const Point& p) const {
+        const Point v = WorldLinear(p);
+        return {v.x + toworld_.t[0], v.y + toworld_.t[1], v.z + toworld_.t[2]};
     }
     void Open() {
         if (open_) return;
@@ -291,14 +320,7 @@ private:
     }
     void AddCurve(Curve curve, const Point& to) {
         if (mode_ == Mode::kStore) {
-            BeginStored();
-            const Curve placed = Transformed(curve, toworld_);
-            ExtendBounds(placed, out_.low, out_.high);
-            const EllipticArc& arc = std::get<EllipticArc>(placed);
-            ops_.push_back(kArc);
-            numbers_.insert(numbers_.end(), {arc.centre.x, arc.centre.y, arc.major.x, arc.major.y,
-                                             arc.minor.x, arc.minor.y, arc.startparam, arc.endparam,
-                                             arc.endpoint.x, arc.endpoint.y});
+            StoreArc(std::get<EllipticArc>(curve));
             current_ = to;
             return;
         }
@@ -336,7 +358,7 @@ private:
             if (points_.size() >= 2) {
                 world_.clear();
                 for (const Point& p : points_) {
-                    const Point w = toworld_.Apply(p);
+                    const Point w = World(p);
                     Extend(w);
                     world_.push_back({w.x, w.y});
                 }
@@ -570,6 +592,10 @@ private:
     static std::string Name(xmlNodePtr node) { return reinterpret_cast<const char*>(node->name); }
     // The attribute without a namespace (for href, also xlink:href); false when absent.
     bool Attr(xmlNodePtr node, const char* name, std::string& value) const;
+    // The same value without a copy where the document holds it as it is (else in scratch);
+    // empty when absent.
+    std::string_view AttrView(xmlNodePtr node, const char* name, std::string& scratch) const;
+    static xmlAttrPtr FindAttr(xmlNodePtr node, const char* name);
     std::string Attr(xmlNodePtr node, const char* name) const {
         std::string value;
         Attr(node, name, value);
@@ -637,6 +663,27 @@ private:
 };
 
 bool Reader::Attr(xmlNodePtr node, const char* name, std::string& value) const {
+    const xmlAttrPtr found = FindAttr(node, name);
+    if (found == nullptr) return false;
+    xmlChar* text = xmlNodeListGetString(doc_, found->children, 1);
+    value = text != nullptr ? reinterpret_cast<const char*>(text) : "";
+    xmlFree(text);
+    return true;
+}
+
+std::string_view Reader::AttrView(xmlNodePtr node, const char* name, std::string& scratch) const {
+    const xmlAttrPtr found = FindAttr(node, name);
+    if (found == nullptr) return {};
+    // A value of one piece of text (no entity in it) is read where the document holds it.
+    const xmlNodePtr text = found->children;
+    if (text != nullptr && text->next == nullptr && text->type == XML_TEXT_NODE &&
+        text->content != nullptr)
+        return reinterpret_cast<const char*>(text->content);
+    Attr(node, name, scratch);
+    return scratch;
+}
+
+xmlAttrPtr Reader::FindAttr(xmlNodePtr node, const char* name) {
     const bool href = std::strcmp(name, "href") == 0;
     xmlAttrPtr found = nullptr;
     for (xmlAttrPtr a = node->properties; a != nullptr; a = a->next) {
@@ -648,11 +695,7 @@ bool Reader::Attr(xmlNodePtr node, const char* name, std::string& value) const {
         // xlink:href, also under a prefix whose namespace an entity spells.
         if (href && found == nullptr) found = a;
     }
-    if (found == nullptr) return false;
-    xmlChar* text = xmlNodeListGetString(doc_, found->children, 1);
-    value = text != nullptr ? reinterpret_cast<const char*>(text) : "";
-    xmlFree(text);
-    return true;
+    return found;
 }
 
 void Reader::Index(xmlNodePtr node, int depth) {
@@ -979,7 +1022,9 @@ void Reader::DrawShape(xmlNodePtr node, const std::string& name, const Affine& t
     const double diagonal = std::sqrt((w * w + h * h) * 0.5);
     builder_.Begin(toworld, filled, clip_);
     if (name == "path") {
-        const PathDataError error = ReadPathData(Attr(node, "d"), builder_);
+        std::string scratch;
+        const std::string_view data = AttrView(node, "d", scratch);
+        const PathDataError error = ReadPathData(data.data(), data.size(), builder_);
         if (!error.ok) Skip("path cut short");
     } else if (name == "rect") {
         const double x = Length(node, "x", w, 0.0), y = Length(node, "y", h, 0.0);
