@@ -1,5 +1,6 @@
 #include "svg/svg_conversion.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <vector>
@@ -27,6 +28,19 @@ int ConvertSvgStream(std::FILE* file, const WholeOptions& options, WholeResult& 
     // reader without being read to its end.
     const SvgLimits limits;
     std::vector<char> data;
+    // A file whose size is known is read into a buffer of its size (one byte more, to see
+    // its end), not one that grows and moves as it is read.
+    const long at = std::ftell(file);
+    if (at >= 0 && std::fseek(file, 0, SEEK_END) == 0) {
+        const long end = std::ftell(file);
+        if (std::fseek(file, at, SEEK_SET) != 0) {
+            const int error = errno;
+            return FailWholeSystem(result, FailureCode::kCannotRead, "cannot read the drawing",
+                                   error);
+        }
+        if (end > at)
+            data.reserve(std::min(static_cast<std::size_t>(end - at), limits.maxbytes) + 1);
+    }
     char block[65536];
     std::size_t got = 0;
     while ((got = std::fread(block, 1, sizeof block, file)) > 0) {

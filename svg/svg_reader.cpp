@@ -1170,7 +1170,7 @@ bool ReadSvgDrawing(const char* data, std::size_t size, const SvgLimits& limits,
     // document that declares entities keeps every one of the parser's limits; one that
     // declares none cannot amplify itself, and may hold path data longer than the parser's
     // default limit of 10 MB for one attribute (a drawing of a million segments does).
-    const bool entities = std::search(data, data + size, kEntity, kEntity + 8) != data + size;
+    const bool entities = std::string_view(data, size).find(kEntity) != std::string_view::npos;
     const int options =
         XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | (entities ? 0 : XML_PARSE_HUGE);
     xmlDocPtr doc =
