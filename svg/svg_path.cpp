@@ -3,6 +3,7 @@
 #include <fast_float/fast_float.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <system_error>
@@ -16,11 +17,20 @@ bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 // The scanners below work on a cursor p into text that ends at end: each moves p past what
 // it reads and nothing else, so that path data is read in one pass over its bytes.
-void SkipSpaces(const char*& p, const char* end) {
-    while (p < end && IsSpace(*p)) ++p;
+
+// White space as a table: one look per character.
+constexpr std::array<bool, 256> MakeSpaces() {
+    std::array<bool, 256> spaces{};
+    for (const char c : {' ', '\t', '\n', '\r', '\f'}) spaces[static_cast<unsigned char>(c)] = true;
+    return spaces;
+}
+constexpr std::array<bool, 256> kSpaces = MakeSpaces();
+
+[[gnu::always_inline]] inline void SkipSpaces(const char*& p, const char* end) {
+    while (p < end && kSpaces[static_cast<unsigned char>(*p)]) ++p;
 }
 // Past white space and one comma with white space around it; true when there was a comma.
-bool SkipSeparators(const char*& p, const char* end) {
+[[gnu::always_inline]] inline bool SkipSeparators(const char*& p, const char* end) {
     SkipSpaces(p, end);
     if (p >= end || *p != ',') return false;
     ++p;
@@ -43,30 +53,40 @@ bool SkipSeparators(const char*& p, const char* end) {
     return true;
 }
 
+// Moves q past the digits there, adding them to whole.
+[[gnu::always_inline]] inline void ScanDigits(const char*& q, const char* end,
+                                              std::uint64_t& whole) {
+    unsigned digit = 0;
+    while (q < end && (digit = static_cast<unsigned>(static_cast<unsigned char>(*q)) - '0') < 10) {
+        whole = whole * 10 + digit;
+        ++q;
+    }
+}
+
 // One number at p; false, p unchanged, when none starts there (what starts with neither a
 // digit nor a point after the sign, "inf" and "nan" among them, is no number here) or it is
 // beyond kLargestSvgNumber.
-inline bool ScanNumber(const char*& p, const char* end, double& value) {
+[[gnu::always_inline]] inline bool ScanNumber(const char*& p, const char* end, double& value) {
     const char* q = p;
-    const bool negative = q < end && *q == '-';
-    if (q < end && (*q == '+' || *q == '-')) ++q;
-    if (q >= end || !(IsDigit(*q) || *q == '.')) return false;
+    bool negative = false;
+    if (q < end && (*q == '-' || *q == '+')) negative = *q++ == '-';
     // Most numbers of a drawing are short decimals without an exponent: their digits as a
     // whole number below 2^53 over a power of ten up to 10^22 are both exact doubles, so one
     // division rounds them correctly, as the full reader would. The rest go to fast_float.
     std::uint64_t whole = 0;
-    int count = 0, fraction = 0;
-    for (; q < end && IsDigit(*q); ++q, ++count) whole = whole * 10 + std::uint64_t(*q - '0');
+    const char* const digits = q;
+    ScanDigits(q, end, whole);
+    std::ptrdiff_t count = q - digits, fraction = 0;
     if (q < end && *q == '.') {
-        for (++q; q < end && IsDigit(*q); ++q, ++count, ++fraction)
-            whole = whole * 10 + std::uint64_t(*q - '0');
+        const char* const decimals = ++q;
+        ScanDigits(q, end, whole);
+        fraction = q - decimals;
+        count += fraction;
     }
-    const bool exponent = q < end && (*q == 'e' || *q == 'E');
-    if (count == 0 || count > 15 || fraction > 22 || exponent)
-        return ScanLongNumber(p, end, p, value);
-    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (count == 0) return false;  // no digit: ".", "-", "inf", "e5"
+    if (count > 15 || (q < end && (*q | 0x20) == 'e')) return ScanLongNumber(p, end, p, value);
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const double magnitude = static_cast<double>(whole) / kTens[fraction];
     value = negative ? -magnitude : magnitude;
     p = q;
@@ -82,7 +102,8 @@ bool ScanFlag(const char*& p, const char* end, bool& flag) {
 }
 
 // count numbers into v, separated as the grammar allows (none before the first).
-inline bool ScanNumbers(const char*& p, const char* end, double* v, int count) {
+[[gnu::always_inline]] inline bool ScanNumbers(const char*& p, const char* end, double* v,
+                                               int count) {
     for (int i = 0; i < count; ++i) {
         if (i > 0) SkipSeparators(p, end);
         if (!ScanNumber(p, end, v[i])) return false;
