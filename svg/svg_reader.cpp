@@ -172,65 +172,79 @@ public:
     bool FlattenStored(double tolerance, std::size_t budget, PieceTable& pieces) {
         std::vector<Point> flat;        // one segment's points
         std::vector<PlanePoint> world;  // one subpath's points
-        std::size_t op = 0, number = 0;
+        std::size_t op = 0;
         FreedMemory freed;
         for (const StoredSubpath& subpath : subpaths_stored_) {
             world.clear();
-            Point last{numbers_[number], numbers_[number + 1], 0.0};
-            number += 2;
+            // The numbers are read in order from the front, where each subpath's go when it
+            // is flattened.
+            auto next = numbers_.cbegin();
+            auto take = [&next]() {
+                const double x = *next++;
+                return Point{x, *next++, 0.0};
+            };
+            Point last = take();
             ++op;  // the start
+            const bool clipped = subpath.clip != kNoClip;
+            // Without a clip the points go straight into the pieces.
+            auto put = [clipped, &pieces, &world](const Point& p) {
+                if (clipped) {
+                    world.push_back({p.x, p.y});
+                } else {
+                    pieces.Add({p.x, p.y});
+                }
+            };
             bool first = true;
             for (; op < subpath.end; ++op) {
-                static constexpr std::size_t kCount[] = {2, 2, 4, 6, 10};  // by Op
-                double v[10];
-                std::copy_n(numbers_.begin() + static_cast<std::ptrdiff_t>(number),
-                            kCount[ops_[op]], v);
+                const Op kind = static_cast<Op>(ops_[op]);
+                if (kind == kLine) {
+                    // A line is its two ends.
+                    if (budget < 2) return false;
+                    const Point to = take();
+                    if (first) put(last);
+                    put(to);
+                    budget -= std::min<std::size_t>(budget, first ? 2 : 1);
+                    last = to;
+                    first = false;
+                    continue;
+                }
                 flat.clear();
                 bool fits = true;
-                if (ops_[op] == kLine) {
-                    fits = budget >= 2;
-                    if (fits) flat = {last, {v[0], v[1], 0.0}};
-                    number += 2;
-                } else if (ops_[op] == kArc) {
-                    const EllipticArc arc{
-                        {v[0], v[1], 0.0}, {v[2], v[3], 0.0}, {v[4], v[5], 0.0}, v[6], v[7], last,
-                        {v[8], v[9], 0.0}};
+                if (kind == kArc) {
+                    EllipticArc arc;
+                    arc.centre = take();
+                    arc.major = take();
+                    arc.minor = take();
+                    arc.startparam = *next++;
+                    arc.endparam = *next++;
+                    arc.startpoint = last;
+                    arc.endpoint = take();
                     fits = Flatten(arc, tolerance, budget, flat);
-                    number += 10;
                 } else {
-                    const int degree = ops_[op] == kCubic ? 3 : 2;
+                    const int degree = kind == kCubic ? 3 : 2;
                     Point controls[4] = {last};
-                    for (int i = 1; i <= degree; ++i)
-                        controls[i] = {v[2 * i - 2], v[2 * i - 1], 0.0};
+                    for (int i = 1; i <= degree; ++i) controls[i] = take();
                     fits = FlattenBezier(controls, degree, tolerance, budget, flat);
-                    number += static_cast<std::size_t>(2 * degree);
                 }
                 if (!fits) return false;
                 // Consecutive segments share their end points exactly: the joint is kept
-                // once. Without a clip the points go straight into the pieces.
+                // once.
                 const std::size_t from = first ? 0 : 1;
-                for (std::size_t i = from; i < flat.size(); ++i) {
-                    if (subpath.clip == kNoClip) {
-                        pieces.Add({flat[i].x, flat[i].y});
-                    } else {
-                        world.push_back({flat[i].x, flat[i].y});
-                    }
-                }
+                for (std::size_t i = from; i < flat.size(); ++i) put(flat[i]);
                 budget -= std::min(budget, flat.size() - from);
                 last = flat.back();
                 first = false;
             }
-            if (subpath.clip == kNoClip) {
-                pieces.EndPiece(PieceKind::kStitch);
-            } else {
+            if (clipped) {
                 AddClipped(world, subpath.filled, clips_[subpath.clip], pieces);
+            } else {
+                pieces.EndPiece(PieceKind::kStitch);
             }
             // What is flattened goes, and its pages go back to the system every few
             // megabytes, so that the points grow where the numbers were.
-            numbers_.erase(numbers_.begin(),
-                           numbers_.begin() + static_cast<std::ptrdiff_t>(number));
-            freed.Freed(number * sizeof(double));
-            number = 0;
+            const auto used = static_cast<std::size_t>(next - numbers_.cbegin());
+            numbers_.erase(numbers_.cbegin(), next);
+            freed.Freed(used * sizeof(double));
         }
         return true;
     }
