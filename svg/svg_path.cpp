@@ -40,17 +40,16 @@ constexpr std::array<bool, 256> kSpaces = MakeSpaces();
 
 // The rest of the numbers (long ones, exponents): fast_float reads the grammar of a number
 // (an exponent counts only when digits follow it: "2e" leaves the "e" to whatever follows)
-// but not a leading '+'.
-[[gnu::noinline]] bool ScanLongNumber(const char* first, const char* end, const char*& p,
-                                      double& value) {
+// but not a leading '+'. Where the number ends, or null when there is none. (The cursor of
+// the callers stays in a register: it is not handed over by reference.)
+[[gnu::noinline]] const char* ScanLongNumber(const char* first, const char* end, double& value) {
     if (*first == '+') ++first;
     double v = 0.0;
     const fast_float::from_chars_result result = fast_float::from_chars(first, end, v);
     if (result.ec != std::errc() || !std::isfinite(v) || std::fabs(v) > kLargestSvgNumber)
-        return false;
+        return nullptr;
     value = v;
-    p = result.ptr;
-    return true;
+    return result.ptr;
 }
 
 // Moves q past the digits there, adding them to whole.
@@ -84,7 +83,12 @@ constexpr std::array<bool, 256> kSpaces = MakeSpaces();
         count += fraction;
     }
     if (count == 0) return false;  // no digit: ".", "-", "inf", "e5"
-    if (count > 15 || (q < end && (*q | 0x20) == 'e')) return ScanLongNumber(p, end, p, value);
+    if (count > 15 || (q < end && (*q | 0x20) == 'e')) {
+        const char* const after = ScanLongNumber(p, end, value);
+        if (after == nullptr) return false;
+        p = after;
+        return true;
+    }
     static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const double magnitude = static_cast<double>(whole) / kTens[fraction];
