@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
@@ -26,6 +26,34 @@ namespace {
 constexpr char kSvgNamespace[] = "http://www.w3.org/2000/svg";
 constexpr double kPi = M_PI;
 constexpr char kEntity[] = "<!ENTITY";
+
+// Numbers added at the back and taken from the front, held in blocks of a fixed size: what it
+// holds never moves (grown by doubling, the numbers of a large drawing would be held twice
+// while they move, beside the document), and each block goes as soon as it is read.
+class NumberQueue {
+public:
+    void Push(double v) {
+        if (back_ == kBlock) {
+            blocks_.emplace_back(new double[kBlock]);
+            back_ = 0;
+        }
+        blocks_.back()[back_++] = v;
+    }
+    double Take() {
+        if (front_ == kBlock) {
+            blocks_[first_++].reset();
+            front_ = 0;
+        }
+        return blocks_[first_][front_++];
+    }
+
+private:
+    static constexpr std::size_t kBlock = 8192;  // 64 KiB
+    std::vector<std::unique_ptr<double[]>> blocks_;
+    std::size_t first_ = 0;      // the block the front is in
+    std::size_t front_ = 0;      // the next number to take in blocks_[first_]
+    std::size_t back_ = kBlock;  // the next place to fill in blocks_.back()
+};
 
 // Collects the subpaths of one element at a time: straight ones go to the piece table as
 // points, ones with curves become shapes. Coordinates arrive in the element's user units and
@@ -176,12 +204,15 @@ public:
         FreedMemory freed;
         for (const StoredSubpath& subpath : subpaths_stored_) {
             world.clear();
-            // The numbers are read in order from the front, where each subpath's go when it
-            // is flattened.
-            auto next = numbers_.cbegin();
-            auto take = [&next]() {
-                const double x = *next++;
-                return Point{x, *next++, 0.0};
+            // The numbers are read in order from the front.
+            std::size_t used = 0;
+            auto number = [this, &used]() {
+                ++used;
+                return numbers_.Take();
+            };
+            auto take = [&number]() {
+                const double x = number();
+                return Point{x, number(), 0.0};
             };
             Point last = take();
             ++op;  // the start
@@ -215,8 +246,8 @@ public:
                     arc.centre = take();
                     arc.major = take();
                     arc.minor = take();
-                    arc.startparam = *next++;
-                    arc.endparam = *next++;
+                    arc.startparam = number();
+                    arc.endparam = number();
                     arc.startpoint = last;
                     arc.endpoint = take();
                     fits = Flatten(arc, tolerance, budget, flat);
@@ -242,8 +273,6 @@ public:
             }
             // What is flattened goes, and its pages go back to the system every few
             // megabytes, so that the points grow where the numbers were.
-            const auto used = static_cast<std::size_t>(next - numbers_.cbegin());
-            numbers_.erase(numbers_.cbegin(), next);
             freed.Freed(used * sizeof(double));
         }
         return true;
@@ -264,8 +293,8 @@ private:
     void Record(Op op, std::initializer_list<Point> points) {
         ops_.push_back(op);
         for (const Point& p : points) {
-            numbers_.push_back(p.x);
-            numbers_.push_back(p.y);
+            numbers_.Push(p.x);
+            numbers_.Push(p.y);
         }
     }
     // The open subpath becomes a stored one at its first curve: the straight points before
@@ -306,21 +335,21 @@ private:
         Extend({centre.x - rx, centre.y - ry, 0.0});
         Extend({centre.x + rx, centre.y + ry, 0.0});
         ops_.push_back(kArc);
-        numbers_.insert(numbers_.end(), {centre.x, centre.y, major.x, major.y, minor.x, minor.y,
-                                         arc.startparam, arc.endparam, end.x, end.y});
+        for (const double v : {centre.x, centre.y, major.x, major.y, minor.x, minor.y,
+                               arc.startparam, arc.endparam, end.x, end.y})
+            numbers_.Push(v);
         current_ = arc.endpoint;
     }
-    // toworld_.Apply and ApplyLinear, the same operations in the same order, inline: the
-    // reader places every point of a drawing through them.
+    // x and y of toworld_.Apply and ApplyLinear, the same operations in the same order,
+    // inline: the reader places every point of a drawing through them (z is not used).
     Point WorldLinear(const Point& v) const {
         const auto& m = toworld_.m;
         return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z,
-                m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
-                m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
+                m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z, 0.0};
     }
     Point World(const Point& p) const {
         const Point v = WorldLinear(p);
-        return {v.x + toworld_.t[0], v.y + toworld_.t[1], v.z + toworld_.t[2]};
+        return {v.x + toworld_.t[0], v.y + toworld_.t[1], 0.0};
     }
     void Open() {
         if (open_) return;
@@ -431,9 +460,7 @@ private:
     std::vector<Curve> curves_;  // the open subpath once it has a curve (when keeping)
     // The stored subpaths: their segments, the segments' numbers, and the clip regions.
     std::vector<unsigned char> ops_;
-    // In blocks: grown by doubling, the numbers of a large drawing would be held twice while
-    // they move, beside the document.
-    std::deque<double> numbers_;
+    NumberQueue numbers_;
     std::vector<StoredSubpath> subpaths_stored_;
     std::vector<ClipRegion> clips_;
 };
