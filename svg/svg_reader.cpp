@@ -132,8 +132,13 @@ public:
         }
         rx = std::fabs(rx);
         ry = std::fabs(ry);
-        const double phi = std::fmod(rotation, 360.0) * kPi / 180.0;
-        const double c = portable::Cos(phi), s = portable::Sin(phi);
+        // fmod leaves a rotation below a full turn as it is, and most arcs have none: its
+        // cosine is 1 and its sine the signed zero itself.
+        const double phi =
+            (std::fabs(rotation) < 360.0 ? rotation : std::fmod(rotation, 360.0)) * kPi / 180.0;
+        const bool upright = phi == 0.0;
+        const double c = upright ? 1.0 : portable::Cos(phi);
+        const double s = upright ? phi : portable::Sin(phi);
         const double hx = (from.x - to.x) * 0.5, hy = (from.y - to.y) * 0.5;
         const double x1 = c * hx + s * hy, y1 = -s * hx + c * hy;
         const double lambda = (x1 * x1) / (rx * rx) + (y1 * y1) / (ry * ry);
