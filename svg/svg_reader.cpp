@@ -1193,7 +1193,7 @@ std::string Trimmed(const char* text) {
 
 bool ReadSvgDrawing(const char* data, std::size_t size, const SvgLimits& limits,
                     SvgDrawing& drawing, std::string& message, long& line,
-                    const WholeOptions* flatten) {
+                    const WholeOptions* flatten, const std::function<void()>& read) {
     drawing = SvgDrawing();
     line = 0;
     if (size > limits.maxbytes) {
@@ -1236,6 +1236,8 @@ bool ReadSvgDrawing(const char* data, std::size_t size, const SvgLimits& limits,
         return false;
     }
     xmlFreeParserCtxt(context);
+    // The document holds what it needs of the bytes.
+    if (read) read();
     bool ok = true;
     if (flatten == nullptr) {
         Reader reader(doc, limits, drawing);
