@@ -143,8 +143,9 @@ public:
         const double x1 = c * hx + s * hy, y1 = -s * hx + c * hy;
         const double lambda = (x1 * x1) / (rx * rx) + (y1 * y1) / (ry * ry);
         if (lambda > 1.0) {
-            rx *= std::sqrt(lambda);
-            ry *= std::sqrt(lambda);
+            const double scale = std::sqrt(lambda);
+            rx *= scale;
+            ry *= scale;
         }
         const double rx2 = rx * rx, ry2 = ry * ry;
         const double num = rx2 * ry2 - rx2 * y1 * y1 - ry2 * x1 * x1;
