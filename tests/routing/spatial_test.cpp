@@ -118,6 +118,15 @@ TEST(SpatialIndex, NearestTwoSeesTheNextPointAndTies) {
     }
 }
 
+TEST(SpatialGrid, EmptyFindsNothing) {
+    const std::vector<PlanePoint> none;
+    const spatial::Grid<PlanePoint> grid(none);
+    std::vector<std::size_t> found{1, 2};
+    grid.Within(PlanePoint{0, 0}, 1e9, found);
+    EXPECT_TRUE(found.empty());
+    EXPECT_FALSE(grid.AnyInBox(-1e9, -1e9, 1e9, 1e9));
+}
+
 // Boxes of every size, some with edges exactly on points: whether one holds a point, and
 // every point in it among those visited near it.
 TEST(SpatialGrid, BoxesFindWhatEveryPointComparedFinds) {
@@ -150,15 +159,6 @@ TEST(SpatialGrid, BoxesFindWhatEveryPointComparedFinds) {
         }
         EXPECT_FALSE(grid.AnyInBox(1, 1, 0, 0));  // an empty box
     }
-}
-
-TEST(SpatialGrid, EmptyFindsNothing) {
-    const std::vector<PlanePoint> none;
-    const spatial::Grid<PlanePoint> grid(none);
-    std::vector<std::size_t> found{1, 2};
-    grid.Within(PlanePoint{0, 0}, 1e9, found);
-    EXPECT_TRUE(found.empty());
-    EXPECT_FALSE(grid.AnyInBox(-1e9, -1e9, 1e9, 1e9));
 }
 
 }  // namespace
