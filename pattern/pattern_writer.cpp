@@ -14,7 +14,8 @@ void Log(std::FILE* log, const std::string& text) {
     if (log) std::fputs(text.c_str(), log);
 }
 
-bool FitsFloat(double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; }
+// Not a number and the infinities fail the comparison as well.
+bool FitsFloat(double v) { return std::fabs(v) <= FLT_MAX; }
 
 // Puts the float nearest v at out: four bytes, least significant first (on a
 // little-endian machine the float's own bytes, in one store).
