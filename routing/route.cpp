@@ -55,13 +55,22 @@ double StretchLength(const PlanePoint* pts, std::size_t first, std::size_t last)
 // on an arc) becomes a point of that curve, so that the two meet. Only stretches up to a
 // fiftieth of the drawing's size are searched, which keeps the search short on drawings of
 // long crossing lines; curves come in short stretches.
-// near: the blocks of points (first and last point, after the insertions) that a node may
-// lie within the tolerance of; every other point lies farther than that from every node.
+// Pieces of more than kListedPoints points have their blocks near a node listed: a short
+// piece is a block or two, as cheap to look at again as to list (and a drawing of a million
+// short pieces would hold a million blocks).
+constexpr std::size_t kListedPoints = 64;
+
+// near: the blocks of points (first and last point, after the insertions) of each piece
+// marked in `listed` (those of more than kListedPoints points) that a node may lie within the
+// tolerance of; every other point of such a piece lies farther than that from every node.
 // Left empty, and false returned, when nothing was looked at.
 bool AddTouchingEnds(PieceTable& pieces, const std::vector<PlanePoint>& nodes, double tolerance,
-                     std::vector<std::pair<std::size_t, std::size_t>>& near) {
+                     std::vector<std::pair<std::size_t, std::size_t>>& near,
+                     std::vector<bool>& listed) {
     near.clear();
+    listed.assign(pieces.size(), false);
     if (nodes.size() < 2) return false;
+    for (std::size_t k = 0; k < pieces.size(); ++k) listed[k] = pieces.Count(k) > kListedPoints;
     double lox = INFINITY, loy = INFINITY, hix = -INFINITY, hiy = -INFINITY;
     for (const PlanePoint& p : nodes) {
         lox = std::min(lox, p.x), loy = std::min(loy, p.y);
@@ -96,7 +105,7 @@ bool AddTouchingEnds(PieceTable& pieces, const std::vector<PlanePoint>& nodes, d
                 ReachBox(pts.data() + b, pts.data() + e + 1, tolerance, blox, bloy, bhix, bhiy);
                 if (!index.AnyInBox(blox, bloy, bhix, bhiy)) continue;
             }
-            near.emplace_back(b, e);
+            if (listed[k]) near.emplace_back(b, e);
             for (std::size_t i = b; i < e; ++i) {
                 const PlanePoint &a = pts[i], &c = pts[i + 1];
                 const double dx = c.x - a.x, dy = c.y - a.y, length2 = dx * dx + dy * dy;
@@ -164,7 +173,9 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
     for (const PlanePoint& p : pts)
         corner.x = std::min(corner.x, p.x), corner.y = std::min(corner.y, p.y);
     std::vector<std::pair<std::size_t, std::size_t>> near;
-    const bool looked = tolerance > 0 && AddTouchingEnds(pieces, nodes.position, tolerance, near);
+    std::vector<bool> listed;
+    const bool looked =
+        tolerance > 0 && AddTouchingEnds(pieces, nodes.position, tolerance, near, listed);
 
     // The edges of the networks. A piece that passes through the end of another (a line
     // ending on a corner) is cut there, so the two meet: one network, walked in one run with
@@ -228,7 +239,7 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
                         add(i, node);
                     }
                 };
-                if (looked) {
+                if (looked && listed[k]) {
                     // Only the blocks the touching ends found a node near, in order (each
                     // point once: neighbouring blocks share a point).
                     const std::size_t at = pieces.Begin(k);
@@ -287,7 +298,10 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
         }
         // Written through a cursor into room made up front: the steps add a point or more
         // each, hundreds of thousands on a long path.
-        std::vector<Point> run(room);
+        std::vector<Point> run;
+        run.reserve(room);
+        OfferHugePages(run.data(), room * sizeof(Point));
+        run.resize(room);
         Point* const begin = run.data();
         Point* out = begin;
         for (const WalkStep& step : trail) {
