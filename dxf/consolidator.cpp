@@ -103,10 +103,13 @@ Consolidator::Tier& Consolidator::TierFor(int level) {
 void Consolidator::BuildTier(Tier& tier) {
     // Grids are filled when first needed: most drawings never leave the finest one.
     tier.built = true;
-    tier.grid.Reserve(2 * candidatecount_);
     for (std::uint32_t id = 0; id < lines_.size(); ++id) {
-        if (IsCandidate(id)) IndexEndsIn(tier, id);
+        if (!IsCandidate(id)) continue;
+        const LineEnds& ends = lines_[id].ends;
+        if (IsFinitePoint(ends.front)) tier.grid.Stage(ends.front, id);
+        if (IsFinitePoint(ends.back)) tier.grid.Stage(ends.back, id);
     }
+    tier.grid.PlaceStaged();
 }
 
 void Consolidator::IndexEndsIn(Tier& tier, std::uint32_t id) {

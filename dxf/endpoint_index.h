@@ -39,6 +39,13 @@ public:
     // Both only for points with three finite coordinates; p is the end's point at the time
     // of the call (Remove: as it was inserted).
     void Insert(const Point& p, std::uint32_t id);
+    // Filing many entries at once: Stage() each, then PlaceStaged() files them all, in the
+    // order of their home slots, so that the table fills front to back rather than at
+    // random places (the order entries are filed in changes nothing a caller can see).
+    void Stage(const Point& p, std::uint32_t id) {
+        staged_.push_back(Slot{Tag(CellOf(p.x), CellOf(p.y), CellOf(p.z)), id});
+    }
+    void PlaceStaged();
     void Remove(const Point& p, std::uint32_t id);
     void Clear();
     // Makes room for n entries at once (saves the rehashing while the grid fills).
@@ -91,6 +98,7 @@ private:
     std::size_t mask_ = 0;
     int shift_ = 64;
     std::size_t count_ = 0;
+    BigArray<Slot> staged_;
 };
 
 // Inline: every look-up, insertion and removal works out three cells and a tag.
