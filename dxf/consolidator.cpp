@@ -318,7 +318,7 @@ void Consolidator::Join(std::uint32_t j, std::uint32_t k, double slack) {
     Line& p = lines_[j];
     Line& q = lines_[k];
     const int ends = FirstMeetingEnds(p.ends.front, p.ends.back, q.ends.front, q.ends.back, slack);
-    UnindexEnds(j);
+    const LineEnds before = p.ends;
     UnindexEnds(k);
     wild_.erase(j);
     wild_.erase(k);
@@ -377,7 +377,10 @@ void Consolidator::Join(std::uint32_t j, std::uint32_t k, double slack) {
     next_[k] = k + 1;
     --alivecount_;
     --candidatecount_;
-    IndexEnds(j);
+    // One of p's ends is still an end; only the other one moves in the grids.
+    for (Tier& tier : tiers_) {
+        if (tier.built) tier.grid.MoveEnds(before, p.ends, j);
+    }
     if (IsWild(j)) wild_.insert(j);
 }
 

@@ -77,6 +77,25 @@ void EndpointGrid::Remove(const Point& p, std::uint32_t id) {
     --count_;
 }
 
+void EndpointGrid::MoveEnds(const LineEnds& before, const LineEnds& after, std::uint32_t id) {
+    const Point oldends[2] = {before.front, before.back};
+    const Point newends[2] = {after.front, after.back};
+    bool oldgone[2] = {true, true};
+    bool newcame[2] = {true, true};
+    for (int o = 0; o < 2; ++o) {
+        for (int n = 0; n < 2; ++n) {
+            if (newcame[n] && SameBits(oldends[o], newends[n])) {
+                oldgone[o] = newcame[n] = false;
+                break;
+            }
+        }
+    }
+    for (int e = 0; e < 2; ++e) {
+        if (oldgone[e] && IsFinitePoint(oldends[e])) Remove(oldends[e], id);
+        if (newcame[e] && IsFinitePoint(newends[e])) Insert(newends[e], id);
+    }
+}
+
 void EndpointGrid::Clear() {
     slots_.clear();
     slots_.shrink_to_fit();

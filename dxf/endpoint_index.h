@@ -30,6 +30,12 @@
 #include "dxf/big_array.h"
 #include "dxf/geometry.h"
 
+// The first and last point of a polyline, kept next to the grid for checking candidates.
+struct LineEnds {
+    Point front;
+    Point back;
+};
+
 class EndpointGrid {
 public:
     static constexpr std::uint32_t kFree = 0xFFFFFFFFu;  // no id
@@ -46,6 +52,10 @@ public:
         staged_.push_back(Slot{Tag(CellOf(p.x), CellOf(p.y), CellOf(p.z)), id});
     }
     void PlaceStaged();
+    // Moves the entries of polyline id from its ends `before` to its ends `after`: an end
+    // that is still one of its ends (bit for bit) keeps its entry, so that growing at one
+    // end touches the table for that end only.
+    void MoveEnds(const LineEnds& before, const LineEnds& after, std::uint32_t id);
     void Remove(const Point& p, std::uint32_t id);
     void Clear();
     // Makes room for n entries at once (saves the rehashing while the grid fills).
@@ -144,12 +154,6 @@ void EndpointGrid::Near(const Point& p, double reach, F&& f) const {
         }
     }
 }
-
-// The first and last point of a polyline, kept next to the grid for checking candidates.
-struct LineEnds {
-    Point front;
-    Point back;
-};
 
 // True when all three coordinates are finite numbers.
 inline bool IsFinitePoint(const Point& p) {
