@@ -16,14 +16,20 @@ void Log(std::FILE* log, const std::string& text) {
     if (log) std::fputs(text.c_str(), log);
 }
 
-bool FitsFloat(double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; }
+// Finite and no larger than the largest float (a NaN or an infinity fails the comparison).
+bool FitsFloat(double v) { return std::fabs(v) <= FLT_MAX; }
 
-// Puts the float nearest v at out: four bytes, least significant first.
+// Puts the float nearest v at out: four bytes, least significant first (on a little-endian
+// machine the float's own bytes, copied as they are).
 void PutF32(char* out, double v) {
     const float narrowed = static_cast<float>(v);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(out, &narrowed, sizeof narrowed);
+#else
     std::uint32_t bits;
     std::memcpy(&bits, &narrowed, sizeof bits);
     for (int k = 0; k < 4; ++k) out[k] = static_cast<char>((bits >> (8 * k)) & 0xFF);
+#endif
 }
 
 // The writer's log line for a failure, naming the file; the line is the failure's message.
