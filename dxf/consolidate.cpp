@@ -62,7 +62,7 @@ void DxfLib::Consolidate() {
           static_cast<int>(plines.size()), static_cast<int>(combinelastlines.size()));
 }
 
-void DxfLib::PostProcess() {
+bool DxfLib::PostProcess() {
     Consolidate();
 
     RemoveShortPolylines(plines);
@@ -114,7 +114,7 @@ void DxfLib::PostProcess() {
     }
 
     RemoveShortPolylines(plines);
-    if (plines.empty()) return;
+    if (plines.empty()) return true;
 
     // Oversized or tiny first paths are brought to width + height = 20, then measured again.
     Extent extent = ExtentOf(plines[0]);
@@ -132,14 +132,19 @@ void DxfLib::PostProcess() {
         }
     }
 
-    // Centre the first path's bounding box on the origin; the others move with it.
+    // Centre the first path's bounding box on the origin; the others move with it. The same
+    // walk sees every point in its final place, and checks that it is finite.
     double dx = 0.0, dy = 0.0;
     CentringShift(extent, dx, dy);
+    bool finite = true;
     for (Polyline& polyline : plines) {
         for (Point& p : polyline.ps) {
-            if (IsMarker(p)) continue;
-            p.x = p.x + dx;
-            p.y = p.y + dy;
+            if (!IsMarker(p)) {
+                p.x = p.x + dx;
+                p.y = p.y + dy;
+            }
+            finite = finite && IsFinitePoint(p);
         }
     }
+    return finite;
 }

@@ -199,15 +199,6 @@ bool IsCommentLine(std::string_view line) {
     return true;
 }
 
-bool AllPointsFinite(const std::vector<Polyline>& polylines) {
-    for (const Polyline& polyline : polylines) {
-        for (const Point& p : polyline.ps) {
-            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 void DxfLib::BeginScan() {
@@ -291,9 +282,8 @@ Failure DxfLib::ParseOpenStream() {
         return Fail(FailureCode::kNoPath,
                     "DxfLib::Parse() plines.size()==0, no detected patter, aborting.");
     }
-    PostProcess();
     // Numbers such as nan, inf or 1e999 in a drawing must never reach a pattern file.
-    if (!AllPointsFinite(plines)) {
+    if (!PostProcess()) {
         return Fail(FailureCode::kNotFinite,
                     "DxfLib::Parse() The drawing holds a coordinate that is not a finite number, "
                     "aborting.");

@@ -124,7 +124,8 @@ private:
     Failure NoEntities();
     Failure Fail(FailureCode code, const char* message);
     void CloseFile();
-    void PostProcess();
+    // Returns whether every coordinate of every point left in plines is a finite number.
+    bool PostProcess();
     // Reads lines until one is code or the reading ends; returns the last line read (a view
     // as ReadLineView gives).
     std::string_view ReadUntil(const char* code);
