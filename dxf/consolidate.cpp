@@ -119,10 +119,14 @@ bool DxfLib::PostProcess() {
     // Oversized or tiny first paths are brought to width + height = 20, then measured again.
     Extent extent = ExtentOf(plines[0]);
     double factor = 1.0;
+    bool scaleincentring = false;
     if (SizeRuleFactor(extent, factor)) {
-        // The first path is measured anew as it is scaled, in the same walk over its points.
-        extent = Extent();
-        for (size_t k = 0; k < plines.size(); ++k) {
+        // Where the scaled points' extent is known beforehand (ScaledExtent), they are scaled
+        // in the walk that centres them; otherwise the first path is measured anew as it is
+        // scaled, in a walk of its own.
+        scaleincentring = ScaledExtent(extent, factor, extent);
+        for (size_t k = 0; !scaleincentring && k < plines.size(); ++k) {
+            if (k == 0) extent = Extent();
             for (Point& p : plines[k].ps) {
                 if (IsMarker(p)) continue;
                 p.x = p.x * factor;
@@ -139,6 +143,10 @@ bool DxfLib::PostProcess() {
     bool finite = true;
     for (Polyline& polyline : plines) {
         for (Point& p : polyline.ps) {
+            if (scaleincentring && !IsMarker(p)) {
+                p.x = p.x * factor;
+                p.y = p.y * factor;
+            }
             if (!IsMarker(p)) {
                 p.x = p.x + dx;
                 p.y = p.y + dy;
