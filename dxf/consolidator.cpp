@@ -202,17 +202,18 @@ int Consolidator::NearestLevel(std::uint32_t id, int above) {
 void Consolidator::PushEntry(std::uint32_t id, int level) {
     ++lines_[id].version;
     if (level >= kNoLevel) return;
-    heap_.push_back(Entry{id, lines_[id].version, level});
-    std::push_heap(heap_.begin(), heap_.end(), EntryAfter);
+    queue_[level].push_back(Entry{id, lines_[id].version});
 }
 
 int Consolidator::LevelBound() {
     if (!wild_.empty() && candidatecount_ >= 2) return 0;
-    while (!heap_.empty()) {
-        const Entry& top = heap_.front();
-        if (lines_[top.id].alive && lines_[top.id].version == top.version) return top.level;
-        std::pop_heap(heap_.begin(), heap_.end(), EntryAfter);
-        heap_.pop_back();
+    for (int level = 0; level < kLevels; ++level) {
+        BigArray<Entry>& entries = queue_[level];
+        while (!entries.empty()) {
+            const Entry& last = entries.back();
+            if (lines_[last.id].alive && lines_[last.id].version == last.version) return level;
+            entries.pop_back();
+        }
     }
     return kNoLevel;
 }
@@ -446,13 +447,13 @@ bool Consolidator::RunPass(int level) {
     taken_.clear();
     takenlevel_.clear();
     active_.clear();
-    while (!heap_.empty() && heap_.front().level <= level) {
-        const Entry top = heap_.front();
-        std::pop_heap(heap_.begin(), heap_.end(), EntryAfter);
-        heap_.pop_back();
-        if (!lines_[top.id].alive || lines_[top.id].version != top.version) continue;
-        taken_.push_back(top.id);
-        takenlevel_.push_back(top.level);
+    for (int m = 0; m <= level && m < kLevels; ++m) {
+        for (const Entry& entry : queue_[m]) {
+            if (!lines_[entry.id].alive || lines_[entry.id].version != entry.version) continue;
+            taken_.push_back(entry.id);
+            takenlevel_.push_back(m);
+        }
+        queue_[m].clear();
     }
     for (std::size_t t = 0; t < taken_.size(); ++t) {
         Prefetch(taken_, t, tier);
@@ -570,7 +571,7 @@ Consolidator::Outcome Consolidator::Run() {
 
     // The indexes are done with; give their memory back before the points are copied.
     for (Tier& tier : tiers_) tier.grid.Clear();
-    BigArray<Entry>().swap(heap_);
+    for (BigArray<Entry>& entries : queue_) BigArray<Entry>().swap(entries);
     std::vector<std::uint32_t>().swap(next_);
     plines_.reserve(alivecount_);
     for (std::uint32_t id = 0; id < lines_.size(); ++id) {
