@@ -60,15 +60,6 @@ std::string_view DxfLib::ReadLineViewInBlocks() {
 
 std::string DxfLib::ReadLine() { return std::string(ReadLineView()); }
 
-std::string_view DxfLib::ReadUntil(const char* code) {
-    const std::size_t length = std::strlen(code);
-    std::string_view line;
-    do {
-        line = ReadLineView();
-    } while (!LineIs(line, code, length) && !AtEnd());
-    return line;
-}
-
 double DxfLib::ReadValue() { return ParseDouble(ReadLineView().data()); }
 
 int DxfLib::ReadCount() { return ParseInt(ReadLineView().data()); }

@@ -137,7 +137,14 @@ private:
     bool PostProcess();
     // Reads lines until one is code or the reading ends; returns the last line read (a view
     // as ReadLineView gives).
-    std::string_view ReadUntil(const char* code);
+    template <std::size_t N>
+    std::string_view ReadUntil(const char (&code)[N]) {
+        std::string_view line;
+        do {
+            line = ReadLineView();
+        } while (!LineIs(line, code) && !AtEnd());
+        return line;
+    }
     double ReadValue();
     int ReadCount();
     void AddComment(std::string_view line);
