@@ -96,30 +96,36 @@ public:
     // The next line, without its line end, as a view of the source's block that stays valid
     // until the next call.
     Got Next(std::string_view& line) {
+        if (NextInBlock(line)) return Got::kLine;
+        nulfree_ = false;
+        return NextInBlocks(line);
+    }
+
+    // Next's own path for the common line, inline for a reader that wants it in its loop: true
+    // with the line (as Next gives it with Got::kLine) when it is an LF-ended line of the
+    // keyword scan that lies whole in the block; false, having read nothing, otherwise.
+    bool NextInBlock(std::string_view& line) {
         // The keyword scan reads millions of short lines: one ending at an LF inside the block
         // is cut here, inline, in the same walk that looks for a NUL byte in it; everything
         // else (CR ends, the byte-order mark, a line that runs past the block or the bound,
         // the end of the data) takes NextInBlocks.
-        if (!style_.crends && !(first_ && style_.skipbom) && end_ > begin_) {
-            const char* start = block_.data() + begin_;
-            const std::size_t available = end_ - begin_;
-            const std::size_t window =
-                style_.longest > 0 && available > style_.longest ? style_.longest : available;
-            const char* stop = FirstLineEndOrNul(start, start + window);
-            nulfree_ = stop && *stop == '\n';
-            if (stop && !nulfree_) {
-                stop = static_cast<const char*>(
-                    std::memchr(stop, '\n', window - static_cast<std::size_t>(stop - start)));
-            }
-            if (stop) {
-                line = std::string_view(start, static_cast<std::size_t>(stop - start));
-                begin_ += line.size() + 1;
-                first_ = false;
-                return Got::kLine;
-            }
+        if (style_.crends || (first_ && style_.skipbom) || end_ <= begin_) return false;
+        const char* start = block_.data() + begin_;
+        const std::size_t available = end_ - begin_;
+        const std::size_t window =
+            style_.longest > 0 && available > style_.longest ? style_.longest : available;
+        const char* stop = FirstLineEndOrNul(start, start + window);
+        if (!stop) return false;
+        nulfree_ = *stop == '\n';
+        if (!nulfree_) {
+            stop = static_cast<const char*>(
+                std::memchr(stop, '\n', window - static_cast<std::size_t>(stop - start)));
+            if (!stop) return false;
         }
-        nulfree_ = false;
-        return NextInBlocks(line);
+        line = std::string_view(start, static_cast<std::size_t>(stop - start));
+        begin_ += line.size() + 1;
+        first_ = false;
+        return true;
     }
 
     // True when the line Next handed out last is known to hold no NUL byte; false when it

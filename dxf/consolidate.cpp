@@ -62,7 +62,7 @@ void DxfLib::Consolidate() {
           static_cast<int>(plines.size()), static_cast<int>(combinelastlines.size()));
 }
 
-void DxfLib::PostProcess() {
+bool DxfLib::PostProcess() {
     Consolidate();
 
     RemoveShortPolylines(plines);
@@ -114,15 +114,19 @@ void DxfLib::PostProcess() {
     }
 
     RemoveShortPolylines(plines);
-    if (plines.empty()) return;
+    if (plines.empty()) return true;
 
     // Oversized or tiny first paths are brought to width + height = 20, then measured again.
     Extent extent = ExtentOf(plines[0]);
     double factor = 1.0;
+    bool scaleincentring = false;
     if (SizeRuleFactor(extent, factor)) {
-        // The first path is measured anew as it is scaled, in the same walk over its points.
-        extent = Extent();
-        for (size_t k = 0; k < plines.size(); ++k) {
+        // Where the scaled points' extent is known beforehand (ScaledExtent), they are scaled
+        // in the walk that centres them; otherwise the first path is measured anew as it is
+        // scaled, in a walk of its own.
+        scaleincentring = ScaledExtent(extent, factor, extent);
+        for (size_t k = 0; !scaleincentring && k < plines.size(); ++k) {
+            if (k == 0) extent = Extent();
             for (Point& p : plines[k].ps) {
                 if (IsMarker(p)) continue;
                 p.x = p.x * factor;
@@ -132,14 +136,23 @@ void DxfLib::PostProcess() {
         }
     }
 
-    // Centre the first path's bounding box on the origin; the others move with it.
+    // Centre the first path's bounding box on the origin; the others move with it. The same
+    // walk sees every point in its final place, and checks that it is finite.
     double dx = 0.0, dy = 0.0;
     CentringShift(extent, dx, dy);
+    bool finite = true;
     for (Polyline& polyline : plines) {
         for (Point& p : polyline.ps) {
-            if (IsMarker(p)) continue;
-            p.x = p.x + dx;
-            p.y = p.y + dy;
+            if (scaleincentring && !IsMarker(p)) {
+                p.x = p.x * factor;
+                p.y = p.y * factor;
+            }
+            if (!IsMarker(p)) {
+                p.x = p.x + dx;
+                p.y = p.y + dy;
+            }
+            finite = finite && IsFinitePoint(p);
         }
     }
+    return finite;
 }

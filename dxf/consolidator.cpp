@@ -103,10 +103,13 @@ Consolidator::Tier& Consolidator::TierFor(int level) {
 void Consolidator::BuildTier(Tier& tier) {
     // Grids are filled when first needed: most drawings never leave the finest one.
     tier.built = true;
-    tier.grid.Reserve(2 * candidatecount_);
     for (std::uint32_t id = 0; id < lines_.size(); ++id) {
-        if (IsCandidate(id)) IndexEndsIn(tier, id);
+        if (!IsCandidate(id)) continue;
+        const LineEnds& ends = lines_[id].ends;
+        if (IsFinitePoint(ends.front)) tier.grid.Stage(ends.front, id);
+        if (IsFinitePoint(ends.back)) tier.grid.Stage(ends.back, id);
     }
+    tier.grid.PlaceStaged();
 }
 
 void Consolidator::IndexEndsIn(Tier& tier, std::uint32_t id) {
@@ -199,17 +202,18 @@ int Consolidator::NearestLevel(std::uint32_t id, int above) {
 void Consolidator::PushEntry(std::uint32_t id, int level) {
     ++lines_[id].version;
     if (level >= kNoLevel) return;
-    heap_.push_back(Entry{id, lines_[id].version, level});
-    std::push_heap(heap_.begin(), heap_.end(), EntryAfter);
+    queue_[level].push_back(Entry{id, lines_[id].version});
 }
 
 int Consolidator::LevelBound() {
     if (!wild_.empty() && candidatecount_ >= 2) return 0;
-    while (!heap_.empty()) {
-        const Entry& top = heap_.front();
-        if (lines_[top.id].alive && lines_[top.id].version == top.version) return top.level;
-        std::pop_heap(heap_.begin(), heap_.end(), EntryAfter);
-        heap_.pop_back();
+    for (int level = 0; level < kLevels; ++level) {
+        BigArray<Entry>& entries = queue_[level];
+        while (!entries.empty()) {
+            const Entry& last = entries.back();
+            if (lines_[last.id].alive && lines_[last.id].version == last.version) return level;
+            entries.pop_back();
+        }
     }
     return kNoLevel;
 }
@@ -315,7 +319,7 @@ void Consolidator::Join(std::uint32_t j, std::uint32_t k, double slack) {
     Line& p = lines_[j];
     Line& q = lines_[k];
     const int ends = FirstMeetingEnds(p.ends.front, p.ends.back, q.ends.front, q.ends.back, slack);
-    UnindexEnds(j);
+    const LineEnds before = p.ends;
     UnindexEnds(k);
     wild_.erase(j);
     wild_.erase(k);
@@ -374,7 +378,10 @@ void Consolidator::Join(std::uint32_t j, std::uint32_t k, double slack) {
     next_[k] = k + 1;
     --alivecount_;
     --candidatecount_;
-    IndexEnds(j);
+    // One of p's ends is still an end; only the other one moves in the grids.
+    for (Tier& tier : tiers_) {
+        if (tier.built) tier.grid.MoveEnds(before, p.ends, j);
+    }
     if (IsWild(j)) wild_.insert(j);
 }
 
@@ -440,13 +447,13 @@ bool Consolidator::RunPass(int level) {
     taken_.clear();
     takenlevel_.clear();
     active_.clear();
-    while (!heap_.empty() && heap_.front().level <= level) {
-        const Entry top = heap_.front();
-        std::pop_heap(heap_.begin(), heap_.end(), EntryAfter);
-        heap_.pop_back();
-        if (!lines_[top.id].alive || lines_[top.id].version != top.version) continue;
-        taken_.push_back(top.id);
-        takenlevel_.push_back(top.level);
+    for (int m = 0; m <= level && m < kLevels; ++m) {
+        for (const Entry& entry : queue_[m]) {
+            if (!lines_[entry.id].alive || lines_[entry.id].version != entry.version) continue;
+            taken_.push_back(entry.id);
+            takenlevel_.push_back(m);
+        }
+        queue_[m].clear();
     }
     for (std::size_t t = 0; t < taken_.size(); ++t) {
         Prefetch(taken_, t, tier);
@@ -564,7 +571,7 @@ Consolidator::Outcome Consolidator::Run() {
 
     // The indexes are done with; give their memory back before the points are copied.
     for (Tier& tier : tiers_) tier.grid.Clear();
-    BigArray<Entry>().swap(heap_);
+    for (BigArray<Entry>& entries : queue_) BigArray<Entry>().swap(entries);
     std::vector<std::uint32_t>().swap(next_);
     plines_.reserve(alivecount_);
     for (std::uint32_t id = 0; id < lines_.size(); ++id) {

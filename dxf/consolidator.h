@@ -53,12 +53,14 @@
 // two is reversed, and q's points are pushed, so its leading points that equal p's last
 // point (1e-7) are dropped.
 //
-// The smallest meeting level is kept with a lazily corrected heap of per-polyline entries,
+// The smallest meeting level is kept with a lazily corrected queue of per-polyline entries
+// (one list per level, so that taking the lowest costs no ordering),
 // each a lower bound of the level at which the polyline meets another: 0 when it arrives or
 // has just grown (the next pass, which runs at the same level, settles it), its exact
 // nearest level once a pass found that it meets nothing at its level. Entries whose
 // polyline died or changed since are dropped when they surface. For every meeting pair
-// one member's entry is at or below the pair's level, so the heap's top is a lower bound
+// one member's entry is at or below the pair's level, so the lowest level holding a
+// live entry is a lower bound
 // of the smallest meeting level, and a pass run on a too-low bound finds nothing and
 // corrects the entries it took. The entries at or below a pass's level name at least one
 // polyline of every pair meeting at that level; looking up its partners in the grid gives
@@ -126,13 +128,11 @@ private:
         bool listed = false;  // in active_ of the current pass
         std::uint32_t version = 0;
     };
+    // An entry of the queue; its level is that of the list holding it.
     struct Entry {
         std::uint32_t id;
         std::uint32_t version;
-        int level;
     };
-    // Orders the heap by level, lowest on top.
-    static bool EntryAfter(const Entry& a, const Entry& b) { return a.level > b.level; }
 
     std::uint32_t AddPolyline(std::vector<Point>&& points);
     void Feed();
@@ -191,7 +191,7 @@ private:
     std::size_t candidatecount_ = 0;   // live, non-empty
     std::set<std::uint32_t> wild_;
 
-    BigArray<Entry> heap_;
+    std::array<BigArray<Entry>, kLevels> queue_;  // by level
     std::vector<std::uint32_t> taken_;
     std::vector<int> takenlevel_;
     std::vector<std::uint32_t> active_;

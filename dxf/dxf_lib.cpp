@@ -37,7 +37,7 @@ void DxfLib::ResetBlock() {
     dataended_ = false;
 }
 
-std::string_view DxfLib::ReadLineView() {
+std::string_view DxfLib::ReadLineViewInBlocks() {
     if (source_.file() != dxffile) ResetBlock();
     std::string_view piece;
     const LineSource::Got got = source_.Next(piece);
@@ -53,39 +53,12 @@ std::string_view DxfLib::ReadLineView() {
     // A whole line is used where the source holds it, with a NUL written after its text (at
     // the latest over its line end); a piece of a longer line, or the data's last bytes, may
     // have no byte of its own after it and is copied into line_.
-    char* data = line_;
-    if (got == LineSource::Got::kLine) {
-        data = source_.Writable(piece);
-    } else {
-        std::memcpy(line_, piece.data(), piece.size());
-    }
-    // The line's text stops at a NUL byte; a line cut there does not end at its line end, so
-    // the next line read counts as its continuation.
-    const void* nul = source_.nulfree() ? nullptr : std::memchr(data, '\0', piece.size());
-    const std::size_t length =
-        nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - data) : piece.size();
-    if (atlinestart_) ++linenumber;
-    atlinestart_ = got == LineSource::Got::kLine && !nul;
-
-    // The white space around the text goes (a CR before the LF too).
-    const std::string_view text = TrimmedOf<IsCSpace>(std::string_view(data, length));
-    data[text.data() - data + text.size()] = '\0';
-    // Wherever it is read (a handler may read past it looking for its groups), the EOF line
-    // shows that the drawing was not cut short before it.
-    if (LineIs(text, "EOF")) eofline = true;
-    return text;
+    if (got == LineSource::Got::kLine) return TakeLine(source_.Writable(piece), piece.size(), true);
+    std::memcpy(line_, piece.data(), piece.size());
+    return TakeLine(line_, piece.size(), false);
 }
 
 std::string DxfLib::ReadLine() { return std::string(ReadLineView()); }
-
-std::string_view DxfLib::ReadUntil(const char* code) {
-    const std::size_t length = std::strlen(code);
-    std::string_view line;
-    do {
-        line = ReadLineView();
-    } while (!LineIs(line, code, length) && !AtEnd());
-    return line;
-}
 
 double DxfLib::ReadValue() { return ParseDouble(ReadLineView().data()); }
 
@@ -199,15 +172,6 @@ bool IsCommentLine(std::string_view line) {
     return true;
 }
 
-bool AllPointsFinite(const std::vector<Polyline>& polylines) {
-    for (const Polyline& polyline : polylines) {
-        for (const Point& p : polyline.ps) {
-            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 void DxfLib::BeginScan() {
@@ -291,9 +255,8 @@ Failure DxfLib::ParseOpenStream() {
         return Fail(FailureCode::kNoPath,
                     "DxfLib::Parse() plines.size()==0, no detected patter, aborting.");
     }
-    PostProcess();
     // Numbers such as nan, inf or 1e999 in a drawing must never reach a pattern file.
-    if (!AllPointsFinite(plines)) {
+    if (!PostProcess()) {
         return Fail(FailureCode::kNotFinite,
                     "DxfLib::Parse() The drawing holds a coordinate that is not a finite number, "
                     "aborting.");

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "dxf/consolidator.h"
 #include "dxf/geometry.h"
 #include "dxf/line_chainer.h"
+#include "dxf/line_text.h"
 #include "dxf/segment.h"
 
 // True when one of the four end distances of p and q is below slack (strict), tested as
@@ -67,8 +69,15 @@ public:
     // parse.
     std::string ReadLine();
     // The same line as a view of the reader's buffers, where a NUL byte follows it; valid
-    // until the next read.
-    std::string_view ReadLineView();
+    // until the next read. Inline: the scan reads every line of a drawing through it, and
+    // most lie whole in the source's block.
+    __attribute__((always_inline)) std::string_view ReadLineView() {
+        std::string_view piece;
+        if (source_.file() == dxffile && source_.NextInBlock(piece)) {
+            return TakeLine(source_.Writable(piece), piece.size(), true);
+        }
+        return ReadLineViewInBlocks();
+    }
     // True once a read found nothing more to read (the end of the data or a read error), or
     // read a last line that the data ended without a line end.
     bool AtEnd() const;
@@ -124,16 +133,47 @@ private:
     Failure NoEntities();
     Failure Fail(FailureCode code, const char* message);
     void CloseFile();
-    void PostProcess();
+    // Returns whether every coordinate of every point left in plines is a finite number.
+    bool PostProcess();
     // Reads lines until one is code or the reading ends; returns the last line read (a view
     // as ReadLineView gives).
-    std::string_view ReadUntil(const char* code);
+    template <std::size_t N>
+    std::string_view ReadUntil(const char (&code)[N]) {
+        std::string_view line;
+        do {
+            line = ReadLineView();
+        } while (!LineIs(line, code) && !AtEnd());
+        return line;
+    }
     double ReadValue();
     int ReadCount();
     void AddComment(std::string_view line);
     // Starts the line source on dxffile, forgetting the bytes read ahead (a new stream, or
     // the stream closed).
     void ResetBlock();
+
+    // ReadLineView for every line that does not lie whole in the source's block.
+    std::string_view ReadLineViewInBlocks();
+    // The text of the line read into data[0, size) (whole: it came with its line end): up to
+    // its first NUL byte, without the white space around it, with a NUL written after it.
+    __attribute__((always_inline)) std::string_view TakeLine(char* data, std::size_t size,
+                                                             bool whole) {
+        // The line's text stops at a NUL byte; a line cut there does not end at its line end,
+        // so the next line read counts as its continuation.
+        const void* nul = source_.nulfree() ? nullptr : std::memchr(data, '\0', size);
+        const std::size_t length =
+            nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - data) : size;
+        if (atlinestart_) ++linenumber;
+        atlinestart_ = whole && !nul;
+
+        // The white space around the text goes (a CR before the LF too).
+        const std::string_view text = TrimmedOf<IsCSpace>(std::string_view(data, length));
+        data[text.data() - data + text.size()] = '\0';
+        // Wherever it is read (a handler may read past it looking for its groups), the EOF line
+        // shows that the drawing was not cut short before it.
+        if (LineIs(text, "EOF")) eofline = true;
+        return text;
+    }
 
     void StartReading();
     void BeginScan();

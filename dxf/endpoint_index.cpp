@@ -1,6 +1,7 @@
 #include "dxf/endpoint_index.h"
 
 #include <cmath>
+#include <vector>
 
 EndpointGrid::EndpointGrid(int cellexponent) : scale_(std::ldexp(1.0, -cellexponent)) {}
 
@@ -35,6 +36,23 @@ void EndpointGrid::Insert(const Point& p, std::uint32_t id) {
     ++count_;
 }
 
+void EndpointGrid::PlaceStaged() {
+    Reserve(count_ + staged_.size());
+    // A counting sort by the leading bits of the home slot (at most 2^16 buckets): entries
+    // with nearby homes come together, and placing them walks the table in order.
+    int bits = 0;
+    while ((std::size_t{1} << bits) < slots_.size()) ++bits;
+    const int drop = bits > 16 ? bits - 16 : 0;
+    std::vector<std::uint32_t> starts((slots_.size() >> drop) + 1, 0);
+    for (const Slot& slot : staged_) ++starts[(Home(slot.tag) >> drop) + 1];
+    for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
+    BigArray<Slot> sorted(staged_.size());
+    for (const Slot& slot : staged_) sorted[starts[Home(slot.tag) >> drop]++] = slot;
+    BigArray<Slot>().swap(staged_);
+    for (const Slot& slot : sorted) Place(slot);
+    count_ += sorted.size();
+}
+
 void EndpointGrid::Remove(const Point& p, std::uint32_t id) {
     if (count_ == 0) return;
     const std::uint32_t tag = Tag(CellOf(p.x), CellOf(p.y), CellOf(p.z));
@@ -57,6 +75,25 @@ void EndpointGrid::Remove(const Point& p, std::uint32_t id) {
     }
     slots_[hole] = Slot{0, kFree};
     --count_;
+}
+
+void EndpointGrid::MoveEnds(const LineEnds& before, const LineEnds& after, std::uint32_t id) {
+    const Point oldends[2] = {before.front, before.back};
+    const Point newends[2] = {after.front, after.back};
+    bool oldgone[2] = {true, true};
+    bool newcame[2] = {true, true};
+    for (int o = 0; o < 2; ++o) {
+        for (int n = 0; n < 2; ++n) {
+            if (newcame[n] && SameBits(oldends[o], newends[n])) {
+                oldgone[o] = newcame[n] = false;
+                break;
+            }
+        }
+    }
+    for (int e = 0; e < 2; ++e) {
+        if (oldgone[e] && IsFinitePoint(oldends[e])) Remove(oldends[e], id);
+        if (newcame[e] && IsFinitePoint(newends[e])) Insert(newends[e], id);
+    }
 }
 
 void EndpointGrid::Clear() {

@@ -30,6 +30,12 @@
 #include "dxf/big_array.h"
 #include "dxf/geometry.h"
 
+// The first and last point of a polyline, kept next to the grid for checking candidates.
+struct LineEnds {
+    Point front;
+    Point back;
+};
+
 class EndpointGrid {
 public:
     static constexpr std::uint32_t kFree = 0xFFFFFFFFu;  // no id
@@ -39,6 +45,17 @@ public:
     // Both only for points with three finite coordinates; p is the end's point at the time
     // of the call (Remove: as it was inserted).
     void Insert(const Point& p, std::uint32_t id);
+    // Filing many entries at once: Stage() each, then PlaceStaged() files them all, in the
+    // order of their home slots, so that the table fills front to back rather than at
+    // random places (the order entries are filed in changes nothing a caller can see).
+    void Stage(const Point& p, std::uint32_t id) {
+        staged_.push_back(Slot{Tag(CellOf(p.x), CellOf(p.y), CellOf(p.z)), id});
+    }
+    void PlaceStaged();
+    // Moves the entries of polyline id from its ends `before` to its ends `after`: an end
+    // that is still one of its ends (bit for bit) keeps its entry, so that growing at one
+    // end touches the table for that end only.
+    void MoveEnds(const LineEnds& before, const LineEnds& after, std::uint32_t id);
     void Remove(const Point& p, std::uint32_t id);
     void Clear();
     // Makes room for n entries at once (saves the rehashing while the grid fills).
@@ -91,6 +108,7 @@ private:
     std::size_t mask_ = 0;
     int shift_ = 64;
     std::size_t count_ = 0;
+    BigArray<Slot> staged_;
 };
 
 // Inline: every look-up, insertion and removal works out three cells and a tag.
@@ -136,12 +154,6 @@ void EndpointGrid::Near(const Point& p, double reach, F&& f) const {
         }
     }
 }
-
-// The first and last point of a polyline, kept next to the grid for checking candidates.
-struct LineEnds {
-    Point front;
-    Point back;
-};
 
 // True when all three coordinates are finite numbers.
 inline bool IsFinitePoint(const Point& p) {

@@ -9,8 +9,3 @@ double Distance(const Point& a, const Point& b) {
     const double dz = a.z - b.z;
     return std::pow(dx * dx + dy * dy + dz * dz, 0.5);
 }
-
-void Polyline::Push(const Point& p) {
-    if (!ps.empty() && PointsEqual(ps.back(), p)) return;
-    ps.push_back(p);
-}

@@ -71,6 +71,10 @@ inline int FirstMeetingEnds(const Point& pfront, const Point& pback, const Point
 struct Polyline {
     std::vector<Point> ps;
 
-    // Appends p unless it equals the current last point.
-    void Push(const Point& p);
+    // Appends p unless it equals the current last point. Inline: an arc pushes each of its
+    // points.
+    void Push(const Point& p) {
+        if (!ps.empty() && PointsEqual(ps.back(), p)) return;
+        ps.push_back(p);
+    }
 };

@@ -130,25 +130,11 @@ void LineChainer::Place(std::vector<Polyline>& plines, const Point& start, const
 
     // One end usually stays an end: only the entries of ends that changed are updated.
     // line.ends are the chain's first and last point (kept so after every change).
-    const Point oldends[2] = {line.ends.front, line.ends.back};
+    const LineEnds oldends = line.ends;
     KnownEndsChain known(line.chain, line.ends);
     AttachSegment(known, start, end, nullptr);
     line.ends = known.ends();
-    const Point newends[2] = {line.ends.front, line.ends.back};
-    bool oldgone[2] = {true, true};
-    bool newcame[2] = {true, true};
-    for (int o = 0; o < 2; ++o) {
-        for (int n = 0; n < 2; ++n) {
-            if (newcame[n] && SameBits(oldends[o], newends[n])) {
-                oldgone[o] = newcame[n] = false;
-                break;
-            }
-        }
-    }
-    for (int e = 0; e < 2; ++e) {
-        if (oldgone[e] && IsFinitePoint(oldends[e])) grid_.Remove(oldends[e], best);
-        if (newcame[e] && IsFinitePoint(newends[e])) grid_.Insert(newends[e], best);
-    }
+    grid_.MoveEnds(oldends, line.ends, best);
 }
 
 void LineChainer::Finish(std::vector<Polyline>& plines) {

@@ -23,5 +23,14 @@ struct Extent {
 // keeps its size (or has no size at all).
 bool SizeRuleFactor(const Extent& extent, double& factor);
 
+// The extent that Add would find for the points of `extent`, each scaled by factor (x * factor,
+// y * factor), when it can be told without them: true with it in scaled. Rounding is
+// monotonic, so for a finite factor > 0 each extreme of the scaled points is the scaled
+// extreme; only the sign of a zero extreme could depend on which point came first, so an
+// extreme that is or becomes zero (below a factor of 1, a tiny one may) gives false, as do
+// extremes that are not finite or
+// overflow. scaled may be extent itself.
+bool ScaledExtent(const Extent& extent, double factor, Extent& scaled);
+
 // The shift that centres the extent's box on the origin.
 void CentringShift(const Extent& extent, double& dx, double& dy);

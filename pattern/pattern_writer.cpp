@@ -1,9 +1,11 @@
 #include "pattern/pattern_writer.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "base/c_locale.h"
 #include "pattern/atomic_file.h"
@@ -14,11 +16,11 @@ void Log(std::FILE* log, const std::string& text) {
     if (log) std::fputs(text.c_str(), log);
 }
 
-// Not a number and the infinities fail the comparison as well.
+// Finite and no larger than the largest float (a NaN or an infinity fails the comparison).
 bool FitsFloat(double v) { return std::fabs(v) <= FLT_MAX; }
 
-// Puts the float nearest v at out: four bytes, least significant first (on a
-// little-endian machine the float's own bytes, in one store).
+// Puts the float nearest v at out: four bytes, least significant first (on a little-endian
+// machine the float's own bytes, copied as they are).
 void PutF32(char* out, double v) {
     const float narrowed = static_cast<float>(v);
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -40,25 +42,26 @@ Failure WriterFailure(FailureCode code, const std::string& what, const std::stri
 
 constexpr char kNothingWritten[] = "Error writing pattern file, nothing written";
 
-}  // namespace
-
-Failure EncodePattern(const std::vector<Point>& points, const std::string& name,
-                      const std::string& comments, std::string& bytes) {
+// Checks that points, name and comments fit a pattern file (see EncodePattern).
+Failure CheckFits(const std::vector<Point>& points, const std::string& name,
+                  const std::string& comments) {
     // The chunk sizes are 32-bit fields and the coordinates 32-bit floats: refuse what
-    // they cannot hold instead of writing a corrupt file. The coordinates are checked as
-    // they are written (one pass over a path of millions of points), and what was written
-    // goes again when one does not fit.
-    const auto coordinate = [] {
-        return MakeFailure(FailureCode::kDoesNotFit, "A coordinate does not fit a pattern file");
-    };
+    // they cannot hold instead of writing a corrupt file.
+    for (const Point& p : points) {
+        if (!FitsFloat(p.x) || !FitsFloat(p.y)) {
+            return MakeFailure(FailureCode::kDoesNotFit,
+                               "A coordinate does not fit a pattern file");
+        }
+    }
     if (points.size() > 0x3FFFFFFFu || name.size() > 0xFFFFFFFFu || comments.size() > 0xFFFFFFFFu) {
-        for (const Point& p : points)
-            if (!FitsFloat(p.x) || !FitsFloat(p.y)) return coordinate();
         return MakeFailure(FailureCode::kDoesNotFit, "Pattern too large for a pattern file");
     }
-    const std::size_t before = bytes.size();
-    bytes.reserve(bytes.size() + kPatternMagicSize + 32 + name.size() + 8 * points.size() +
-                  comments.size() + 16);
+    return Failure();
+}
+
+// The bytes before the coordinates: magic, the empty first chunk, the name and the head of
+// the points chunk.
+void AppendHead(std::size_t count, const std::string& name, std::string& bytes) {
     bytes.append(kPatternMagicV2, kPatternMagicSize);
     AppendU32(bytes, 0);
     AppendU32(bytes, 0);
@@ -66,21 +69,21 @@ Failure EncodePattern(const std::vector<Point>& points, const std::string& name,
     AppendU32(bytes, name.size());
     bytes += name;
     AppendU32(bytes, kTagPoints);
-    AppendU32(bytes, 4 * points.size());
-    // The coordinates go straight into their place, eight bytes a point: a pattern holds
-    // millions of them, and an append each costs more than the conversion to float.
-    const std::size_t at = bytes.size();
-    bytes.resize(at + 8 * points.size());
-    char* out = bytes.data() + at;
-    for (const Point& p : points) {
-        if (!FitsFloat(p.x) || !FitsFloat(p.y)) {
-            bytes.resize(before);
-            return coordinate();
-        }
-        PutF32(out, p.x);
-        PutF32(out + 4, p.y);
+    AppendU32(bytes, 4 * count);
+}
+
+// The coordinates of points[first, last) at out, eight bytes a point: a pattern holds
+// millions of them, and an append each costs more than the conversion to float.
+void PutPoints(const Point* first, const Point* last, char* out) {
+    for (const Point* p = first; p != last; ++p) {
+        PutF32(out, p->x);
+        PutF32(out + 4, p->y);
         out += 8;
     }
+}
+
+// The bytes after the coordinates: the comments chunk, if any, and the end chunk.
+void AppendTail(const std::string& comments, std::string& bytes) {
     if (!comments.empty()) {
         AppendU32(bytes, kTagComments);
         AppendU32(bytes, comments.size());
@@ -88,6 +91,21 @@ Failure EncodePattern(const std::vector<Point>& points, const std::string& name,
     }
     AppendU32(bytes, kTagEnd);
     AppendU32(bytes, 0);
+}
+
+}  // namespace
+
+Failure EncodePattern(const std::vector<Point>& points, const std::string& name,
+                      const std::string& comments, std::string& bytes) {
+    const Failure fits = CheckFits(points, name, comments);
+    if (fits.failed()) return fits;
+    bytes.reserve(bytes.size() + kPatternMagicSize + 32 + name.size() + 8 * points.size() +
+                  comments.size() + 16);
+    AppendHead(points.size(), name, bytes);
+    const std::size_t at = bytes.size();
+    bytes.resize(at + 8 * points.size());
+    PutPoints(points.data(), points.data() + points.size(), bytes.data() + at);
+    AppendTail(comments, bytes);
     return Failure();
 }
 
@@ -102,9 +120,15 @@ Failure WritePatternFile(const std::vector<Point>& points, const std::string& co
                          const std::string& logname) {
     if (points.empty()) return MakeFailure(FailureCode::kNothingToWrite, std::string());
 
-    std::string bytes;
-    const Failure encoded = EncodePattern(points, name, comments, bytes);
+    // The file's bytes are the same as EncodePattern's, but the coordinates go out through
+    // one small buffer a block at a time: a pattern of millions of points is never held a
+    // second time in memory as bytes.
+    const Failure encoded = CheckFits(points, name, comments);
     if (encoded.failed()) return WriterFailure(encoded.code, encoded.message, path, log, logname);
+    std::string head;
+    AppendHead(points.size(), name, head);
+    std::string tail;
+    AppendTail(comments, tail);
 
     AtomicFile file(path);
     // Each failure of the file carries the system's reason for the one who reports it.
@@ -116,7 +140,7 @@ Failure WritePatternFile(const std::vector<Point>& points, const std::string& co
     if (!file.Open()) {
         return filefailure(FailureCode::kCannotCreate, "Unable to open file for writing");
     }
-    if (!file.Write(bytes.data(), kPatternMagicSize)) {
+    if (!file.Write(head.data(), kPatternMagicSize)) {
         Log(log, NamedLogLine(logname, "Wrote the wrong size header\n"));
         return filefailure(FailureCode::kWriteFailed, kNothingWritten);
     }
@@ -127,8 +151,15 @@ Failure WritePatternFile(const std::vector<Point>& points, const std::string& co
         std::fflush(log);
         Log(log, FormatC("comments.size(): %d\n", static_cast<int>(comments.size())));
     }
-    if (!file.Write(bytes.data() + kPatternMagicSize, bytes.size() - kPatternMagicSize) ||
-        !file.Commit()) {
+    bool written = file.Write(head.data() + kPatternMagicSize, head.size() - kPatternMagicSize);
+    constexpr std::size_t kBlockPoints = std::size_t{1} << 15;  // 256 KiB of coordinates
+    std::vector<char> block(8 * std::min(points.size(), kBlockPoints));
+    for (std::size_t at = 0; written && at < points.size(); at += kBlockPoints) {
+        const std::size_t n = std::min(points.size() - at, kBlockPoints);
+        PutPoints(points.data() + at, points.data() + at + n, block.data());
+        written = file.Write(block.data(), 8 * n);
+    }
+    if (!written || !file.Write(tail.data(), tail.size()) || !file.Commit()) {
         return filefailure(FailureCode::kWriteFailed, kNothingWritten);
     }
     return Failure();

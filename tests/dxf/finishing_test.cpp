@@ -1,10 +1,12 @@
 // The stages after consolidation: cleanup, longest path first, logging, trimming of jumps
 // at the path ends, scaling and centring.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "dxf/placement.h"
 #include "support/dxf_fixtures.h"
 
 namespace {
@@ -212,6 +214,76 @@ TEST(ScalingAndCentring, FirstPathDecidesForAll) {
         ASSERT_EQ(run.plines.size(), c.result.size()) << c.name;
         for (size_t i = 0; i < c.result.size(); ++i) {
             EXPECT_TRUE(SamePoints(run.plines[i].ps, c.result[i], 1e-12)) << c.name << ", " << i;
+        }
+    }
+}
+
+// Scaling and centring one walk at a time: measure, scale, measure again, centre.
+std::vector<std::vector<Point>> ScaledAndCentredWalkByWalk(Paths paths) {
+    const auto measure = [](const std::vector<Point>& path) {
+        Extent extent;
+        for (const Point& p : path) {
+            if (!IsMarker(p)) extent.Add(p.x, p.y);
+        }
+        return extent;
+    };
+    // f(p) for every point of every path that is not a marker.
+    const auto each = [&paths](auto&& f) {
+        for (std::vector<Point>& path : paths) {
+            for (Point& p : path) {
+                if (!IsMarker(p)) f(p);
+            }
+        }
+    };
+    Extent extent = measure(paths[0]);
+    double factor = 1.0;
+    if (SizeRuleFactor(extent, factor)) {
+        each([factor](Point& p) {
+            p.x = p.x * factor;
+            p.y = p.y * factor;
+        });
+        extent = measure(paths[0]);
+    }
+    double dx = 0.0, dy = 0.0;
+    CentringShift(extent, dx, dy);
+    each([dx, dy](Point& p) {
+        p.x = p.x + dx;
+        p.y = p.y + dy;
+    });
+    return paths;
+}
+
+// The reader scales the points in the walk that centres them when it knows the scaled extent
+// beforehand: the result is that of walk by walk to the bit, signs of zero included, in the cases
+// where knowing it beforehand works and in those where it does not.
+TEST(ScalingAndCentring, ScaledInTheCentringWalkAsInAWalkOfItsOwn) {
+    const double tiny = 4.9406564584124654e-324;  // the smallest double above 0
+    const struct {
+        const char* name;
+        Paths paths;
+    } cases[] = {
+        {"scaled down, extremes away from 0",
+         {{P(3, 7), P(203, 7), kDotMarker, P(203, 107), P(50, 60)}, {P(400, -20), P(410, -30)}}},
+        {"scaled down, an extreme at 0", {{P(0, 0), P(200, 0), P(200, 100)}}},
+        {"scaled up, zeros of both signs at the extremes",
+         {{P(0.0, -0.0), P(-0.0, 0.25), P(0.5, 0.0), P(0.25, -0.0)}}},
+        // The x extremes are -tiny and 0, both 0 once scaled down: the first point measured
+        // decides the sign of the scaled extreme, and with it the signs of the zeros written.
+        {"scaled down, a tiny extreme becoming 0", {{P(0.0, 0), P(-tiny, 400), P(0.0, 200)}}},
+        {"scaled down, tiny first", {{P(-tiny, 0), P(0.0, 400), P(-0.0, 200)}}},
+    };
+    const auto bits = [](const std::vector<Point>& ps) {
+        std::vector<unsigned char> out(ps.size() * sizeof(Point));
+        if (!ps.empty()) std::memcpy(out.data(), ps.data(), out.size());
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Conversion run = Finish(c.paths);
+        const Paths expected = ScaledAndCentredWalkByWalk(c.paths);
+        ASSERT_EQ(run.plines.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(bits(run.plines[i].ps), bits(expected[i])) << "path " << i;
         }
     }
 }
