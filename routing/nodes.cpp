@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <numeric>
 
+#include "routing/flag_sort.h"
 #include "routing/union_find.h"
 
 namespace {
@@ -102,8 +104,19 @@ NodeGrouping GroupEnds(const PieceTable& pieces, double tolerance) {
         bool operator<(const Key& o) const { return x != o.x ? x < o.x : i < o.i; }
     };
     std::vector<Key> keys(n);
-    for (std::size_t i = 0; i < n; ++i) keys[i] = {at(i).x, static_cast<int>(i)};
-    std::sort(keys.begin(), keys.end());
+    bool numbers = true;  // no x is NaN
+    for (std::size_t i = 0; i < n; ++i) {
+        keys[i] = {at(i).x, static_cast<int>(i)};
+        numbers &= !std::isnan(keys[i].x);
+    }
+    // In place, by the bits of x: the order std::sort gives, at a fraction of its cost.
+    if (numbers) {
+        flag_sort::SortByKey(
+            keys.data(), keys.data() + n, [](const Key& k) { return flag_sort::OrderedBits(k.x); },
+            std::less<Key>());
+    } else {
+        std::sort(keys.begin(), keys.end());
+    }
     for (std::size_t lo = 0, hi = 0; lo < n; lo = hi) {
         for (hi = lo + 1; hi < n && keys[hi].x == keys[lo].x;) ++hi;
         if (hi - lo > 1)

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "routing/flag_sort.h"
 #include "routing/union_find.h"
 
 namespace {
@@ -101,6 +102,48 @@ TEST(GroupEnds, JoinsExactlyThePairsWithinTheTolerance) {
         }
         const NodeGrouping grouping = GroupEnds(pieces, c.tolerance);
         EXPECT_EQ(grouping.node, NodesOfEveryPair(pieces, c.tolerance));
+    }
+}
+
+// The sort in place by the bits of a number gives std::sort's order of (x, number): negatives
+// before positives, -0 equal to +0, ties broken by the number, ranges long and short, keys
+// that share their high bytes (one stretch of a drawing) or differ only in the lowest.
+TEST(FlagSort, GivesTheOrderOfAComparisonSort) {
+    struct Key {
+        double x;
+        int i;
+        bool operator<(const Key& o) const { return x != o.x ? x < o.x : i < o.i; }
+    };
+    std::mt19937 random(7);
+    const std::vector<std::vector<double>> palettes = {
+        {-0.0, 0.0, 1.0, -1.0, 0.5, -2.5, 1e300, -1e300, 4.9e-324, -4.9e-324},
+        {1000.0, 1000.0 + 1e-9, std::nextafter(1000.0, 2000.0), 999.0},
+    };
+    for (const std::size_t n : {0, 1, 2, 63, 64, 65, 1000, 20000}) {
+        for (int kind = 0; kind < 4; ++kind) {
+            std::vector<Key> keys(n);
+            for (std::size_t k = 0; k < n; ++k) {
+                double x = 0;
+                if (kind < 2) {
+                    const std::vector<double>& palette = palettes[kind];
+                    x = palette[random() % palette.size()];
+                } else if (kind == 2) {
+                    x = static_cast<double>(random() % 2000000) / 7.0 - 100000.0;
+                } else {
+                    x = 12345.0 + static_cast<double>(random() % 100) * 1e-12;
+                }
+                keys[k] = {x, static_cast<int>((k * 7919) % (n + 1))};
+            }
+            std::vector<Key> expected = keys;
+            std::sort(expected.begin(), expected.end());
+            flag_sort::SortByKey(
+                keys.data(), keys.data() + n,
+                [](const Key& k) { return flag_sort::OrderedBits(k.x); }, std::less<Key>());
+            for (std::size_t k = 0; k < n; ++k) {
+                ASSERT_EQ(keys[k].i, expected[k].i) << n << " " << kind << " at " << k;
+                ASSERT_EQ(std::signbit(keys[k].x), std::signbit(expected[k].x)) << n << " " << k;
+            }
+        }
     }
 }
 
