@@ -57,6 +57,7 @@ TEST(GroupEnds, JoinsExactlyThePairsWithinTheTolerance) {
         double origin;   // where the drawing lies
         double spacing;  // of the lattice the ends are drawn from, in tolerances
         double tolerance;
+        int columns = 13;  // lattice columns the ends are drawn from (rows: 13)
     };
     // Lattices at, just under and just over the tolerance put many pairs on the edge of it,
     // and on the edges of any grid of cells the search may use.
@@ -71,6 +72,10 @@ TEST(GroupEnds, JoinsExactlyThePairsWithinTheTolerance) {
         {"huge span", 0, 1e15, 1e-3},
         // Only ends at one place meet, -0 and 0 being one place.
         {"exact places, zeros of both signs", 0, 1.0, 0.0},
+        // Few ends share an x: the search sweeps along x instead.
+        {"swept, at the tolerance", 0, 1.0, 0.25, 150},
+        {"swept, just under", 0, 0.999, 0.1, 150},
+        {"swept, just over", -500.5, 1.001, 0.1, 150},
     };
     const unsigned seed = 20261213;
     std::printf("GroupEnds pairs: seed %u\n", seed);
@@ -78,6 +83,7 @@ TEST(GroupEnds, JoinsExactlyThePairsWithinTheTolerance) {
         SCOPED_TRACE(c.name);
         std::mt19937 random(seed);
         std::uniform_int_distribution<int> cell(0, 12);
+        std::uniform_int_distribution<int> column(0, c.columns - 1);
         std::uniform_int_distribution<int> jitter(-1, 1);
         auto draw = [&] {
             if (c.tolerance == 0) {
@@ -89,7 +95,7 @@ TEST(GroupEnds, JoinsExactlyThePairsWithinTheTolerance) {
                 return PlanePoint{x, coordinate()};
             }
             // A lattice point, sometimes moved by a step of the last digit either way.
-            const double x = c.origin + cell(random) * c.spacing * c.tolerance;
+            const double x = c.origin + column(random) * c.spacing * c.tolerance;
             const double y = c.origin + cell(random) * c.spacing * c.tolerance;
             const int j = jitter(random);
             return PlanePoint{j == 0 ? x : std::nextafter(x, j * INFINITY), y};
