@@ -1,25 +1,40 @@
 #include "svg/svg_conversion.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
+#include "base/free_memory.h"
 #include "pattern/file_names.h"
 #include "whole/whole_record.h"
 
-int ConvertSvgMemory(const char* data, std::size_t size, const WholeOptions& options,
-                     WholeResult& result, const SvgLimits& limits) {
+namespace {
+
+// Reads the drawing in data and converts what was read; read, when given, is called as soon
+// as the bytes of data are no longer needed.
+int ReadAndConvert(const char* data, std::size_t size, const WholeOptions& options,
+                   WholeResult& result, const SvgLimits& limits,
+                   const std::function<void()>& read = nullptr) {
     result = WholeResult();
     SvgLimits bounds = limits;
     bounds.maxplacements = std::min(bounds.maxplacements, options.shapes.maxplacements);
     SvgDrawing drawing;
     std::string message;
     long line = 0;
-    const bool read = ReadSvgDrawing(data, size, bounds, drawing, message, line, &options);
+    const bool ok = ReadSvgDrawing(data, size, bounds, drawing, message, line, &options, read);
     result.skipped = std::move(drawing.skipped);
     result.entities = drawing.placed;
-    if (!read) return FailWhole(result, FailureCode::kEntity, message, line);
+    if (!ok) return FailWhole(result, FailureCode::kEntity, message, line);
     return ConvertWholeShapes(drawing.shapes, options, result);
+}
+
+}  // namespace
+
+int ConvertSvgMemory(const char* data, std::size_t size, const WholeOptions& options,
+                     WholeResult& result, const SvgLimits& limits) {
+    return ReadAndConvert(data, size, options, result, limits);
 }
 
 int ConvertSvgStream(std::FILE* file, const WholeOptions& options, WholeResult& result) {
@@ -27,6 +42,19 @@ int ConvertSvgStream(std::FILE* file, const WholeOptions& options, WholeResult& 
     // reader without being read to its end.
     const SvgLimits limits;
     std::vector<char> data;
+    // A file whose size is known is read into a buffer of its size (one byte more, to see
+    // its end), not one that grows and moves as it is read.
+    const long at = std::ftell(file);
+    if (at >= 0 && std::fseek(file, 0, SEEK_END) == 0) {
+        const long end = std::ftell(file);
+        if (std::fseek(file, at, SEEK_SET) != 0) {
+            const int error = errno;
+            return FailWholeSystem(result, FailureCode::kCannotRead, "cannot read the drawing",
+                                   error);
+        }
+        if (end > at)
+            data.reserve(std::min(static_cast<std::size_t>(end - at), limits.maxbytes) + 1);
+    }
     char block[65536];
     std::size_t got = 0;
     while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
@@ -37,7 +65,13 @@ int ConvertSvgStream(std::FILE* file, const WholeOptions& options, WholeResult& 
         const int error = errno;
         return FailWholeSystem(result, FailureCode::kCannotRead, "cannot read the drawing", error);
     }
-    return ConvertSvgMemory(data.data(), data.size(), options, result, limits);
+    // The file's bytes go once the document is read, before the curves are flattened: the
+    // points take their place.
+    return ReadAndConvert(data.data(), data.size(), options, result, limits, [&data] {
+        const std::size_t bytes = data.capacity();
+        std::vector<char>().swap(data);
+        FreedMemory(0).Freed(bytes);
+    });
 }
 
 int ConvertSvgFile(const std::string& path, const WholeOptions& options, WholeResult& result) {

@@ -3,6 +3,7 @@
 #include <fast_float/fast_float.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <system_error>
@@ -12,13 +13,105 @@
 namespace {
 
 bool IsSpace(char c) { return IsSvgSpace(c); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// The scanners below work on a cursor p into text that ends at end: each moves p past what
+// it reads and nothing else, so that path data is read in one pass over its bytes.
+
+// White space as a table: one look per character.
+constexpr std::array<bool, 256> MakeSpaces() {
+    std::array<bool, 256> spaces{};
+    for (const char c : {' ', '\t', '\n', '\r', '\f'}) spaces[static_cast<unsigned char>(c)] = true;
+    return spaces;
+}
+constexpr std::array<bool, 256> kSpaces = MakeSpaces();
+
+[[gnu::always_inline]] inline void SkipSpaces(const char*& p, const char* end) {
+    while (p < end && kSpaces[static_cast<unsigned char>(*p)]) ++p;
+}
+// Past white space and one comma with white space around it; true when there was a comma.
+[[gnu::always_inline]] inline bool SkipSeparators(const char*& p, const char* end) {
+    SkipSpaces(p, end);
+    if (p >= end || *p != ',') return false;
+    ++p;
+    SkipSpaces(p, end);
+    return true;
+}
+
+// The rest of the numbers (long ones, exponents): fast_float reads the grammar of a number
+// (an exponent counts only when digits follow it: "2e" leaves the "e" to whatever follows)
+// but not a leading '+'. Where the number ends, or null when there is none. (The cursor of
+// the callers stays in a register: it is not handed over by reference.)
+[[gnu::noinline]] const char* ScanLongNumber(const char* first, const char* end, double& value) {
+    if (*first == '+') ++first;
+    double v = 0.0;
+    const fast_float::from_chars_result result = fast_float::from_chars(first, end, v);
+    if (result.ec != std::errc() || !std::isfinite(v) || std::fabs(v) > kLargestSvgNumber)
+        return nullptr;
+    value = v;
+    return result.ptr;
+}
+
+// Moves q past the digits there, adding them to whole.
+[[gnu::always_inline]] inline void ScanDigits(const char*& q, const char* end,
+                                              std::uint64_t& whole) {
+    unsigned digit = 0;
+    while (q < end && (digit = static_cast<unsigned>(static_cast<unsigned char>(*q)) - '0') < 10) {
+        whole = whole * 10 + digit;
+        ++q;
+    }
+}
+
+// One number at p; false, p unchanged, when none starts there (what starts with neither a
+// digit nor a point after the sign, "inf" and "nan" among them, is no number here) or it is
+// beyond kLargestSvgNumber.
+[[gnu::always_inline]] inline bool ScanNumber(const char*& p, const char* end, double& value) {
+    const char* q = p;
+    bool negative = false;
+    if (q < end && (*q == '-' || *q == '+')) negative = *q++ == '-';
+    // Most numbers of a drawing are short decimals without an exponent: their digits as a
+    // whole number below 2^53 over a power of ten up to 10^22 are both exact doubles, so one
+    // division rounds them correctly, as the full reader would. The rest go to fast_float.
+    std::uint64_t whole = 0;
+    const char* const digits = q;
+    ScanDigits(q, end, whole);
+    std::ptrdiff_t count = q - digits, fraction = 0;
+    if (q < end && *q == '.') {
+        const char* const decimals = ++q;
+        ScanDigits(q, end, whole);
+        fraction = q - decimals;
+        count += fraction;
+    }
+    if (count == 0) return false;  // no digit: ".", "-", "inf", "e5"
+    if (count > 15 || (q < end && (*q | 0x20) == 'e')) {
+        const char* const after = ScanLongNumber(p, end, value);
+        if (after == nullptr) return false;
+        p = after;
+        return true;
+    }
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double magnitude = static_cast<double>(whole) / kTens[fraction];
+    value = negative ? -magnitude : magnitude;
+    p = q;
+    return true;
+}
 
 // The arc flags are one character each, "0" or "1", with or without separators after them.
-bool ScanFlag(const std::string& text, std::size_t& pos, bool& flag) {
-    if (pos >= text.size() || (text[pos] != '0' && text[pos] != '1')) return false;
-    flag = text[pos] == '1';
-    ++pos;
+bool ScanFlag(const char*& p, const char* end, bool& flag) {
+    if (p >= end || (*p != '0' && *p != '1')) return false;
+    flag = *p == '1';
+    ++p;
+    return true;
+}
+
+// count numbers into v, separated as the grammar allows (none before the first).
+[[gnu::always_inline]] inline bool ScanNumbers(const char*& p, const char* end, double* v,
+                                               int count) {
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) SkipSeparators(p, end);
+        if (!ScanNumber(p, end, v[i])) return false;
+    }
     return true;
 }
 
@@ -34,59 +127,33 @@ std::string TrimSvgSpace(const std::string& text) {
 }
 
 void SkipSvgSeparators(const std::string& text, std::size_t& pos, bool comma) {
-    while (pos < text.size() && IsSpace(text[pos])) ++pos;
-    if (comma && pos < text.size() && text[pos] == ',') {
-        ++pos;
-        while (pos < text.size() && IsSpace(text[pos])) ++pos;
+    const char* p = text.data() + pos;
+    const char* const end = text.data() + text.size();
+    if (comma) {
+        SkipSeparators(p, end);
+    } else {
+        SkipSpaces(p, end);
     }
+    pos = static_cast<std::size_t>(p - text.data());
 }
 
 bool ScanSvgNumber(const std::string& text, std::size_t& pos, double& value) {
-    const char* const end = text.data() + text.size();
-    const char* first = text.data() + pos;
-    // fast_float reads the grammar of a number (an exponent counts only when digits follow
-    // it: "2e" leaves the "e" to whatever follows) but not a leading '+'; what starts with
-    // neither a digit nor a point after the sign ("inf", "nan") is no number here.
-    const char* digits = first < end && (*first == '+' || *first == '-') ? first + 1 : first;
-    if (digits >= end || !(IsDigit(*digits) || *digits == '.')) return false;
-    if (*first == '+') ++first;
-    // Most numbers of a drawing are short decimals without an exponent: their digits as a
-    // whole number below 2^53 over a power of ten up to 10^22 are both exact doubles, so one
-    // division rounds them correctly, as the full reader would. The rest go to fast_float.
-    {
-        const char* p = digits;
-        std::uint64_t whole = 0;
-        int count = 0, fraction = 0;
-        for (; p < end && IsDigit(*p); ++p, ++count) whole = whole * 10 + std::uint64_t(*p - '0');
-        if (p < end && *p == '.') {
-            for (++p; p < end && IsDigit(*p); ++p, ++count, ++fraction)
-                whole = whole * 10 + std::uint64_t(*p - '0');
-        }
-        const bool exponent = p < end && (*p == 'e' || *p == 'E');
-        if (count > 0 && count <= 15 && fraction <= 22 && !exponent) {
-            static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-            const double magnitude = static_cast<double>(whole) / kTens[fraction];
-            value = *first == '-' ? -magnitude : magnitude;
-            pos = static_cast<std::size_t>(p - text.data());
-            return true;
-        }
-    }
-    double v = 0.0;
-    const fast_float::from_chars_result result = fast_float::from_chars(first, end, v);
-    if (result.ec != std::errc() || !std::isfinite(v) || std::fabs(v) > kLargestSvgNumber)
-        return false;
-    value = v;
-    pos = static_cast<std::size_t>(result.ptr - text.data());
+    const char* p = text.data() + pos;
+    if (!ScanNumber(p, text.data() + text.size(), value)) return false;
+    pos = static_cast<std::size_t>(p - text.data());
     return true;
 }
 
 PathDataError ReadPathData(const std::string& data, PathSink& sink) {
+    return ReadPathData(data.data(), data.size(), sink);
+}
+
+PathDataError ReadPathData(const char* data, std::size_t size, PathSink& sink) {
     PathDataError error;
-    auto fail = [&error](std::size_t at, const char* why) {
+    const char* const end = data + size;
+    auto fail = [&error, data](const char* at, const char* why) {
         error.ok = false;
-        error.offset = at;
+        error.offset = static_cast<std::size_t>(at - data);
         error.message = why;
         return error;
     };
@@ -94,19 +161,17 @@ PathDataError ReadPathData(const std::string& data, PathSink& sink) {
     double startx = 0, starty = 0;  // the subpath's start
     double ctrlx = 0, ctrly = 0;    // the last control point of a C/S or Q/T, for reflection
     char previous = 0;              // the previous command, upper case
-    std::size_t pos = 0;
-    SkipSvgSeparators(data, pos, false);
-    if (pos >= data.size()) return error;
+    const char* p = data;
     char command = 0;
     while (true) {
-        SkipSvgSeparators(data, pos, false);
-        if (pos >= data.size()) break;
-        const std::size_t segment = pos;  // where the segment begins, its letter included
-        const char c = data[pos];
+        SkipSpaces(p, end);
+        if (p >= end) break;
+        const char* const segment = p;  // where the segment begins, its letter included
+        const char c = *p;
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
             command = c;
-            ++pos;
-            SkipSvgSeparators(data, pos, false);
+            ++p;
+            SkipSpaces(p, end);
         } else if (command == 0) {
             return fail(segment, "path data must begin with a move");
         } else if (command == 'Z' || command == 'z') {
@@ -118,15 +183,7 @@ PathDataError ReadPathData(const std::string& data, PathSink& sink) {
         const bool relative = command >= 'a';
         const char upper = static_cast<char>(relative ? command - 32 : command);
         const double ox = relative ? x : 0.0, oy = relative ? y : 0.0;
-        double v[7] = {0, 0, 0, 0, 0, 0, 0};
-        // Reads count numbers into v, separated as the grammar allows.
-        auto numbers = [&data, &pos, &v](int from, int count) {
-            for (int i = from; i < from + count; ++i) {
-                if (i > 0) SkipSvgSeparators(data, pos, true);
-                if (!ScanSvgNumber(data, pos, v[i])) return false;
-            }
-            return true;
-        };
+        double v[7];
         switch (upper) {
             case 'Z':
                 sink.Close();
@@ -134,50 +191,9 @@ PathDataError ReadPathData(const std::string& data, PathSink& sink) {
                 y = starty;
                 previous = 'Z';
                 // The next command letter must follow; numbers here are a fault.
-                SkipSvgSeparators(data, pos, false);
                 continue;
             case 'M':
-            case 'L':
-            case 'T':
-                if (!numbers(0, 2)) return fail(segment, "expected a coordinate pair");
-                break;
-            case 'H':
-            case 'V':
-                if (!numbers(0, 1)) return fail(segment, "expected a coordinate");
-                break;
-            case 'C':
-                if (!numbers(0, 6)) return fail(segment, "expected three coordinate pairs");
-                break;
-            case 'S':
-            case 'Q':
-                if (!numbers(0, 4)) return fail(segment, "expected two coordinate pairs");
-                break;
-            case 'A': {
-                bool ok = numbers(0, 3);
-                bool large = false, sweep = false;
-                if (ok) {
-                    SkipSvgSeparators(data, pos, true);
-                    ok = ScanFlag(data, pos, large);
-                }
-                if (ok) {
-                    SkipSvgSeparators(data, pos, true);
-                    ok = ScanFlag(data, pos, sweep);
-                }
-                if (ok) {
-                    SkipSvgSeparators(data, pos, true);
-                    ok = ScanSvgNumber(data, pos, v[5]);
-                }
-                if (ok) ok = numbers(6, 1);
-                if (!ok) return fail(segment, "expected an arc");
-                v[3] = large ? 1.0 : 0.0;
-                v[4] = sweep ? 1.0 : 0.0;
-                break;
-            }
-            default:
-                return fail(segment, "unknown path command");
-        }
-        switch (upper) {
-            case 'M':
+                if (!ScanNumbers(p, end, v, 2)) return fail(segment, "expected a coordinate pair");
                 x = ox + v[0];
                 y = oy + v[1];
                 startx = x;
@@ -187,19 +203,24 @@ PathDataError ReadPathData(const std::string& data, PathSink& sink) {
                 command = relative ? 'l' : 'L';
                 break;
             case 'L':
+                if (!ScanNumbers(p, end, v, 2)) return fail(segment, "expected a coordinate pair");
                 x = ox + v[0];
                 y = oy + v[1];
                 sink.LineTo(x, y);
                 break;
             case 'H':
+                if (!ScanNumbers(p, end, v, 1)) return fail(segment, "expected a coordinate");
                 x = ox + v[0];
                 sink.LineTo(x, y);
                 break;
             case 'V':
-                y = (relative ? y : 0.0) + v[0];
+                if (!ScanNumbers(p, end, v, 1)) return fail(segment, "expected a coordinate");
+                y = oy + v[0];
                 sink.LineTo(x, y);
                 break;
             case 'C':
+                if (!ScanNumbers(p, end, v, 6))
+                    return fail(segment, "expected three coordinate pairs");
                 ctrlx = ox + v[2];
                 ctrly = oy + v[3];
                 sink.CubicTo(ox + v[0], oy + v[1], ctrlx, ctrly, ox + v[4], oy + v[5]);
@@ -207,6 +228,8 @@ PathDataError ReadPathData(const std::string& data, PathSink& sink) {
                 y = oy + v[5];
                 break;
             case 'S': {
+                if (!ScanNumbers(p, end, v, 4))
+                    return fail(segment, "expected two coordinate pairs");
                 // The first control point mirrors the previous curve's last one, or is the
                 // current point when no cubic came before.
                 const bool smooth = previous == 'C' || previous == 'S';
@@ -219,6 +242,8 @@ PathDataError ReadPathData(const std::string& data, PathSink& sink) {
                 break;
             }
             case 'Q':
+                if (!ScanNumbers(p, end, v, 4))
+                    return fail(segment, "expected two coordinate pairs");
                 ctrlx = ox + v[0];
                 ctrly = oy + v[1];
                 sink.QuadTo(ctrlx, ctrly, ox + v[2], oy + v[3]);
@@ -226,6 +251,7 @@ PathDataError ReadPathData(const std::string& data, PathSink& sink) {
                 y = oy + v[3];
                 break;
             case 'T': {
+                if (!ScanNumbers(p, end, v, 2)) return fail(segment, "expected a coordinate pair");
                 const bool smooth = previous == 'Q' || previous == 'T';
                 ctrlx = smooth ? 2 * x - ctrlx : x;
                 ctrly = smooth ? 2 * y - ctrly : y;
@@ -234,24 +260,29 @@ PathDataError ReadPathData(const std::string& data, PathSink& sink) {
                 y = oy + v[1];
                 break;
             }
-            case 'A':
-                sink.ArcTo(v[0], v[1], v[2], v[3] != 0.0, v[4] != 0.0, ox + v[5], oy + v[6]);
+            case 'A': {
+                bool large = false, sweep = false;
+                bool ok = ScanNumbers(p, end, v, 3);
+                ok = ok && (SkipSeparators(p, end), ScanFlag(p, end, large));
+                ok = ok && (SkipSeparators(p, end), ScanFlag(p, end, sweep));
+                ok = ok && (SkipSeparators(p, end), ScanNumber(p, end, v[5]));
+                ok = ok && (SkipSeparators(p, end), ScanNumber(p, end, v[6]));
+                if (!ok) return fail(segment, "expected an arc");
+                sink.ArcTo(v[0], v[1], v[2], large, sweep, ox + v[5], oy + v[6]);
                 x = ox + v[5];
                 y = oy + v[6];
                 break;
+            }
+            default:
+                return fail(segment, "unknown path command");
         }
         previous = upper;
         // A comma may separate a segment's numbers from the next segment's numbers, but not
         // from a command letter or the end.
-        std::size_t after = pos;
-        SkipSvgSeparators(data, after, true);
-        const bool comma = std::find(data.begin() + static_cast<std::ptrdiff_t>(pos),
-                                     data.begin() + static_cast<std::ptrdiff_t>(after),
-                                     ',') != data.begin() + static_cast<std::ptrdiff_t>(after);
-        if (comma && (after >= data.size() || !(IsDigit(data[after]) || data[after] == '.' ||
-                                                data[after] == '-' || data[after] == '+')))
-            return fail(pos, "a comma without a number after it");
-        pos = after;
+        const char* const after = p;
+        if (SkipSeparators(p, end) &&
+            (p >= end || !(IsDigit(*p) || *p == '.' || *p == '-' || *p == '+')))
+            return fail(after, "a comma without a number after it");
     }
     return error;
 }

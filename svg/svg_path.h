@@ -50,7 +50,9 @@ struct PathDataError {
     std::string message;     // "expected a number", ...
 };
 
-// Reads path data, calling sink for each complete segment up to the first fault.
+// Reads path data, calling sink for each complete segment up to the first fault, in one pass
+// over its bytes.
+PathDataError ReadPathData(const char* data, std::size_t size, PathSink& sink);
 PathDataError ReadPathData(const std::string& data, PathSink& sink);
 
 // The number pairs of a polyline's or polygon's points; an odd number or a fault ends the

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
@@ -26,6 +26,34 @@ namespace {
 constexpr char kSvgNamespace[] = "http://www.w3.org/2000/svg";
 constexpr double kPi = M_PI;
 constexpr char kEntity[] = "<!ENTITY";
+
+// Numbers added at the back and taken from the front, held in blocks of a fixed size: what it
+// holds never moves (grown by doubling, the numbers of a large drawing would be held twice
+// while they move, beside the document), and each block goes as soon as it is read.
+class NumberQueue {
+public:
+    void Push(double v) {
+        if (back_ == kBlock) {
+            blocks_.emplace_back(new double[kBlock]);
+            back_ = 0;
+        }
+        blocks_.back()[back_++] = v;
+    }
+    double Take() {
+        if (front_ == kBlock) {
+            blocks_[first_++].reset();
+            front_ = 0;
+        }
+        return blocks_[first_][front_++];
+    }
+
+private:
+    static constexpr std::size_t kBlock = 8192;  // 64 KiB
+    std::vector<std::unique_ptr<double[]>> blocks_;
+    std::size_t first_ = 0;      // the block the front is in
+    std::size_t front_ = 0;      // the next number to take in blocks_[first_]
+    std::size_t back_ = kBlock;  // the next place to fill in blocks_.back()
+};
 
 // Collects the subpaths of one element at a time: straight ones go to the piece table as
 // points, ones with curves become shapes. Coordinates arrive in the element's user units and
@@ -66,8 +94,8 @@ public:
         Open();
         const Point to{x, y, 0.0};
         if (storing_) {
-            const Point w = toworld_.Apply(to);
-            Extend(toworld_.Apply(current_));
+            const Point w = World(to);
+            Extend(World(current_));
             Extend(w);
             Record(kLine, {w});
         } else if (curves_.empty()) {
@@ -104,14 +132,20 @@ public:
         }
         rx = std::fabs(rx);
         ry = std::fabs(ry);
-        const double phi = std::fmod(rotation, 360.0) * kPi / 180.0;
-        const double c = portable::Cos(phi), s = portable::Sin(phi);
+        // fmod leaves a rotation below a full turn as it is, and most arcs have none: its
+        // cosine is 1 and its sine the signed zero itself.
+        const double phi =
+            (std::fabs(rotation) < 360.0 ? rotation : std::fmod(rotation, 360.0)) * kPi / 180.0;
+        const bool upright = phi == 0.0;
+        const double c = upright ? 1.0 : portable::Cos(phi);
+        const double s = upright ? phi : portable::Sin(phi);
         const double hx = (from.x - to.x) * 0.5, hy = (from.y - to.y) * 0.5;
         const double x1 = c * hx + s * hy, y1 = -s * hx + c * hy;
         const double lambda = (x1 * x1) / (rx * rx) + (y1 * y1) / (ry * ry);
         if (lambda > 1.0) {
-            rx *= std::sqrt(lambda);
-            ry *= std::sqrt(lambda);
+            const double scale = std::sqrt(lambda);
+            rx *= scale;
+            ry *= scale;
         }
         const double rx2 = rx * rx, ry2 = ry * ry;
         const double num = rx2 * ry2 - rx2 * y1 * y1 - ry2 * x1 * x1;
@@ -140,7 +174,11 @@ public:
             LineTo(x, y);
             return;
         }
-        EllipticArc arc{centre, major, minor, theta, theta + delta, from, to};
+        const EllipticArc arc{centre, major, minor, theta, theta + delta, from, to};
+        if (mode_ == Mode::kStore) {
+            StoreArc(arc);
+            return;
+        }
         AddCurve(arc, to);
     }
     void Close() override {
@@ -168,65 +206,80 @@ public:
     bool FlattenStored(double tolerance, std::size_t budget, PieceTable& pieces) {
         std::vector<Point> flat;        // one segment's points
         std::vector<PlanePoint> world;  // one subpath's points
-        std::size_t op = 0, number = 0;
+        std::size_t op = 0;
         FreedMemory freed;
         for (const StoredSubpath& subpath : subpaths_stored_) {
             world.clear();
-            Point last{numbers_[number], numbers_[number + 1], 0.0};
-            number += 2;
+            // The numbers are read in order from the front.
+            std::size_t used = 0;
+            auto number = [this, &used]() {
+                ++used;
+                return numbers_.Take();
+            };
+            auto take = [&number]() {
+                const double x = number();
+                return Point{x, number(), 0.0};
+            };
+            Point last = take();
             ++op;  // the start
+            const bool clipped = subpath.clip != kNoClip;
+            // Without a clip the points go straight into the pieces.
+            auto put = [clipped, &pieces, &world](const Point& p) {
+                if (clipped) {
+                    world.push_back({p.x, p.y});
+                } else {
+                    pieces.Add({p.x, p.y});
+                }
+            };
             bool first = true;
             for (; op < subpath.end; ++op) {
-                static constexpr std::size_t kCount[] = {2, 2, 4, 6, 10};  // by Op
-                double v[10];
-                std::copy_n(numbers_.begin() + static_cast<std::ptrdiff_t>(number),
-                            kCount[ops_[op]], v);
+                const Op kind = static_cast<Op>(ops_[op]);
+                if (kind == kLine) {
+                    // A line is its two ends.
+                    if (budget < 2) return false;
+                    const Point to = take();
+                    if (first) put(last);
+                    put(to);
+                    budget -= std::min<std::size_t>(budget, first ? 2 : 1);
+                    last = to;
+                    first = false;
+                    continue;
+                }
                 flat.clear();
                 bool fits = true;
-                if (ops_[op] == kLine) {
-                    fits = budget >= 2;
-                    if (fits) flat = {last, {v[0], v[1], 0.0}};
-                    number += 2;
-                } else if (ops_[op] == kArc) {
-                    const EllipticArc arc{
-                        {v[0], v[1], 0.0}, {v[2], v[3], 0.0}, {v[4], v[5], 0.0}, v[6], v[7], last,
-                        {v[8], v[9], 0.0}};
+                if (kind == kArc) {
+                    EllipticArc arc;
+                    arc.centre = take();
+                    arc.major = take();
+                    arc.minor = take();
+                    arc.startparam = number();
+                    arc.endparam = number();
+                    arc.startpoint = last;
+                    arc.endpoint = take();
                     fits = Flatten(arc, tolerance, budget, flat);
-                    number += 10;
                 } else {
-                    const int degree = ops_[op] == kCubic ? 3 : 2;
+                    const int degree = kind == kCubic ? 3 : 2;
                     Point controls[4] = {last};
-                    for (int i = 1; i <= degree; ++i)
-                        controls[i] = {v[2 * i - 2], v[2 * i - 1], 0.0};
+                    for (int i = 1; i <= degree; ++i) controls[i] = take();
                     fits = FlattenBezier(controls, degree, tolerance, budget, flat);
-                    number += static_cast<std::size_t>(2 * degree);
                 }
                 if (!fits) return false;
                 // Consecutive segments share their end points exactly: the joint is kept
-                // once. Without a clip the points go straight into the pieces.
+                // once.
                 const std::size_t from = first ? 0 : 1;
-                for (std::size_t i = from; i < flat.size(); ++i) {
-                    if (subpath.clip == kNoClip) {
-                        pieces.Add({flat[i].x, flat[i].y});
-                    } else {
-                        world.push_back({flat[i].x, flat[i].y});
-                    }
-                }
+                for (std::size_t i = from; i < flat.size(); ++i) put(flat[i]);
                 budget -= std::min(budget, flat.size() - from);
                 last = flat.back();
                 first = false;
             }
-            if (subpath.clip == kNoClip) {
-                pieces.EndPiece(PieceKind::kStitch);
-            } else {
+            if (clipped) {
                 AddClipped(world, subpath.filled, clips_[subpath.clip], pieces);
+            } else {
+                pieces.EndPiece(PieceKind::kStitch);
             }
             // What is flattened goes, and its pages go back to the system every few
             // megabytes, so that the points grow where the numbers were.
-            numbers_.erase(numbers_.begin(),
-                           numbers_.begin() + static_cast<std::ptrdiff_t>(number));
-            freed.Freed(number * sizeof(double));
-            number = 0;
+            freed.Freed(used * sizeof(double));
         }
         return true;
     }
@@ -246,8 +299,8 @@ private:
     void Record(Op op, std::initializer_list<Point> points) {
         ops_.push_back(op);
         for (const Point& p : points) {
-            numbers_.push_back(p.x);
-            numbers_.push_back(p.y);
+            numbers_.Push(p.x);
+            numbers_.Push(p.y);
         }
     }
     // The open subpath becomes a stored one at its first curve: the straight points before
@@ -257,10 +310,9 @@ private:
         if (storing_) return;
         storing_ = true;
         if (points_.size() >= 2)
-            for (const Point& p : points_) Extend(toworld_.Apply(p));
-        Record(kStart, {toworld_.Apply(points_[0])});
-        for (std::size_t i = 1; i < points_.size(); ++i)
-            Record(kLine, {toworld_.Apply(points_[i])});
+            for (const Point& p : points_) Extend(World(p));
+        Record(kStart, {World(points_[0])});
+        for (std::size_t i = 1; i < points_.size(); ++i) Record(kLine, {World(points_[i])});
     }
     // A Bézier curve from the current point; its control points count in the box.
     void StoreBezier(Op op, std::initializer_list<Point> controls) {
@@ -269,7 +321,7 @@ private:
         const std::size_t n = controls.size();
         Point w[4];
         for (std::size_t i = 0; i < n; ++i) {
-            w[i] = toworld_.Apply(c[i]);
+            w[i] = World(c[i]);
             Extend(w[i]);
         }
         if (op == kCubic) {
@@ -278,6 +330,32 @@ private:
             Record(op, {w[1], w[2]});
         }
         current_ = c[n - 1];
+    }
+    // An elliptic arc (in user units) from the current point to its end point, placed in the
+    // world as Transformed places it; the box grows as ExtendBounds grows it.
+    void StoreArc(const EllipticArc& arc) {
+        BeginStored();
+        const Point centre = World(arc.centre), end = World(arc.endpoint);
+        const Point major = WorldLinear(arc.major), minor = WorldLinear(arc.minor);
+        const double rx = portable::Hypot(major.x, minor.x), ry = portable::Hypot(major.y, minor.y);
+        Extend({centre.x - rx, centre.y - ry, 0.0});
+        Extend({centre.x + rx, centre.y + ry, 0.0});
+        ops_.push_back(kArc);
+        for (const double v : {centre.x, centre.y, major.x, major.y, minor.x, minor.y,
+                               arc.startparam, arc.endparam, end.x, end.y})
+            numbers_.Push(v);
+        current_ = arc.endpoint;
+    }
+    // x and y of toworld_.Apply and ApplyLinear, the same operations in the same order,
+    // inline: the reader places every point of a drawing through them (z is not used).
+    Point WorldLinear(const Point& v) const {
+        const auto& m = toworld_.m;
+        return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z,
+                m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z, 0.0};
+    }
+    Point World(const Point& p) const {
+        const Point v = WorldLinear(p);
+        return {v.x + toworld_.t[0], v.y + toworld_.t[1], 0.0};
     }
     void Open() {
         if (open_) return;
@@ -291,14 +369,7 @@ private:
     }
     void AddCurve(Curve curve, const Point& to) {
         if (mode_ == Mode::kStore) {
-            BeginStored();
-            const Curve placed = Transformed(curve, toworld_);
-            ExtendBounds(placed, out_.low, out_.high);
-            const EllipticArc& arc = std::get<EllipticArc>(placed);
-            ops_.push_back(kArc);
-            numbers_.insert(numbers_.end(), {arc.centre.x, arc.centre.y, arc.major.x, arc.major.y,
-                                             arc.minor.x, arc.minor.y, arc.startparam, arc.endparam,
-                                             arc.endpoint.x, arc.endpoint.y});
+            StoreArc(std::get<EllipticArc>(curve));
             current_ = to;
             return;
         }
@@ -336,7 +407,7 @@ private:
             if (points_.size() >= 2) {
                 world_.clear();
                 for (const Point& p : points_) {
-                    const Point w = toworld_.Apply(p);
+                    const Point w = World(p);
                     Extend(w);
                     world_.push_back({w.x, w.y});
                 }
@@ -395,9 +466,7 @@ private:
     std::vector<Curve> curves_;  // the open subpath once it has a curve (when keeping)
     // The stored subpaths: their segments, the segments' numbers, and the clip regions.
     std::vector<unsigned char> ops_;
-    // In blocks: grown by doubling, the numbers of a large drawing would be held twice while
-    // they move, beside the document.
-    std::deque<double> numbers_;
+    NumberQueue numbers_;
     std::vector<StoredSubpath> subpaths_stored_;
     std::vector<ClipRegion> clips_;
 };
@@ -570,6 +639,10 @@ private:
     static std::string Name(xmlNodePtr node) { return reinterpret_cast<const char*>(node->name); }
     // The attribute without a namespace (for href, also xlink:href); false when absent.
     bool Attr(xmlNodePtr node, const char* name, std::string& value) const;
+    // The same value without a copy where the document holds it as it is (else in scratch);
+    // empty when absent.
+    std::string_view AttrView(xmlNodePtr node, const char* name, std::string& scratch) const;
+    static xmlAttrPtr FindAttr(xmlNodePtr node, const char* name);
     std::string Attr(xmlNodePtr node, const char* name) const {
         std::string value;
         Attr(node, name, value);
@@ -637,6 +710,27 @@ private:
 };
 
 bool Reader::Attr(xmlNodePtr node, const char* name, std::string& value) const {
+    const xmlAttrPtr found = FindAttr(node, name);
+    if (found == nullptr) return false;
+    xmlChar* text = xmlNodeListGetString(doc_, found->children, 1);
+    value = text != nullptr ? reinterpret_cast<const char*>(text) : "";
+    xmlFree(text);
+    return true;
+}
+
+std::string_view Reader::AttrView(xmlNodePtr node, const char* name, std::string& scratch) const {
+    const xmlAttrPtr found = FindAttr(node, name);
+    if (found == nullptr) return {};
+    // A value of one piece of text (no entity in it) is read where the document holds it.
+    const xmlNodePtr text = found->children;
+    if (text != nullptr && text->next == nullptr && text->type == XML_TEXT_NODE &&
+        text->content != nullptr)
+        return reinterpret_cast<const char*>(text->content);
+    Attr(node, name, scratch);
+    return scratch;
+}
+
+xmlAttrPtr Reader::FindAttr(xmlNodePtr node, const char* name) {
     const bool href = std::strcmp(name, "href") == 0;
     xmlAttrPtr found = nullptr;
     for (xmlAttrPtr a = node->properties; a != nullptr; a = a->next) {
@@ -648,11 +742,7 @@ bool Reader::Attr(xmlNodePtr node, const char* name, std::string& value) const {
         // xlink:href, also under a prefix whose namespace an entity spells.
         if (href && found == nullptr) found = a;
     }
-    if (found == nullptr) return false;
-    xmlChar* text = xmlNodeListGetString(doc_, found->children, 1);
-    value = text != nullptr ? reinterpret_cast<const char*>(text) : "";
-    xmlFree(text);
-    return true;
+    return found;
 }
 
 void Reader::Index(xmlNodePtr node, int depth) {
@@ -979,7 +1069,9 @@ void Reader::DrawShape(xmlNodePtr node, const std::string& name, const Affine& t
     const double diagonal = std::sqrt((w * w + h * h) * 0.5);
     builder_.Begin(toworld, filled, clip_);
     if (name == "path") {
-        const PathDataError error = ReadPathData(Attr(node, "d"), builder_);
+        std::string scratch;
+        const std::string_view data = AttrView(node, "d", scratch);
+        const PathDataError error = ReadPathData(data.data(), data.size(), builder_);
         if (!error.ok) Skip("path cut short");
     } else if (name == "rect") {
         const double x = Length(node, "x", w, 0.0), y = Length(node, "y", h, 0.0);
@@ -1102,7 +1194,7 @@ std::string Trimmed(const char* text) {
 
 bool ReadSvgDrawing(const char* data, std::size_t size, const SvgLimits& limits,
                     SvgDrawing& drawing, std::string& message, long& line,
-                    const WholeOptions* flatten) {
+                    const WholeOptions* flatten, const std::function<void()>& read) {
     drawing = SvgDrawing();
     line = 0;
     if (size > limits.maxbytes) {
@@ -1125,7 +1217,7 @@ bool ReadSvgDrawing(const char* data, std::size_t size, const SvgLimits& limits,
     // document that declares entities keeps every one of the parser's limits; one that
     // declares none cannot amplify itself, and may hold path data longer than the parser's
     // default limit of 10 MB for one attribute (a drawing of a million segments does).
-    const bool entities = std::search(data, data + size, kEntity, kEntity + 8) != data + size;
+    const bool entities = std::string_view(data, size).find(kEntity) != std::string_view::npos;
     const int options =
         XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | (entities ? 0 : XML_PARSE_HUGE);
     xmlDocPtr doc =
@@ -1145,6 +1237,8 @@ bool ReadSvgDrawing(const char* data, std::size_t size, const SvgLimits& limits,
         return false;
     }
     xmlFreeParserCtxt(context);
+    // The document holds what it needs of the bytes.
+    if (read) read();
     bool ok = true;
     if (flatten == nullptr) {
         Reader reader(doc, limits, drawing);

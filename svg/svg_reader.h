@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -29,10 +30,13 @@ struct SvgDrawing {
 // tolerance the conversion with these options gives the drawing, into pieces that follow the
 // straight ones (what the conversion of the kept shapes would give, held in far less memory);
 // past flatten->maxpoints the reading fails. Nested viewports clip their content only in the
-// pieces made here: kept shapes are the whole curves, unclipped.
+// pieces made here: kept shapes are the whole curves, unclipped. read, when given, is called
+// once the bytes of data are no longer needed (before curves are flattened), so that the
+// caller may free them.
 bool ReadSvgDrawing(const char* data, std::size_t size, const SvgLimits& limits,
                     SvgDrawing& drawing, std::string& message, long& line,
-                    const WholeOptions* flatten = nullptr);
+                    const WholeOptions* flatten = nullptr,
+                    const std::function<void()>& read = nullptr);
 
 // Millimetres per user unit of the outermost viewport when it is given in CSS pixels.
 constexpr double kMillimetresPerPixel = 25.4 / 96.0;

@@ -651,12 +651,21 @@ TEST(SvgReader, FlattensAsItReadsIntoTheSamePiecesAsTheKeptShapesGive) {
             ASSERT_TRUE(
                 FlattenShape(shape.curves, shape.kind, expected, budget, kept.shapes.pieces));
 
+        // The bytes are said to be no longer needed before the curves are flattened: what
+        // becomes of them then changes nothing.
         SvgDrawing flat;
         std::string message;
         long line = 0;
-        ASSERT_TRUE(ReadSvgDrawing(kMixed.data(), kMixed.size(), SvgLimits(), flat, message, line,
-                                   &options))
+        std::string bytes = kMixed;
+        bool released = false;
+        ASSERT_TRUE(ReadSvgDrawing(bytes.data(), bytes.size(), SvgLimits(), flat, message, line,
+                                   &options,
+                                   [&bytes, &released] {
+                                       bytes.assign(bytes.size(), '#');
+                                       released = true;
+                                   }))
             << message;
+        EXPECT_TRUE(released);
         EXPECT_TRUE(flat.shapes.curved.empty());
         EXPECT_EQ(flat.placed, kept.placed);
         EXPECT_EQ(flat.shapes.low.x, kept.shapes.low.x);
