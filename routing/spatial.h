@@ -235,22 +235,37 @@ private:
         lim2 = left;
     }
 
+    static bool Leaf(const Node& node) { return node.child1 == 0 && node.child2 == 0; }
+
+    // A leaf's points nearer than the result set's worst distance as the leaf is entered.
+    template <typename Result>
+    bool SearchLeaf(Result& result, const double* q, const Node& node) const {
+        const double worst = result.worstDist();
+        const std::array<double, 2>* points = points_.data();
+        for (std::size_t i = node.left; i < node.right; ++i) {
+            double dist = 0.0;
+            const double d0 = q[0] - points[i][0];
+            dist += d0 * d0;
+            const double d1 = q[1] - points[i][1];
+            dist += d1 * d1;
+            if (dist < worst && !result.addPoint(dist, number_[i])) return false;
+        }
+        return true;
+    }
+
     template <typename Result>
     bool SearchLevel(Result& result, const double* q, std::uint32_t id, double mindistsq,
                      std::array<double, 2>& dists, float epserror) const {
         const Node& node = nodes_[id];
-        if (node.child1 == 0 && node.child2 == 0) {
-            const double worst = result.worstDist();
-            for (std::size_t i = node.left; i < node.right; ++i) {
-                double dist = 0.0;
-                const double d0 = q[0] - points_[i][0];
-                dist += d0 * d0;
-                const double d1 = q[1] - points_[i][1];
-                dist += d1 * d1;
-                if (dist < worst && !result.addPoint(dist, number_[i])) return false;
-            }
-            return true;
-        }
+        return Leaf(node) ? SearchLeaf(result, q, node)
+                          : SearchInner(result, q, node, mindistsq, dists, epserror);
+    }
+
+    // A node that is no leaf: the nearer side, then the other one when it may hold points
+    // nearer than the worst distance. Leaves are searched here, without a call of their own.
+    template <typename Result>
+    bool SearchInner(Result& result, const double* q, const Node& node, double mindistsq,
+                     std::array<double, 2>& dists, float epserror) const {
         const int idx = node.divfeat;
         const double val = q[idx];
         const double diff1 = val - node.divlow;
@@ -266,12 +281,20 @@ private:
             other = node.child1;
             cutdist = (val - node.divlow) * (val - node.divlow);
         }
-        if (!SearchLevel(result, q, best, mindistsq, dists, epserror)) return false;
+        const Node& bestnode = nodes_[best];
+        if (Leaf(bestnode) ? !SearchLeaf(result, q, bestnode)
+                           : !SearchInner(result, q, bestnode, mindistsq, dists, epserror)) {
+            return false;
+        }
         const double dst = dists[idx];
         mindistsq = mindistsq + cutdist - dst;
         dists[idx] = cutdist;
         if (mindistsq * epserror <= result.worstDist()) {
-            if (!SearchLevel(result, q, other, mindistsq, dists, epserror)) return false;
+            const Node& othernode = nodes_[other];
+            if (Leaf(othernode) ? !SearchLeaf(result, q, othernode)
+                                : !SearchInner(result, q, othernode, mindistsq, dists, epserror)) {
+                return false;
+            }
         }
         dists[idx] = dst;
         return true;
