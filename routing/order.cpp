@@ -107,10 +107,13 @@ public:
         std::vector<std::size_t> live(candidates_.size());
         for (std::size_t c = 0; c < live.size(); ++c) live[c] = c;
         std::vector<char> placed(runs_.size(), 0);
+        // The same for each candidate: the searches ask it of every point they meet, and a
+        // byte a candidate is read where the candidate's run would be looked up first.
+        std::vector<char> taken(candidates_.size(), 0);
         std::size_t left = runs_.size();
         Point here = corner;
         order_.clear();
-        const auto unplaced = [&](std::size_t c) { return !placed[candidates_[c].run]; };
+        const auto unplaced = [&](std::size_t c) { return !taken[c]; };
         for (bool first = true; left > 0; first = false) {
             std::unique_ptr<spatial::Index> rest;  // of live, the first time a tie needs it
             std::size_t stale = 0;
@@ -127,7 +130,9 @@ public:
                 if (k >= live.size()) {
                     if (!first && !rest)
                         rest = std::make_unique<spatial::Index>(CandidateIndex(live));
-                    k = (first ? *all_ : *rest).Nearest(here, open).second;
+                    // The first time round every candidate is live, in its own place.
+                    k = first ? all_->Nearest(here, unplaced).second
+                              : rest->Nearest(here, open).second;
                     // Coordinates so far out that squared distances overflow find nothing:
                     // take the next run in the given order.
                     if (k >= live.size())
@@ -137,6 +142,11 @@ public:
                 EnterAt(c.run, c.index);
                 order_.push_back(c.run);
                 placed[c.run] = 1;
+                // A run's candidates are listed together.
+                for (std::size_t t = live[k]; t < taken.size() && candidates_[t].run == c.run; ++t)
+                    taken[t] = 1;
+                for (std::size_t t = live[k]; t > 0 && candidates_[t - 1].run == c.run; --t)
+                    taken[t - 1] = 1;
                 --left;
                 stale += closed_[c.run] ? runs_[c.run].size() - 1 : 2;
                 here = Exit(c.run);
