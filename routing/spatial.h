@@ -183,12 +183,16 @@ private:
         if (span1 > maxspan) maxspan = span1;
         double maxspread = -1;
         cutfeat = 0;
+        // The extent of the points along each axis looked at: nanoflann works out that of the
+        // axis it cuts once more; the same values are kept here instead.
+        double lows[2] = {0.0, 0.0}, highs[2] = {0.0, 0.0};
+        bool known[2] = {false, false};
         for (int d = 0; d < 2; ++d) {
             const double span = box.high[d] - box.low[d];
             if (span > (1 - eps) * maxspan) {
-                double low = 0.0, high = 0.0;
-                MinMax(ind, count, d, low, high);
-                const double spread = high - low;
+                MinMax(ind, count, d, lows[d], highs[d]);
+                known[d] = true;
+                const double spread = highs[d] - lows[d];
                 if (spread > maxspread) {
                     cutfeat = d;
                     maxspread = spread;
@@ -196,8 +200,8 @@ private:
             }
         }
         const double split = (box.low[cutfeat] + box.high[cutfeat]) / 2;
-        double low = 0.0, high = 0.0;
-        MinMax(ind, count, cutfeat, low, high);
+        if (!known[cutfeat]) MinMax(ind, count, cutfeat, lows[cutfeat], highs[cutfeat]);
+        const double low = lows[cutfeat], high = highs[cutfeat];
         cutval = split < low ? low : split > high ? high : split;
         std::size_t lim1 = 0, lim2 = 0;
         PlaneSplit(ind, count, cutfeat, cutval, lim1, lim2);
