@@ -331,9 +331,15 @@ private:
         if (a >= b || b - a > kLongestSpan) return false;
         ++work_;
         const std::size_t n = order_.size();
-        double before = Link(a) + Link(b);
-        double after = Distance(ExitAt(a), ExitAt(b));
-        if (b + 1 < n) after += Distance(EntryAt(a + 1), EntryAt(b + 1));
+        // The ends the reversal joins and parts, each looked up once (the same jumps as Link).
+        const Point& exita = ExitAt(a);
+        const Point& entry = EntryAt(a + 1);
+        const Point& exitb = ExitAt(b);
+        const bool atend = b + 1 >= n;
+        const Point* next = atend ? nullptr : &EntryAt(b + 1);
+        double before = Distance(exita, entry) + (atend ? 0.0 : Distance(exitb, *next));
+        double after = Distance(exita, exitb);
+        if (!atend) after += Distance(entry, *next);
         if (after >= before - tiny_) return false;
         Flip(a + 1, b);
         work_ += b - a;
@@ -346,14 +352,20 @@ private:
         if (s == 0 || e >= n || s > e || (i + 1 >= s && i <= e)) return false;
         if ((i < s ? e - i : i - s) > kLongestSpan) return false;
         ++work_;
-        const double removed =
-            Link(s - 1) + Link(e) - (e + 1 < n ? Distance(ExitAt(s - 1), EntryAt(e + 1)) : 0.0);
-        const double open = Link(i);
+        // The ends the move joins and parts, each looked up once (the same jumps as Link).
+        const Point& prior = ExitAt(s - 1);
+        const Point& head = EntryAt(s);
+        const Point& tail = ExitAt(e);
+        const bool atend = e + 1 >= n;
+        const Point* next = atend ? nullptr : &EntryAt(e + 1);
+        const double removed = Distance(prior, head) + (atend ? 0.0 : Distance(tail, *next)) -
+                               (atend ? 0.0 : Distance(prior, *next));
+        const Point& from = ExitAt(i);
         const bool last = i + 1 >= n;
-        const double forward = Distance(ExitAt(i), EntryAt(s)) +
-                               (last ? 0.0 : Distance(ExitAt(e), EntryAt(i + 1))) - open;
-        const double backward = Distance(ExitAt(i), ExitAt(e)) +
-                                (last ? 0.0 : Distance(EntryAt(s), EntryAt(i + 1))) - open;
+        const Point* to = last ? nullptr : &EntryAt(i + 1);
+        const double open = last ? 0.0 : Distance(from, *to);
+        const double forward = Distance(from, head) + (last ? 0.0 : Distance(tail, *to)) - open;
+        const double backward = Distance(from, tail) + (last ? 0.0 : Distance(head, *to)) - open;
         const bool reverse = backward < forward;
         if (std::min(forward, backward) >= removed - tiny_) return false;
         work_ += i < s ? e - i : i - s;
