@@ -4,26 +4,6 @@
 
 #include "base/portable_math.h"
 
-Point Add(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Point Sub(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Point Scale(const Point& a, double f) { return {a.x * f, a.y * f, a.z * f}; }
-Point Cross(const Point& a, const Point& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double Dot(const Point& a, const Point& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double Length(const Point& a) { return std::sqrt(Dot(a, a)); }
-
-Point Affine::ApplyLinear(const Point& v) const {
-    return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z,
-            m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
-            m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
-}
-
-Point Affine::Apply(const Point& p) const {
-    const Point v = ApplyLinear(p);
-    return {v.x + t[0], v.y + t[1], v.z + t[2]};
-}
-
 Affine Affine::After(const Affine& first) const {
     Affine r;
     for (int i = 0; i < 3; ++i) {

@@ -14,14 +14,20 @@ void Log(std::FILE* log, const std::string& text) {
     if (log) std::fputs(text.c_str(), log);
 }
 
-bool FitsFloat(double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; }
+// Not a number and the infinities fail the comparison as well.
+bool FitsFloat(double v) { return std::fabs(v) <= FLT_MAX; }
 
-// Puts the float nearest v at out: four bytes, least significant first.
+// Puts the float nearest v at out: four bytes, least significant first (on a
+// little-endian machine the float's own bytes, in one store).
 void PutF32(char* out, double v) {
     const float narrowed = static_cast<float>(v);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(out, &narrowed, sizeof narrowed);
+#else
     std::uint32_t bits;
     std::memcpy(&bits, &narrowed, sizeof bits);
     for (int k = 0; k < 4; ++k) out[k] = static_cast<char>((bits >> (8 * k)) & 0xFF);
+#endif
 }
 
 // The writer's log line for a failure, naming the file; the line is the failure's message.
@@ -39,16 +45,18 @@ constexpr char kNothingWritten[] = "Error writing pattern file, nothing written"
 Failure EncodePattern(const std::vector<Point>& points, const std::string& name,
                       const std::string& comments, std::string& bytes) {
     // The chunk sizes are 32-bit fields and the coordinates 32-bit floats: refuse what
-    // they cannot hold instead of writing a corrupt file.
-    for (const Point& p : points) {
-        if (!FitsFloat(p.x) || !FitsFloat(p.y)) {
-            return MakeFailure(FailureCode::kDoesNotFit,
-                               "A coordinate does not fit a pattern file");
-        }
-    }
+    // they cannot hold instead of writing a corrupt file. The coordinates are checked as
+    // they are written (one pass over a path of millions of points), and what was written
+    // goes again when one does not fit.
+    const auto coordinate = [] {
+        return MakeFailure(FailureCode::kDoesNotFit, "A coordinate does not fit a pattern file");
+    };
     if (points.size() > 0x3FFFFFFFu || name.size() > 0xFFFFFFFFu || comments.size() > 0xFFFFFFFFu) {
+        for (const Point& p : points)
+            if (!FitsFloat(p.x) || !FitsFloat(p.y)) return coordinate();
         return MakeFailure(FailureCode::kDoesNotFit, "Pattern too large for a pattern file");
     }
+    const std::size_t before = bytes.size();
     bytes.reserve(bytes.size() + kPatternMagicSize + 32 + name.size() + 8 * points.size() +
                   comments.size() + 16);
     bytes.append(kPatternMagicV2, kPatternMagicSize);
@@ -65,6 +73,10 @@ Failure EncodePattern(const std::vector<Point>& points, const std::string& name,
     bytes.resize(at + 8 * points.size());
     char* out = bytes.data() + at;
     for (const Point& p : points) {
+        if (!FitsFloat(p.x) || !FitsFloat(p.y)) {
+            bytes.resize(before);
+            return coordinate();
+        }
         PutF32(out, p.x);
         PutF32(out + 4, p.y);
         out += 8;

@@ -100,13 +100,21 @@ bool PairsWithin(const std::vector<PlanePoint>& where, double tolerance, Meet me
     return true;
 }
 
-// The length of each piece along its points.
-std::vector<double> PieceLengths(const PieceTable& pieces) {
+// The length of each piece along its points, as far as it counts for JoinReach: a piece
+// stops being measured once it is long enough to reach the whole tolerance (the sum only
+// grows, so the reach is the tolerance whatever the rest adds), which on a drawing of long
+// paths leaves most points unread.
+std::vector<double> PieceLengths(const PieceTable& pieces, double tolerance) {
     std::vector<double> length(pieces.size(), 0.0);
     const std::vector<PlanePoint>& pts = pieces.points();
-    for (std::size_t k = 0; k < pieces.size(); ++k)
-        for (std::size_t i = pieces.Begin(k); i + 1 < pieces.End(k); ++i)
-            length[k] += spatial::Distance(pts[i], pts[i + 1]);
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        double sum = 0.0;
+        for (std::size_t i = pieces.Begin(k); i + 1 < pieces.End(k); ++i) {
+            sum += spatial::Distance(pts[i], pts[i + 1]);
+            if (kJoinShare * sum >= tolerance) break;
+        }
+        length[k] = sum;
+    }
     return length;
 }
 
@@ -165,7 +173,7 @@ NodeGrouping GroupEnds(const PieceTable& pieces, double tolerance) {
     std::vector<double> reach;
     const bool joining = tolerance > 0;
     std::vector<double> length;
-    if (joining) length = PieceLengths(pieces);
+    if (joining) length = PieceLengths(pieces, tolerance);
     for (std::size_t k = 0; k < n; ++k) {
         const int i = keys[k].i;
         const bool same = k > 0 && keys[k].x == keys[k - 1].x && at(i).y == at(keys[k - 1].i).y;
@@ -223,33 +231,57 @@ NodeGrouping GroupEnds(const PieceTable& pieces, double tolerance) {
     return result;
 }
 
+void ReachBox(const PlanePoint* first, const PlanePoint* last, double reach, double& lox,
+              double& loy, double& hix, double& hiy) {
+    // In locals, which the compiler keeps in registers (the results could alias the points).
+    double x0 = first->x, y0 = first->y, x1 = first->x, y1 = first->y;
+    for (const PlanePoint* p = first + 1; p != last; ++p) {
+        x0 = std::min(x0, p->x), y0 = std::min(y0, p->y);
+        x1 = std::max(x1, p->x), y1 = std::max(y1, p->y);
+    }
+    const double grow = reach * (1 + 1e-9) + 1e-9 * (std::max(std::fabs(x0), std::fabs(x1)) +
+                                                     std::max(std::fabs(y0), std::fabs(y1)));
+    lox = x0 - grow, loy = y0 - grow, hix = x1 + grow, hiy = y1 + grow;
+}
+
 NodeIndex::NodeIndex(const std::vector<PlanePoint>& positions)
-    : index_(spatial::PointsView<PlanePoint>{&positions}) {}
+    : positions_(&positions), grid_(positions) {}
+
+NodeIndex::~NodeIndex() = default;
 
 int NodeIndex::Find(const PlanePoint& p, double tolerance) const {
     // Only nodes within the tolerance count: the search looks no farther (a little more than
     // its square, so that rounding of the square leaves none out; the test below decides).
     const double below = std::nextafter(tolerance * tolerance * (1.0 + 1e-9),
                                         std::numeric_limits<double>::infinity());
-    const spatial::Found found = index_.Nearest(
-        p, [](std::size_t) { return true; }, below);
-    if (found.second == index_.size() || std::sqrt(found.first) > tolerance) return -1;
-    return static_cast<int>(found.second);
+    const double reach = tolerance * (1 + 1e-6) + 1e-9 * (std::fabs(p.x) + std::fabs(p.y));
+    const std::vector<PlanePoint>& at = *positions_;
+    double best = below;
+    std::size_t found = at.size();
+    bool tie = false;
+    grid_.ForEachNearBox(p.x - reach, p.y - reach, p.x + reach, p.y + reach, [&](std::size_t i) {
+        const double dx = p.x - at[i].x, dy = p.y - at[i].y;
+        const double d = dx * dx + dy * dy;
+        if (d < best) {
+            best = d, found = i, tie = false;
+        } else if (d == best && found != at.size()) {
+            tie = true;
+        }
+    });
+    if (tie) {
+        // Two nodes at the nearest distance: the tree's order picks one.
+        if (!tree_) tree_ = std::make_unique<Tree>(spatial::PointsView<PlanePoint>{positions_});
+        const spatial::Found nearest = tree_->Nearest(
+            p, [](std::size_t) { return true; }, below);
+        found = nearest.second, best = nearest.first;
+    }
+    if (found == at.size() || std::sqrt(best) > tolerance) return -1;
+    return static_cast<int>(found);
 }
 
 bool NodeIndex::AnyNear(const PlanePoint* first, const PlanePoint* last, double tolerance) const {
     if (first == last) return false;
-    double lox = first->x, loy = first->y, hix = first->x, hiy = first->y;
-    for (const PlanePoint* p = first; p != last; ++p) {
-        lox = std::min(lox, p->x), loy = std::min(loy, p->y);
-        hix = std::max(hix, p->x), hiy = std::max(hiy, p->y);
-    }
-    const PlanePoint centre{(lox + hix) / 2, (loy + hiy) / 2};
-    const double half = std::sqrt((hix - lox) * (hix - lox) + (hiy - loy) * (hiy - loy)) / 2;
-    // A little more than the circle around the box, so that rounding leaves no node out.
-    const double radius =
-        (half + tolerance) * (1 + 1e-9) + 1e-9 * (std::fabs(centre.x) + std::fabs(centre.y));
-    std::vector<std::size_t> hits;
-    index_.Within(centre, radius, hits);
-    return !hits.empty();
+    double lox, loy, hix, hiy;
+    ReachBox(first, last, tolerance, lox, loy, hix, hiy);
+    return grid_.AnyInBox(lox, loy, hix, hiy);
 }

@@ -1,6 +1,7 @@
 // Ends of pieces that meet become shared nodes.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "routing/piece_table.h"
@@ -30,10 +31,14 @@ NodeGrouping GroupEnds(const PieceTable& pieces, double tolerance);
 
 // Looks up the node nearest to a point, within a tolerance. The index reads the positions
 // where they are (no copy: on a drawing of a million arcs that is 16 MB less at the routing's
-// busiest moment); they must outlive it, unchanged.
+// busiest moment); they must outlive it, unchanged. A grid over the nodes answers: a drawing
+// asks once or more for each of its points, and the nodes within a tolerance of a point are
+// few. Only where two nodes lie at exactly the nearest distance does a tree (built then)
+// decide between them, as it always did.
 class NodeIndex {
 public:
     explicit NodeIndex(const std::vector<PlanePoint>& positions);
+    ~NodeIndex();
     // The nearest node within `tolerance` (0: only a node at exactly this place), or -1.
     int Find(const PlanePoint& p, double tolerance) const;
     // False when no node lies within `tolerance` of the points first..last (then Find finds
@@ -41,5 +46,13 @@ public:
     bool AnyNear(const PlanePoint* first, const PlanePoint* last, double tolerance) const;
 
 private:
-    spatial::BasicIndex<spatial::PointsView<PlanePoint>> index_;
+    using Tree = spatial::BasicIndex<spatial::PointsView<PlanePoint>>;
+    const std::vector<PlanePoint>* positions_;
+    spatial::Grid<PlanePoint> grid_;
+    mutable std::unique_ptr<Tree> tree_;
 };
+
+// The box around the points first..last (at least one), grown by `reach` and a little more,
+// so that rounding leaves out no point within `reach` of them.
+void ReachBox(const PlanePoint* first, const PlanePoint* last, double reach, double& lox,
+              double& loy, double& hix, double& hiy);

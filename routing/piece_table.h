@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/free_memory.h"
 #include "base/line_kind.h"
 
 // A point of a piece: routing works in the plane (every piece lies at z = 0).
@@ -43,13 +44,16 @@ public:
     const std::vector<PlanePoint>& points() const { return points_; }
 
     void Reserve(std::size_t pieces, std::size_t points) {
-        points_.reserve(points);
+        if (points > points_.capacity()) MoveTo(points);
         ends_.reserve(pieces);
         kinds_.reserve(pieces);
     }
 
     // Adds a point to the piece being built.
-    void Add(const PlanePoint& p) { points_.push_back(p); }
+    void Add(const PlanePoint& p) {
+        if (points_.size() == points_.capacity()) Grow();
+        points_.push_back(p);
+    }
     // Points added since the last piece ended.
     std::size_t Open() const { return points_.size() - (ends_.empty() ? 0 : ends_.back()); }
     // The points added since the last piece ended become a piece (even none: a piece that
@@ -113,6 +117,20 @@ public:
     void Release() { *this = PieceTable(); }
 
 private:
+    // Twice the room, as the vector grows; kept out of Add, so that Add stays small enough to
+    // be inlined where points are added.
+    [[gnu::noinline]] void Grow() { MoveTo(std::max<std::size_t>(64, 2 * points_.capacity())); }
+    // Room for `room` points in a new array offered to the kernel as huge pages before the
+    // points are copied in: a drawing of hundreds of thousands of points then fills its table
+    // with a page fault per 2 MiB instead of one per 4 KiB.
+    void MoveTo(std::size_t room) {
+        std::vector<PlanePoint> bigger;
+        bigger.reserve(room);
+        OfferHugePages(bigger.data(), bigger.capacity() * sizeof(PlanePoint));
+        bigger.insert(bigger.end(), points_.begin(), points_.end());
+        points_.swap(bigger);
+    }
+
     std::vector<PlanePoint> points_;
     std::vector<std::size_t> ends_;  // one past the last point of each piece
     std::vector<PieceKind> kinds_;

@@ -32,14 +32,15 @@ bool Finite(const PlanePoint& p) { return std::isfinite(p.x) && std::isfinite(p.
 // Drops what cannot be stitched: pieces with a point that is not a number, fewer than two
 // distinct points, or no length; repeated points within a piece are stitched once. A DOT or
 // DASH piece keeps only its two ends (its start may equal its end: a tie-off in place).
-void Clean(PieceTable& pieces) {
-    pieces.Rewrite([](PieceKind kind, PlanePoint* first, PlanePoint* last) {
+// distinct: no point of a piece equals the one before it (nothing to look for).
+void Clean(PieceTable& pieces, bool distinct) {
+    pieces.Rewrite([distinct](PieceKind kind, PlanePoint* first, PlanePoint* last) {
         if (last - first < 2 || !std::all_of(first, last, Finite)) return first;
         if (kind != PieceKind::kStitch) {
             first[1] = last[-1];
             return first + 2;
         }
-        last = std::unique(first, last, SamePlace);
+        if (!distinct) last = std::unique(first, last, SamePlace);
         return last - first < 2 ? first : last;
     });
 }
@@ -54,8 +55,22 @@ double StretchLength(const PlanePoint* pts, std::size_t first, std::size_t last)
 // on an arc) becomes a point of that curve, so that the two meet. Only stretches up to a
 // fiftieth of the drawing's size are searched, which keeps the search short on drawings of
 // long crossing lines; curves come in short stretches.
-void AddTouchingEnds(PieceTable& pieces, const std::vector<PlanePoint>& nodes, double tolerance) {
-    if (nodes.size() < 2) return;
+// Pieces of more than kListedPoints points have their blocks near a node listed: a short
+// piece is a block or two, as cheap to look at again as to list (and a drawing of a million
+// short pieces would hold a million blocks).
+constexpr std::size_t kListedPoints = 64;
+
+// near: the blocks of points (first and last point, after the insertions) of each piece
+// marked in `listed` (those of more than kListedPoints points) that a node may lie within the
+// tolerance of; every other point of such a piece lies farther than that from every node.
+// Left empty, and false returned, when nothing was looked at.
+bool AddTouchingEnds(PieceTable& pieces, const std::vector<PlanePoint>& nodes, double tolerance,
+                     std::vector<std::pair<std::size_t, std::size_t>>& near,
+                     std::vector<bool>& listed) {
+    near.clear();
+    listed.assign(pieces.size(), false);
+    if (nodes.size() < 2) return false;
+    for (std::size_t k = 0; k < pieces.size(); ++k) listed[k] = pieces.Count(k) > kListedPoints;
     double lox = INFINITY, loy = INFINITY, hix = -INFINITY, hiy = -INFINITY;
     for (const PlanePoint& p : nodes) {
         lox = std::min(lox, p.x), loy = std::min(loy, p.y);
@@ -69,9 +84,9 @@ void AddTouchingEnds(PieceTable& pieces, const std::vector<PlanePoint>& nodes, d
     std::vector<std::pair<double, std::size_t>> inside;  // place along the stretch, node
     std::vector<PieceTable::Insertion> added;
     const std::vector<PlanePoint>& pts = pieces.points();
-    // The stretches go in blocks: one search around the whole block first, and only a block
-    // with a node near it is searched stretch by stretch (curves far from any end, the most
-    // of a drawing, cost one search per block).
+    // The stretches go in blocks: one look at the grid around the whole block first, and only
+    // a block with a node near it is searched stretch by stretch (curves far from any end, the
+    // most of a drawing, cost one look per block).
     constexpr std::size_t kBlock = 32;
     auto reach = [tolerance, longest](const PlanePoint& a, const PlanePoint& b, double& length) {
         const double dx = b.x - a.x, dy = b.y - a.y;
@@ -82,28 +97,15 @@ void AddTouchingEnds(PieceTable& pieces, const std::vector<PlanePoint>& nodes, d
         if (pieces.Kind(k) != PieceKind::kStitch) continue;
         for (std::size_t b = pieces.Begin(k); b + 1 < pieces.End(k); b += kBlock) {
             const std::size_t e = std::min(b + kBlock, pieces.End(k) - 1);
-            // The box around every stretch's search circle in the block.
-            double blox = INFINITY, bloy = INFINITY, bhix = -INFINITY, bhiy = -INFINITY;
-            for (std::size_t i = b; i < e; ++i) {
-                double length = 0;
-                if (!reach(pts[i], pts[i + 1], length)) continue;
-                const double r = length / 2 + tolerance;
-                const double mx = (pts[i].x + pts[i + 1].x) / 2, my = (pts[i].y + pts[i + 1].y) / 2;
-                blox = std::min(blox, mx - r), bloy = std::min(bloy, my - r);
-                bhix = std::max(bhix, mx + r), bhiy = std::max(bhiy, my + r);
-            }
-            if (!(blox <= bhix)) continue;
-            const PlanePoint centre{(blox + bhix) / 2, (bloy + bhiy) / 2};
-            const double half =
-                std::sqrt((bhix - blox) * (bhix - blox) + (bhiy - bloy) * (bhiy - bloy)) / 2;
-            // A little more, so that rounding leaves no node of a stretch's circle outside.
-            const double radius =
-                half * (1 + 1e-9) + 1e-9 * (std::fabs(centre.x) + std::fabs(centre.y) + half);
-            // A block of one stretch (a piece of one line) is searched as that stretch alone.
+            // A node that touches a stretch lies within the tolerance of it, so within the
+            // box around the block's points grown by the tolerance. A block of one stretch
+            // (a piece of one line) is searched as that stretch alone.
             if (e - b > 1) {
-                index.Within(centre, radius, hits);
-                if (hits.empty()) continue;
+                double blox, bloy, bhix, bhiy;
+                ReachBox(pts.data() + b, pts.data() + e + 1, tolerance, blox, bloy, bhix, bhiy);
+                if (!index.AnyInBox(blox, bloy, bhix, bhiy)) continue;
             }
+            if (listed[k]) near.emplace_back(b, e);
             for (std::size_t i = b; i < e; ++i) {
                 const PlanePoint &a = pts[i], &c = pts[i + 1];
                 const double dx = c.x - a.x, dy = c.y - a.y, length2 = dx * dx + dy * dy;
@@ -130,6 +132,14 @@ void AddTouchingEnds(PieceTable& pieces, const std::vector<PlanePoint>& nodes, d
         }
     }
     pieces.Insert(added);
+    // A point moves up by the points put in before it; those put in before a block's points
+    // (after its first) fall inside it.
+    for (std::size_t r = 0, j = 0, k = 0; r < near.size(); ++r) {
+        while (j < added.size() && added[j].before <= near[r].first) ++j;
+        while (k < added.size() && added[k].before <= near[r].second) ++k;
+        near[r].first += j, near[r].second += k;
+    }
+    return true;
 }
 
 }  // namespace
@@ -140,7 +150,7 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
 
     Route route;
     route.stats.pieces = pieces.size();
-    Clean(pieces);
+    Clean(pieces, options.distinct);
     if (pieces.empty()) return route;
 
     // Ends that meet become one node, and every end moves onto its node exactly.
@@ -162,7 +172,10 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
     }
     for (const PlanePoint& p : pts)
         corner.x = std::min(corner.x, p.x), corner.y = std::min(corner.y, p.y);
-    if (tolerance > 0) AddTouchingEnds(pieces, nodes.position, tolerance);
+    std::vector<std::pair<std::size_t, std::size_t>> near;
+    std::vector<bool> listed;
+    const bool looked =
+        tolerance > 0 && AddTouchingEnds(pieces, nodes.position, tolerance, near, listed);
 
     // The edges of the networks. A piece that passes through the end of another (a line
     // ending on a corner) is cut there, so the two meet: one network, walked in one run with
@@ -182,7 +195,9 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
             }
         // Without it the node positions are not looked at again (every end sits on its node).
         if (!index) nodes.position = std::vector<PlanePoint>();
-        std::vector<PlanePoint> unsnapped;  // the points of the piece before cutting
+        // The points of the piece that cutting moved, with where they were.
+        std::vector<std::pair<std::size_t, PlanePoint>> unsnapped;
+        std::size_t nearat = 0;  // the first block of near not passed yet
         for (std::size_t k = 0; k < pieces.size(); ++k) {
             PlanePoint* piece = pts.data() + pieces.Begin(k);
             const std::size_t count = pieces.Count(k);
@@ -212,25 +227,42 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
             if (index && stitch && count > 2) {
                 const std::size_t before = edges.size();
                 bool cut = false;
-                // In blocks: a block with no node near it has no point to cut at.
-                constexpr std::size_t kBlock = 32;
-                for (std::size_t b = 1; b + 1 < count; b += kBlock) {
-                    const std::size_t e = std::min(b + kBlock, count - 1);
-                    if (!index->AnyNear(piece + b, piece + e, tolerance)) continue;
+                // The points between b and e (not e) that lie on a node cut the piece there.
+                auto cutat = [&](std::size_t b, std::size_t e) {
                     for (std::size_t i = b; i < e; ++i) {
                         const int node = index->Find(piece[i], tolerance);
                         if (node < 0) continue;
-                        if (!cut) unsnapped.assign(piece, piece + count);
+                        if (!cut) unsnapped.clear();
                         cut = true;
+                        unsnapped.emplace_back(i, piece[i]);
                         piece[i] = nodes.position[node];
                         add(i, node);
+                    }
+                };
+                if (looked && listed[k]) {
+                    // Only the blocks the touching ends found a node near, in order (each
+                    // point once: neighbouring blocks share a point).
+                    const std::size_t at = pieces.Begin(k);
+                    std::size_t next = 1;
+                    for (; nearat < near.size() && near[nearat].first < at + count - 1; ++nearat) {
+                        if (near[nearat].second < at + 1) continue;
+                        const std::size_t b = std::max(next, near[nearat].first - at);
+                        const std::size_t e = std::min(count - 1, near[nearat].second - at + 1);
+                        if (b < e) cutat(b, e), next = e;
+                    }
+                } else {
+                    // In blocks: a block with no node near it has no point to cut at.
+                    constexpr std::size_t kBlock = 32;
+                    for (std::size_t b = 1; b + 1 < count; b += kBlock) {
+                        const std::size_t e = std::min(b + kBlock, count - 1);
+                        if (index->AnyNear(piece + b, piece + e, tolerance)) cutat(b, e);
                     }
                 }
                 // A small curve near a node (a tiny circle) could lose every stretch to
                 // the node: then it is not cut at all.
                 if (cut && edges.size() == before && from == nodes.node[2 * k + 1] &&
                     StretchLength(piece, first, count - 1) == 0) {
-                    std::copy(unsnapped.begin(), unsnapped.end(), piece);
+                    for (const auto& [i, p] : unsnapped) piece[i] = p;
                     first = 0;
                     from = nodes.node[2 * k];
                 }
@@ -264,8 +296,14 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
             const Stretch& s = stretches[step.edge];
             room += pieces.Kind(s.piece) != PieceKind::kStitch ? 2 : s.last - s.first;
         }
+        // Written through a cursor into room made up front: the steps add a point or more
+        // each, hundreds of thousands on a long path.
         std::vector<Point> run;
         run.reserve(room);
+        OfferHugePages(run.data(), room * sizeof(Point));
+        run.resize(room);
+        Point* const begin = run.data();
+        Point* out = begin;
         for (const WalkStep& step : trail) {
             const Stretch& s = stretches[step.edge];
             const PlanePoint* piece = pts.data() + pieces.Begin(s.piece);
@@ -273,16 +311,15 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
             if (kind != PieceKind::kStitch) {
                 const PlanePoint& a = piece[step.forward ? s.first : s.last];
                 const PlanePoint& b = piece[step.forward ? s.last : s.first];
-                if (run.empty()) run.push_back({a.x, a.y, 0});
-                run.push_back(*MarkerFor(kind));
-                run.push_back({b.x, b.y, 0});
+                if (out == begin) *out++ = {a.x, a.y, 0};
+                *out++ = *MarkerFor(kind);
+                *out++ = {b.x, b.y, 0};
                 continue;
             }
             // Points that snapping made equal to their neighbour are stitched once. A run
             // never ends at a marker, so the last point is a drawing point (z = 0).
             auto take = [&](const PlanePoint& p) {
-                if (run.empty() || run.back().x != p.x || run.back().y != p.y)
-                    run.push_back({p.x, p.y, 0});
+                if (out == begin || out[-1].x != p.x || out[-1].y != p.y) *out++ = {p.x, p.y, 0};
             };
             if (step.forward) {
                 for (std::size_t i = s.first; i <= s.last; ++i) take(piece[i]);
@@ -290,6 +327,7 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
                 for (std::size_t i = s.last + 1; i-- > s.first;) take(piece[i]);
             }
         }
+        run.resize(static_cast<std::size_t>(out - begin));
         runs.push_back(std::move(run));
         trail = std::vector<WalkStep>();
     }

@@ -34,6 +34,9 @@ struct RouteOptions {
     // improving the order (1: the usual; 0: none, the nearest-neighbour order and no pairing).
     // The work is counted, never timed: the route depends on the pieces and options alone.
     double effort = 1.0;
+    // The pieces hold no point equal to the one before it (the whole-drawing conversion has
+    // taken such steps out): the routing does not look for them again.
+    bool distinct = false;
 };
 
 struct RouteStats {

@@ -519,6 +519,31 @@ public:
         }
     }
 
+    // Whether some point lies in the box [lox, hix] x [loy, hiy] (its edges included).
+    bool AnyInBox(double lox, double loy, double hix, double hiy) const {
+        if (order_.empty() || !(lox <= hix) || !(loy <= hiy)) return false;
+        const std::vector<P>& points = *points_;
+        const std::size_t x0 = Column(lox), x1 = Column(hix);
+        for (std::size_t y = Row(loy), y1 = Row(hiy); y <= y1; ++y) {
+            for (std::uint32_t k = start_[y * nx_ + x0]; k < start_[y * nx_ + x1 + 1]; ++k) {
+                const P& q = points[order_[k]];
+                if (q.x >= lox && q.x <= hix && q.y >= loy && q.y <= hiy) return true;
+            }
+        }
+        return false;
+    }
+
+    // Calls visit(i) for every point i in the cells that the box [lox, hix] x [loy, hiy]
+    // meets: each point within the box, and some near it.
+    template <typename Visit>
+    void ForEachNearBox(double lox, double loy, double hix, double hiy, Visit visit) const {
+        if (order_.empty() || !(lox <= hix) || !(loy <= hiy)) return;
+        const std::size_t x0 = Column(lox), x1 = Column(hix);
+        for (std::size_t y = Row(loy), y1 = Row(hiy); y <= y1; ++y)
+            for (std::uint32_t k = start_[y * nx_ + x0]; k < start_[y * nx_ + x1 + 1]; ++k)
+                visit(static_cast<std::size_t>(order_[k]));
+    }
+
 private:
     // The cell number along one axis, kept inside the grid (monotone in v, so a point
     // within a box lies in the cells between those of the box's corners).

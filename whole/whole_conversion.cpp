@@ -109,10 +109,14 @@ bool FlattenShapes(std::vector<Shape>& shapes, CurveStore& stored, double tolera
         [&freed](std::size_t bytes) { freed.Freed(bytes); });
 }
 
-// The box around every point.
+// The box around every point: Extent::Add written as minimum and maximum (the same choice,
+// a point that is not a number passed over), which compile without branches.
 Extent BoxOf(const PieceTable& pieces) {
     Extent box;
-    for (const PlanePoint& p : pieces.points()) box.Add(p.x, p.y);
+    for (const PlanePoint& p : pieces.points()) {
+        box.minx = std::min(box.minx, p.x), box.maxx = std::max(box.maxx, p.x);
+        box.miny = std::min(box.miny, p.y), box.maxy = std::max(box.maxy, p.y);
+    }
     return box;
 }
 
@@ -200,20 +204,25 @@ int ConvertWholeShapes(WholeShapes& shapes, const WholeOptions& options, WholeRe
     const bool scaled = SizeRuleFactor(box, factor);
     if (scaled && !std::isfinite(factor))
         return FailWhole(result, FailureCode::kNotFinite, "the drawing is too small to be scaled");
-    for (PlanePoint& p : pieces.points()) {
-        p.x -= box.minx;
-        p.y -= box.miny;
-        if (scaled) {
-            p.x = p.x * factor;
-            p.y = p.y * factor;
-        }
-    }
-    const Extent placed = BoxOf(pieces);
+    // Each coordinate moves by a map that never reverses an order (a subtraction, then a
+    // positive factor, each rounded), so the moved box is the box's own corners moved: the
+    // points are moved once, to their final place.
+    auto scale = [&](double v, double low) { return scaled ? (v - low) * factor : v - low; };
+    Extent placed;
+    placed.minx = scale(box.minx, box.minx), placed.maxx = scale(box.maxx, box.minx);
+    placed.miny = scale(box.miny, box.miny), placed.maxy = scale(box.maxy, box.miny);
     double dx = 0, dy = 0;
     CentringShift(placed, dx, dy);
-    for (PlanePoint& p : pieces.points()) {
-        p.x = p.x + dx;
-        p.y = p.y + dy;
+    if (scaled) {
+        for (PlanePoint& p : pieces.points()) {
+            p.x = (p.x - box.minx) * factor + dx;
+            p.y = (p.y - box.miny) * factor + dy;
+        }
+    } else {
+        for (PlanePoint& p : pieces.points()) {
+            p.x = (p.x - box.minx) + dx;
+            p.y = (p.y - box.miny) + dy;
+        }
     }
     // Steps that vanished in the placement (or were never there) are not stitches.
     pieces.Rewrite([](PieceKind, PlanePoint* first, PlanePoint* last) {
@@ -230,6 +239,7 @@ int ConvertWholeShapes(WholeShapes& shapes, const WholeOptions& options, WholeRe
     route.jointolerance = placedsize * options.relativejoin;
     route.retrace = options.retrace;
     route.effort = options.effort;
+    route.distinct = true;  // the steps of no length went above
     Route routed = RoutePieceTable(std::move(pieces), route);
     result.path = std::move(routed.path);
     result.stats = routed.stats;

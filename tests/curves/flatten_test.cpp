@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "base/portable_math.h"
 #include "curve_checks.h"
 #include "curves/nurbs.h"
 
@@ -52,6 +54,32 @@ TEST(Flatten, EllipseWithinTolerance) {
         // sweep / (2 acos(1 - tol / 5)) chords.
         const double needed = 3.8 / (2 * std::acos(1 - tolerance / 5));
         EXPECT_LE(points.size(), static_cast<std::size_t>(needed) + 2);
+    }
+}
+
+// Arcs about as long as one chord allows, on both sides of it: as many chords as the arc
+// cosine of the tolerance asks for, whether or not the count is settled without it.
+TEST(Flatten, ArcsNearOneChordTakeAsManyChordsAsTheArcCosineAsks) {
+    for (double radius : {0.003, 0.5, 3.0, 70.0, 1e4}) {
+        for (double tolerance : {1e-4, 0.01, 0.2}) {
+            const double step = radius > tolerance
+                                    ? std::min(M_PI / 2, 2 * portable::Acos(1 - tolerance / radius))
+                                    : M_PI / 2;
+            for (double share : {1e-6, 0.5, 0.999, 1 - 1e-9, 1.0, 1 + 1e-12, 1.001, 1.7, 3.2}) {
+                const double sweep = std::min(step * share, 6.0);
+                // A circular arc, and the same arc squeezed into an ellipse.
+                for (double squeeze : {1.0, 0.25}) {
+                    const EllipticArc arc = MakeEllipticArc(
+                        {1, -2, 0}, {radius, 0, 0}, {0, radius * squeeze, 0}, 0.3, 0.3 + sweep);
+                    std::vector<Point> points;
+                    ASSERT_TRUE(Flatten(arc, tolerance, 1000, points));
+                    const double chords =
+                        std::max(1.0, std::ceil((arc.endparam - arc.startparam) / step));
+                    EXPECT_EQ(points.size(), static_cast<std::size_t>(chords) + 1)
+                        << "radius " << radius << " tolerance " << tolerance << " share " << share;
+                }
+            }
+        }
     }
 }
 

@@ -20,9 +20,15 @@ namespace {
 std::vector<int> NodesOfEveryPair(const PieceTable& pieces, double tolerance) {
     const std::size_t n = 2 * pieces.size();
     auto at = [&](std::size_t i) { return i % 2 ? pieces.Back(i / 2) : pieces.Front(i / 2); };
+    // Along every point of the piece.
     auto length = [&](std::size_t i) {
-        const PlanePoint a = pieces.Front(i / 2), b = pieces.Back(i / 2);
-        return std::hypot(a.x - b.x, a.y - b.y);
+        const std::size_t k = i / 2;
+        double sum = 0;
+        for (std::size_t j = pieces.Begin(k); j + 1 < pieces.End(k); ++j) {
+            const PlanePoint a = pieces.points()[j], b = pieces.points()[j + 1];
+            sum += std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
+        }
+        return sum;
     };
     std::vector<double> reach(n, tolerance);
     for (std::size_t i = 0; i < n; ++i)
@@ -100,14 +106,55 @@ TEST(GroupEnds, JoinsExactlyThePairsWithinTheTolerance) {
             const int j = jitter(random);
             return PlanePoint{j == 0 ? x : std::nextafter(x, j * INFINITY), y};
         };
-        PieceTable pieces;
-        for (int k = 0; k < 300; ++k) {
-            pieces.Add(draw());
-            pieces.Add(draw());
-            pieces.EndPiece(PieceKind::kStitch);
+        // Pieces of two points, and pieces of several whose length along their points (not
+        // between their ends) decides how far their ends reach.
+        for (int most : {2, 6}) {
+            std::uniform_int_distribution<int> count(2, most);
+            PieceTable pieces;
+            for (int k = 0; k < 300; ++k) {
+                for (int n = count(random); n > 0; --n) pieces.Add(draw());
+                pieces.EndPiece(PieceKind::kStitch);
+            }
+            const NodeGrouping grouping = GroupEnds(pieces, c.tolerance);
+            EXPECT_EQ(grouping.node, NodesOfEveryPair(pieces, c.tolerance)) << most << " points";
         }
-        const NodeGrouping grouping = GroupEnds(pieces, c.tolerance);
-        EXPECT_EQ(grouping.node, NodesOfEveryPair(pieces, c.tolerance));
+    }
+}
+
+// The nearest node within the tolerance, as a k-d tree over the nodes finds it (which of two
+// at the same distance included), and no node near points that AnyNear says are clear.
+TEST(NodeIndex, FindsTheNodeTheTreeFinds) {
+    std::mt19937 random(3);
+    for (double spacing : {0.5, 1.0, 3.0}) {
+        SCOPED_TRACE(spacing);
+        // A lattice of nodes, so that many points lie at one distance from several.
+        std::vector<PlanePoint> nodes;
+        for (int x = 0; x < 40; ++x)
+            for (int y = 0; y < 15; ++y) nodes.push_back({100 + spacing * x, -7 + spacing * y});
+        const NodeIndex index(nodes);
+        const spatial::BasicIndex<spatial::PointsView<PlanePoint>> tree(
+            spatial::PointsView<PlanePoint>{&nodes});
+        std::uniform_int_distribution<int> half(-4, 84);
+        std::uniform_real_distribution<double> off(-1.0, 1.0);
+        for (int i = 0; i < 3000; ++i) {
+            // Halfway points of the lattice, and places near them.
+            PlanePoint p{100 + spacing * half(random) / 2, -7 + spacing * half(random) / 4};
+            if (i % 3 == 0) p.x += off(random), p.y += off(random);
+            for (double tolerance : {0.0, 0.25, 0.5 * spacing, 0.75 * spacing, 2.0}) {
+                const double below = std::nextafter(tolerance * tolerance * (1.0 + 1e-9), INFINITY);
+                const spatial::Found nearest = tree.Nearest(
+                    p, [](std::size_t) { return true; }, below);
+                const int expected =
+                    nearest.second == nodes.size() || std::sqrt(nearest.first) > tolerance
+                        ? -1
+                        : static_cast<int>(nearest.second);
+                ASSERT_EQ(index.Find(p, tolerance), expected)
+                    << p.x << ", " << p.y << " within " << tolerance;
+                const PlanePoint block[2] = {p, {p.x + off(random), p.y}};
+                if (index.AnyNear(block, block + 2, tolerance)) continue;
+                for (const PlanePoint& q : block) EXPECT_EQ(index.Find(q, tolerance), -1);
+            }
+        }
     }
 }
 

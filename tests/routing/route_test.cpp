@@ -215,6 +215,28 @@ TEST(RouteNetworks, EndsAnywhereAlongALongCurveJoin) {
     }
 }
 
+TEST(RouteNetworks, ManyEndsAlongOneCurveAllJoin) {
+    // Lines ending halfway along many stretches near the curve's start (each puts a point
+    // into the curve, moving every later point up) and lines ending on points further on, in
+    // blocks of their own: every line joins the curve, one network with it.
+    std::vector<std::pair<double, double>> zigzag;
+    for (int i = 0; i < 400; ++i) zigzag.emplace_back(i * 0.1, (i % 2) * 0.01);
+    std::vector<RoutePiece> pieces = {Polyline(zigzag), Line(100, 100, 101, 100)};
+    int lines = 0;
+    for (int i = 2; i < 70; i += 2, ++lines) {
+        const double x = (zigzag[i].first + zigzag[i + 1].first) / 2;
+        const double y = (zigzag[i].second + zigzag[i + 1].second) / 2;
+        pieces.push_back(Line(x, y, x, 5 + lines));
+    }
+    for (int i : {97, 100, 128, 129, 161, 250, 320, 398}) {
+        pieces.push_back(Line(zigzag[i].first, zigzag[i].second, zigzag[i].first, 5 + lines));
+        ++lines;
+    }
+    const Route route = RouteJoining(pieces, 0.001);
+    EXPECT_EQ(route.stats.networks, 2u);
+    EXPECT_EQ(route.stats.runs, 2u);
+}
+
 TEST(RouteNetworks, WithoutRetracingNothingIsStitchedTwice) {
     const NetworkCase cases[] = {
         // Four odd ends: two chains.

@@ -171,6 +171,41 @@ TEST(SpatialGrid, EmptyFindsNothing) {
     std::vector<std::size_t> found{1, 2};
     grid.Within(PlanePoint{0, 0}, 1e9, found);
     EXPECT_TRUE(found.empty());
+    EXPECT_FALSE(grid.AnyInBox(-1e9, -1e9, 1e9, 1e9));
+}
+
+// Boxes of every size, some with edges exactly on points: whether one holds a point, and
+// every point in it among those visited near it.
+TEST(SpatialGrid, BoxesFindWhatEveryPointComparedFinds) {
+    std::mt19937 random(13);
+    for (const Spread& spread : Spreads()) {
+        SCOPED_TRACE(spread.name);
+        const spatial::Grid<PlanePoint> grid(spread.points);
+        std::uniform_real_distribution<double> around(-50, 150);
+        std::uniform_int_distribution<std::size_t> pick(0, spread.points.size() - 1);
+        for (int i = 0; i < 400; ++i) {
+            double lox = around(random), loy = around(random);
+            if (i % 2) {
+                const PlanePoint& p = spread.points[pick(random)];
+                lox = p.x, loy = p.y;
+            }
+            const double w = i % 3 == 0 ? 0.0 : std::exp(around(random) / 20);
+            const double hix = lox + w, hiy = loy + (i % 5 == 0 ? 0.0 : w / 2);
+            std::vector<std::size_t> inside, visited;
+            for (std::size_t k = 0; k < spread.points.size(); ++k) {
+                const PlanePoint& q = spread.points[k];
+                if (q.x >= lox && q.x <= hix && q.y >= loy && q.y <= hiy) inside.push_back(k);
+            }
+            ASSERT_EQ(grid.AnyInBox(lox, loy, hix, hiy), !inside.empty())
+                << lox << ", " << loy << " to " << hix << ", " << hiy;
+            grid.ForEachNearBox(lox, loy, hix, hiy, [&](std::size_t k) { visited.push_back(k); });
+            std::sort(visited.begin(), visited.end());
+            EXPECT_TRUE(
+                std::includes(visited.begin(), visited.end(), inside.begin(), inside.end()));
+            EXPECT_EQ(std::adjacent_find(visited.begin(), visited.end()), visited.end());
+        }
+        EXPECT_FALSE(grid.AnyInBox(1, 1, 0, 0));  // an empty box
+    }
 }
 
 }  // namespace
