@@ -59,6 +59,28 @@ constexpr std::string_view TrimmedOf(std::string_view text) {
 // The value with surrounding spaces and tabs removed.
 constexpr std::string_view Trimmed(std::string_view text) { return TrimmedOf<IsSpaceOrTab>(text); }
 
+// The first byte of [p, end) that is A or B, or null: eight bytes at a time (each byte that
+// is zero once XORed with A or with B sets its top bit; the lowest such bit is exact).
+template <char A, char B>
+inline const char* FirstOfEither(const char* p, const char* end) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kTops = 0x8080808080808080ull;
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        const std::uint64_t a = word ^ (kOnes * static_cast<unsigned char>(A));
+        const std::uint64_t b = word ^ (kOnes * static_cast<unsigned char>(B));
+        const std::uint64_t hits = ((a - kOnes) & ~a) | ((b - kOnes) & ~b);
+        if (hits & kTops) return p + (__builtin_ctzll(hits & kTops) >> 3);
+    }
+#endif
+    for (; p != end; ++p) {
+        if (*p == A || *p == B) return p;
+    }
+    return nullptr;
+}
+
 // The lines of a C stream, read a block at a time. Lines that end before a read error are
 // still handed out; the line the error cuts is lost, as a reading line by line would lose it.
 class LineSource {
@@ -146,26 +168,9 @@ public:
     ByteSink* sink = nullptr;
 
 private:
-    // The first LF or NUL byte of [p, end), or null: eight bytes at a time (each byte that
-    // is zero, or zero once XORed with LF, sets its top bit; the lowest such bit is exact).
+    // The first LF or NUL byte of [p, end), or null.
     static const char* FirstLineEndOrNul(const char* p, const char* end) {
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-        constexpr std::uint64_t kTops = 0x8080808080808080ull;
-        for (; end - p >= 8; p += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            const std::uint64_t lf = word ^ (kOnes * '\n');
-            const std::uint64_t hits = ((word - kOnes) & ~word) | ((lf - kOnes) & ~lf);
-            if (hits & kTops) {
-                return p + (__builtin_ctzll(hits & kTops) >> 3);
-            }
-        }
-#endif
-        for (; p != end; ++p) {
-            if (*p == '\n' || *p == '\0') return p;
-        }
-        return nullptr;
+        return FirstOfEither<'\n', '\0'>(p, end);
     }
 
     Got NextInBlocks(std::string_view& line);

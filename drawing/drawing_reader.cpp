@@ -109,14 +109,14 @@ bool DrawingParser::Read(GroupPair& pair) {
 bool DrawingParser::Number(const GroupPair& pair, double& value) {
     if (ParseNumber(pair.value, value) && std::isfinite(value)) return true;
     return Fail("group code " + std::to_string(pair.code) + " needs a number, found \"" +
-                    pair.value.substr(0, 40) + "\"",
+                    std::string(pair.value.substr(0, 40)) + "\"",
                 pair.line + 1);
 }
 
 bool DrawingParser::Integer(const GroupPair& pair, long& value) {
     if (ParseInteger(pair.value, value)) return true;
     return Fail("group code " + std::to_string(pair.code) + " needs an integer, found \"" +
-                    pair.value.substr(0, 40) + "\"",
+                    std::string(pair.value.substr(0, 40)) + "\"",
                 pair.line + 1);
 }
 

@@ -1,7 +1,8 @@
 // Reads a DXF text file as what it is: a sequence of group code / value pairs, two lines
 // each. Tolerates what real writers produce: codes padded with spaces or leading zeros, CRLF
 // or CR line ends, a byte-order mark, numbers with exponents. Reads from a C stream in
-// blocks, so a drawing of any size costs the memory of one block and one pair.
+// blocks, so a drawing of any size costs the memory of one block; each value is handed out
+// where it lies in the block, never copied.
 #pragma once
 
 #include <cstdio>
@@ -23,8 +24,10 @@ struct DrawingError {
 
 struct GroupPair {
     int code = 0;
-    std::string value;  // the value line without its line end; spaces kept
-    long line = 0;      // line number of the code line
+    // The value line without its line end, spaces kept: a view of the reader's block, valid
+    // until the reader's next Next.
+    std::string_view value;
+    long line = 0;  // line number of the code line
 };
 
 class GroupReader {
@@ -41,10 +44,50 @@ public:
 
 private:
     // Next line without its line end, as a view valid until the next line is read; false at
-    // the end of the input.
-    bool ReadLine(std::string_view& line);
+    // the end of the input. LF, CRLF and CR end a line; a line may be of any length; a
+    // UTF-8 byte-order mark before the first line is skipped. Lines that end before a read
+    // error are still handed out; the line the error cuts is lost.
+    bool ReadLine(std::string_view& line) {
+        // Most lines end inside the block: cut here, inline; the first line, the end of the
+        // block and the end of the data take ReadLineInBlocks.
+        if (!first_ && end_ > begin_) {
+            const char* start = block_.data() + begin_;
+            const char* const last = block_.data() + end_;
+            if (pendingcr_) {
+                // A CR ended the last line: an LF right after it belongs to it.
+                if (*start == '\n') ++start;
+                pendingcr_ = false;
+            }
+            const char* stop = FirstLineEnd(start, last);
+            if (stop) {
+                line = std::string_view(start, static_cast<std::size_t>(stop - start));
+                begin_ = static_cast<std::size_t>(stop + 1 - block_.data());
+                pendingcr_ = *stop == '\r';
+                ++line_;
+                return true;
+            }
+            begin_ = static_cast<std::size_t>(start - block_.data());
+        }
+        return ReadLineInBlocks(line);
+    }
+    bool ReadLineInBlocks(std::string_view& line);
+    // Reads more of the stream behind the bytes not yet used.
+    void Fill();
 
-    LineSource source_{LineSource::kGroupPairs};
+    // The first LF or CR of [p, end), or null.
+    static const char* FirstLineEnd(const char* p, const char* end) {
+        return FirstOfEither<'\n', '\r'>(p, end);
+    }
+
+    std::FILE* file_;
+    // block_[begin_, end_) are the bytes read but not yet handed out.
+    std::vector<char> block_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    bool done_ = false;       // the stream has ended or failed
+    int readerror_ = 0;       // the error number of the failed read
+    bool first_ = true;       // no line handed out yet (the byte-order mark is still ahead)
+    bool pendingcr_ = false;  // a CR ended the last line: a following LF belongs to it
     long line_ = 0;
     DrawingError error_;
 };

@@ -3,21 +3,56 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <numeric>
 
+#include "routing/flag_sort.h"
 #include "routing/union_find.h"
 
 namespace {
+
+// The sweep below compares each point with this many others on average at most.
+constexpr std::size_t kMostSweptPerPoint = 16;
 
 // Calls meet(k, j) once for every pair k < j of points that lie within `tolerance` of each
 // other: squared distance at most tolerance squared, as the tree's radius search counts it.
 // A hash grid of cells a little wider than the tolerance finds them, so that a pair meets
 // only in one cell or two neighbouring ones, without building a tree. False, having called
 // nothing, when the points span too many cells to number them exactly.
+//
+// Points sorted by x are first tried in one sweep instead: each is compared with those after
+// it whose x lies within a little more than the tolerance, reading memory in order, where the
+// grid's cells lie scattered over its table. The sweep finds the same pairs (the same test on
+// the same two points, the earlier one first) and is taken only when those stretches are
+// short: points lined up along one x would make it compare every pair.
 template <typename Meet>
 bool PairsWithin(const std::vector<PlanePoint>& where, double tolerance, Meet meet) {
     const std::size_t n = where.size();
+    // Wider than the tolerance by more than the rounding of a squared distance: a pair whose
+    // squared distance passes the test below is never further apart in x than this.
+    const double window = tolerance * 1.001;
+    const double radius2 = tolerance * tolerance;
+    if (std::is_sorted(where.begin(), where.end(),
+                       [](const PlanePoint& a, const PlanePoint& b) { return a.x < b.x; })) {
+        // The comparisons the sweep would make, counted without making them.
+        std::size_t compared = 0;
+        for (std::size_t k = 0, j = 0; k < n && compared <= kMostSweptPerPoint * n; ++k) {
+            j = std::max(j, k + 1);
+            while (j < n && where[j].x - where[k].x <= window) ++j;
+            compared += j - k - 1;
+        }
+        if (compared <= kMostSweptPerPoint * n) {
+            for (std::size_t k = 0; k < n; ++k) {
+                const PlanePoint& p = where[k];
+                for (std::size_t j = k + 1; j < n && where[j].x - p.x <= window; ++j) {
+                    const double ex = p.x - where[j].x, ey = p.y - where[j].y;
+                    if (ex * ex + ey * ey <= radius2) meet(k, j);
+                }
+            }
+            return true;
+        }
+    }
     double lox = INFINITY, loy = INFINITY, hix = -INFINITY, hiy = -INFINITY;
     for (const PlanePoint& p : where) {
         lox = std::min(lox, p.x), loy = std::min(loy, p.y);
@@ -49,7 +84,6 @@ bool PairsWithin(const std::vector<PlanePoint>& where, double tolerance, Meet me
         next[k] = head[s];
         head[s] = static_cast<int>(k);
     }
-    const double radius2 = tolerance * tolerance;
     for (std::size_t k = 0; k < n; ++k) {
         const PlanePoint& p = where[k];
         const Cell c = cellof(p);
@@ -110,8 +144,19 @@ NodeGrouping GroupEnds(const PieceTable& pieces, double tolerance) {
         bool operator<(const Key& o) const { return x != o.x ? x < o.x : i < o.i; }
     };
     std::vector<Key> keys(n);
-    for (std::size_t i = 0; i < n; ++i) keys[i] = {at(i).x, static_cast<int>(i)};
-    std::sort(keys.begin(), keys.end());
+    bool numbers = true;  // no x is NaN
+    for (std::size_t i = 0; i < n; ++i) {
+        keys[i] = {at(i).x, static_cast<int>(i)};
+        numbers &= !std::isnan(keys[i].x);
+    }
+    // In place, by the bits of x: the order std::sort gives, at a fraction of its cost.
+    if (numbers) {
+        flag_sort::SortByKey(
+            keys.data(), keys.data() + n, [](const Key& k) { return flag_sort::OrderedBits(k.x); },
+            std::less<Key>());
+    } else {
+        std::sort(keys.begin(), keys.end());
+    }
     for (std::size_t lo = 0, hi = 0; lo < n; lo = hi) {
         for (hi = lo + 1; hi < n && keys[hi].x == keys[lo].x;) ++hi;
         if (hi - lo > 1)

@@ -107,10 +107,13 @@ public:
         std::vector<std::size_t> live(candidates_.size());
         for (std::size_t c = 0; c < live.size(); ++c) live[c] = c;
         std::vector<char> placed(runs_.size(), 0);
+        // The same for each candidate: the searches ask it of every point they meet, and a
+        // byte a candidate is read where the candidate's run would be looked up first.
+        std::vector<char> taken(candidates_.size(), 0);
         std::size_t left = runs_.size();
         Point here = corner;
         order_.clear();
-        const auto unplaced = [&](std::size_t c) { return !placed[candidates_[c].run]; };
+        const auto unplaced = [&](std::size_t c) { return !taken[c]; };
         for (bool first = true; left > 0; first = false) {
             std::unique_ptr<spatial::Index> rest;  // of live, the first time a tie needs it
             std::size_t stale = 0;
@@ -127,7 +130,9 @@ public:
                 if (k >= live.size()) {
                     if (!first && !rest)
                         rest = std::make_unique<spatial::Index>(CandidateIndex(live));
-                    k = (first ? *all_ : *rest).Nearest(here, open).second;
+                    // The first time round every candidate is live, in its own place.
+                    k = first ? all_->Nearest(here, unplaced).second
+                              : rest->Nearest(here, open).second;
                     // Coordinates so far out that squared distances overflow find nothing:
                     // take the next run in the given order.
                     if (k >= live.size())
@@ -137,6 +142,11 @@ public:
                 EnterAt(c.run, c.index);
                 order_.push_back(c.run);
                 placed[c.run] = 1;
+                // A run's candidates are listed together.
+                for (std::size_t t = live[k]; t < taken.size() && candidates_[t].run == c.run; ++t)
+                    taken[t] = 1;
+                for (std::size_t t = live[k]; t > 0 && candidates_[t - 1].run == c.run; --t)
+                    taken[t - 1] = 1;
                 --left;
                 stale += closed_[c.run] ? runs_[c.run].size() - 1 : 2;
                 here = Exit(c.run);
@@ -321,9 +331,15 @@ private:
         if (a >= b || b - a > kLongestSpan) return false;
         ++work_;
         const std::size_t n = order_.size();
-        double before = Link(a) + Link(b);
-        double after = Distance(ExitAt(a), ExitAt(b));
-        if (b + 1 < n) after += Distance(EntryAt(a + 1), EntryAt(b + 1));
+        // The ends the reversal joins and parts, each looked up once (the same jumps as Link).
+        const Point& exita = ExitAt(a);
+        const Point& entry = EntryAt(a + 1);
+        const Point& exitb = ExitAt(b);
+        const bool atend = b + 1 >= n;
+        const Point* next = atend ? nullptr : &EntryAt(b + 1);
+        double before = Distance(exita, entry) + (atend ? 0.0 : Distance(exitb, *next));
+        double after = Distance(exita, exitb);
+        if (!atend) after += Distance(entry, *next);
         if (after >= before - tiny_) return false;
         Flip(a + 1, b);
         work_ += b - a;
@@ -336,14 +352,20 @@ private:
         if (s == 0 || e >= n || s > e || (i + 1 >= s && i <= e)) return false;
         if ((i < s ? e - i : i - s) > kLongestSpan) return false;
         ++work_;
-        const double removed =
-            Link(s - 1) + Link(e) - (e + 1 < n ? Distance(ExitAt(s - 1), EntryAt(e + 1)) : 0.0);
-        const double open = Link(i);
+        // The ends the move joins and parts, each looked up once (the same jumps as Link).
+        const Point& prior = ExitAt(s - 1);
+        const Point& head = EntryAt(s);
+        const Point& tail = ExitAt(e);
+        const bool atend = e + 1 >= n;
+        const Point* next = atend ? nullptr : &EntryAt(e + 1);
+        const double removed = Distance(prior, head) + (atend ? 0.0 : Distance(tail, *next)) -
+                               (atend ? 0.0 : Distance(prior, *next));
+        const Point& from = ExitAt(i);
         const bool last = i + 1 >= n;
-        const double forward = Distance(ExitAt(i), EntryAt(s)) +
-                               (last ? 0.0 : Distance(ExitAt(e), EntryAt(i + 1))) - open;
-        const double backward = Distance(ExitAt(i), ExitAt(e)) +
-                                (last ? 0.0 : Distance(EntryAt(s), EntryAt(i + 1))) - open;
+        const Point* to = last ? nullptr : &EntryAt(i + 1);
+        const double open = last ? 0.0 : Distance(from, *to);
+        const double forward = Distance(from, head) + (last ? 0.0 : Distance(tail, *to)) - open;
+        const double backward = Distance(from, tail) + (last ? 0.0 : Distance(head, *to)) - open;
         const bool reverse = backward < forward;
         if (std::min(forward, backward) >= removed - tiny_) return false;
         work_ += i < s ? e - i : i - s;

@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <nanoflann.hpp>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -56,6 +57,258 @@ struct PointsView {
     bool kdtree_get_bbox(Box&) const {
         return false;
     }
+};
+
+// The k-d tree over an index's own copy of its points: nanoflann's tree (its split in the
+// middle of the box, leaves of at most leaf_max_size points, the same order of visits), built
+// and searched step for step as nanoflann does it, so that every search finds the same
+// points in the same order, ties included. Only where the points lie differs: the copy is
+// put in the tree's order as it is built, so that a leaf's points lie side by side and
+// building reads memory in order, where nanoflann reaches each point through a table of
+// numbers. The points must stay with the tree, unchanged.
+class OwnedTree {
+public:
+    OwnedTree(int /*dimensions: 2*/, OwnedPoints& cloud,
+              const nanoflann::KDTreeSingleIndexAdaptorParams& params)
+        : points_(cloud.points), leafsize_(params.leaf_max_size) {}
+
+    void buildIndex() {
+        const std::size_t n = points_.size();
+        number_.resize(n);
+        for (std::size_t i = 0; i < n; ++i) number_[i] = i;
+        nodes_.clear();
+        if (n == 0) return;
+        for (int d = 0; d < 2; ++d) root_.low[d] = root_.high[d] = points_[0][d];
+        for (std::size_t k = 1; k < n; ++k) {
+            for (int d = 0; d < 2; ++d) {
+                if (points_[k][d] < root_.low[d]) root_.low[d] = points_[k][d];
+                if (points_[k][d] > root_.high[d]) root_.high[d] = points_[k][d];
+            }
+        }
+        nodes_.reserve(2 * (n / std::max<std::size_t>(leafsize_, 1)) + 1);
+        Divide(0, n, root_);
+    }
+
+    // As nanoflann's findNeighbors: hands the result set the points nearer than its worst
+    // distance, leaf by leaf, nearer branch first.
+    template <typename Result>
+    bool findNeighbors(Result& result, const double* q, const nanoflann::SearchParams&) const {
+        if (nodes_.empty()) return false;
+        const float epserror = 1 + 0.0f;
+        std::array<double, 2> dists{0.0, 0.0};
+        double distsq = 0.0;
+        for (int d = 0; d < 2; ++d) {
+            if (q[d] < root_.low[d]) {
+                dists[d] = (q[d] - root_.low[d]) * (q[d] - root_.low[d]);
+                distsq += dists[d];
+            }
+            if (q[d] > root_.high[d]) {
+                dists[d] = (q[d] - root_.high[d]) * (q[d] - root_.high[d]);
+                distsq += dists[d];
+            }
+        }
+        SearchLevel(result, q, 0, distsq, dists, epserror);
+        return result.full();
+    }
+
+private:
+    struct Box {
+        double low[2], high[2];
+    };
+    struct Node {
+        std::uint32_t child1 = 0, child2 = 0;  // 0: a leaf (the root is no one's child)
+        int divfeat = 0;
+        std::size_t left = 0, right = 0;  // a leaf's points
+        double divlow = 0.0, divhigh = 0.0;
+    };
+
+    void Swap(std::size_t a, std::size_t b) {
+        std::swap(points_[a], points_[b]);
+        std::swap(number_[a], number_[b]);
+    }
+
+    void MinMax(std::size_t ind, std::size_t count, int d, double& low, double& high) const {
+        low = points_[ind][d];
+        high = low;
+        for (std::size_t i = 1; i < count; ++i) {
+            const double v = points_[ind + i][d];
+            if (v < low) low = v;
+            if (v > high) high = v;
+        }
+    }
+
+    std::uint32_t Divide(std::size_t left, std::size_t right, Box& box) {
+        const auto id = static_cast<std::uint32_t>(nodes_.size());
+        nodes_.emplace_back();
+        if (right - left <= leafsize_) {
+            nodes_[id].left = left;
+            nodes_[id].right = right;
+            for (int d = 0; d < 2; ++d) box.low[d] = box.high[d] = points_[left][d];
+            for (std::size_t k = left + 1; k < right; ++k) {
+                for (int d = 0; d < 2; ++d) {
+                    if (box.low[d] > points_[k][d]) box.low[d] = points_[k][d];
+                    if (box.high[d] < points_[k][d]) box.high[d] = points_[k][d];
+                }
+            }
+            return id;
+        }
+        std::size_t idx = 0;
+        int cutfeat = 0;
+        double cutval = 0.0;
+        MiddleSplit(left, right - left, idx, cutfeat, cutval, box);
+        nodes_[id].divfeat = cutfeat;
+        Box leftbox = box;
+        leftbox.high[cutfeat] = cutval;
+        const std::uint32_t child1 = Divide(left, left + idx, leftbox);
+        Box rightbox = box;
+        rightbox.low[cutfeat] = cutval;
+        const std::uint32_t child2 = Divide(left + idx, right, rightbox);
+        Node& node = nodes_[id];
+        node.child1 = child1;
+        node.child2 = child2;
+        node.divlow = leftbox.high[cutfeat];
+        node.divhigh = rightbox.low[cutfeat];
+        for (int d = 0; d < 2; ++d) {
+            box.low[d] = std::min(leftbox.low[d], rightbox.low[d]);
+            box.high[d] = std::max(leftbox.high[d], rightbox.high[d]);
+        }
+        return id;
+    }
+
+    void MiddleSplit(std::size_t ind, std::size_t count, std::size_t& index, int& cutfeat,
+                     double& cutval, const Box& box) {
+        const double eps = 0.00001;
+        double maxspan = box.high[0] - box.low[0];
+        const double span1 = box.high[1] - box.low[1];
+        if (span1 > maxspan) maxspan = span1;
+        double maxspread = -1;
+        cutfeat = 0;
+        // The extent of the points along each axis looked at: nanoflann works out that of the
+        // axis it cuts once more; the same values are kept here instead.
+        double lows[2] = {0.0, 0.0}, highs[2] = {0.0, 0.0};
+        bool known[2] = {false, false};
+        for (int d = 0; d < 2; ++d) {
+            const double span = box.high[d] - box.low[d];
+            if (span > (1 - eps) * maxspan) {
+                MinMax(ind, count, d, lows[d], highs[d]);
+                known[d] = true;
+                const double spread = highs[d] - lows[d];
+                if (spread > maxspread) {
+                    cutfeat = d;
+                    maxspread = spread;
+                }
+            }
+        }
+        const double split = (box.low[cutfeat] + box.high[cutfeat]) / 2;
+        if (!known[cutfeat]) MinMax(ind, count, cutfeat, lows[cutfeat], highs[cutfeat]);
+        const double low = lows[cutfeat], high = highs[cutfeat];
+        cutval = split < low ? low : split > high ? high : split;
+        std::size_t lim1 = 0, lim2 = 0;
+        PlaneSplit(ind, count, cutfeat, cutval, lim1, lim2);
+        if (lim1 > count / 2)
+            index = lim1;
+        else if (lim2 < count / 2)
+            index = lim2;
+        else
+            index = count / 2;
+    }
+
+    // The points below cutval first, then those at it, then those above, by nanoflann's
+    // exchanges.
+    void PlaneSplit(std::size_t ind, std::size_t count, int cutfeat, double cutval,
+                    std::size_t& lim1, std::size_t& lim2) {
+        std::size_t left = 0, right = count - 1;
+        for (;;) {
+            while (left <= right && points_[ind + left][cutfeat] < cutval) ++left;
+            while (right && left <= right && points_[ind + right][cutfeat] >= cutval) --right;
+            if (left > right || !right) break;
+            Swap(ind + left, ind + right);
+            ++left;
+            --right;
+        }
+        lim1 = left;
+        right = count - 1;
+        for (;;) {
+            while (left <= right && points_[ind + left][cutfeat] <= cutval) ++left;
+            while (right && left <= right && points_[ind + right][cutfeat] > cutval) --right;
+            if (left > right || !right) break;
+            Swap(ind + left, ind + right);
+            ++left;
+            --right;
+        }
+        lim2 = left;
+    }
+
+    static bool Leaf(const Node& node) { return node.child1 == 0 && node.child2 == 0; }
+
+    // A leaf's points nearer than the result set's worst distance as the leaf is entered.
+    template <typename Result>
+    bool SearchLeaf(Result& result, const double* q, const Node& node) const {
+        const double worst = result.worstDist();
+        const std::array<double, 2>* points = points_.data();
+        for (std::size_t i = node.left; i < node.right; ++i) {
+            double dist = 0.0;
+            const double d0 = q[0] - points[i][0];
+            dist += d0 * d0;
+            const double d1 = q[1] - points[i][1];
+            dist += d1 * d1;
+            if (dist < worst && !result.addPoint(dist, number_[i])) return false;
+        }
+        return true;
+    }
+
+    template <typename Result>
+    bool SearchLevel(Result& result, const double* q, std::uint32_t id, double mindistsq,
+                     std::array<double, 2>& dists, float epserror) const {
+        const Node& node = nodes_[id];
+        return Leaf(node) ? SearchLeaf(result, q, node)
+                          : SearchInner(result, q, node, mindistsq, dists, epserror);
+    }
+
+    // A node that is no leaf: the nearer side, then the other one when it may hold points
+    // nearer than the worst distance. Leaves are searched here, without a call of their own.
+    template <typename Result>
+    bool SearchInner(Result& result, const double* q, const Node& node, double mindistsq,
+                     std::array<double, 2>& dists, float epserror) const {
+        const int idx = node.divfeat;
+        const double val = q[idx];
+        const double diff1 = val - node.divlow;
+        const double diff2 = val - node.divhigh;
+        std::uint32_t best, other;
+        double cutdist;
+        if ((diff1 + diff2) < 0) {
+            best = node.child1;
+            other = node.child2;
+            cutdist = (val - node.divhigh) * (val - node.divhigh);
+        } else {
+            best = node.child2;
+            other = node.child1;
+            cutdist = (val - node.divlow) * (val - node.divlow);
+        }
+        const Node& bestnode = nodes_[best];
+        if (Leaf(bestnode) ? !SearchLeaf(result, q, bestnode)
+                           : !SearchInner(result, q, bestnode, mindistsq, dists, epserror)) {
+            return false;
+        }
+        const double dst = dists[idx];
+        mindistsq = mindistsq + cutdist - dst;
+        dists[idx] = cutdist;
+        if (mindistsq * epserror <= result.worstDist()) {
+            const Node& othernode = nodes_[other];
+            if (Leaf(othernode) ? !SearchLeaf(result, q, othernode)
+                                : !SearchInner(result, q, othernode, mindistsq, dists, epserror)) {
+                return false;
+            }
+        }
+        dists[idx] = dst;
+        return true;
+    }
+
+    std::vector<std::array<double, 2>>& points_;  // in the tree's order
+    std::vector<std::size_t> number_;             // the given number of each point
+    std::vector<Node> nodes_;                     // the root first
+    Box root_{};
+    std::size_t leafsize_;
 };
 
 template <typename Cloud>
@@ -125,8 +378,12 @@ public:
     }
 
 private:
-    using Tree = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<double, Cloud>,
-                                                     Cloud, 2, std::size_t>;
+    // An index over its own points searches them in the tree's order (OwnedTree); one over
+    // points held elsewhere leaves them where they are.
+    using Tree =
+        std::conditional_t<std::is_same_v<Cloud, OwnedPoints>, OwnedTree,
+                           nanoflann::KDTreeSingleIndexAdaptor<
+                               nanoflann::L2_Simple_Adaptor<double, Cloud>, Cloud, 2, std::size_t>>;
 
     template <typename Accept>
     struct Nearest_ {

@@ -101,7 +101,9 @@ bool ShapeCollector::Place(const Entity& e, const Affine& toworld, int depth, Dr
         return false;
     }
     const PieceKind kind = PieceKindOf(e);
-    const Affine ocs = toworld.After(Affine::ObjectToWorld(e.extrusion));
+    // Where the entity's object coordinates lie in the world: worked out only for the kinds
+    // given in them (a line, the most common entity, is given in world coordinates).
+    const auto ocs = [&] { return toworld.After(Affine::ObjectToWorld(e.extrusion)); };
     switch (e.kind) {
         case EntityKind::kLine: {
             // A line is given in world coordinates; its extrusion only gives it thickness.
@@ -123,7 +125,7 @@ bool ShapeCollector::Place(const Entity& e, const Affine& toworld, int depth, Dr
             }
             const double start = e.kind == EntityKind::kArc ? e.start * kDegree : 0.0;
             const double end = e.kind == EntityKind::kArc ? e.end * kDegree : 2.0 * M_PI;
-            PlaceCircular(e, start, end, ocs, kind);
+            PlaceCircular(e, start, end, ocs(), kind);
             return true;
         }
         case EntityKind::kEllipse: {
@@ -150,7 +152,8 @@ bool ShapeCollector::Place(const Entity& e, const Affine& toworld, int depth, Dr
                 return true;
             }
             PlacePolyline(
-                e, e.kind == EntityKind::kPolyline && (e.flags & kPolyline3d) != 0 ? toworld : ocs,
+                e,
+                e.kind == EntityKind::kPolyline && (e.flags & kPolyline3d) != 0 ? toworld : ocs(),
                 kind);
             return true;
         case EntityKind::kSpline: {

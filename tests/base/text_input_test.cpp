@@ -99,6 +99,26 @@ std::string Lines(const std::string& bytes, LineSource::Style style) {
     return out;
 }
 
+// The search eight bytes at a time finds what a plain scan finds: the first of the two bytes
+// wherever it lies in a word or in the tail, and no byte that only resembles them (one with
+// the top bit set, or one off by one).
+TEST(FirstOfEither, FindsWhatAPlainScanFinds) {
+    const char others[] = {'a', '\x8A', '\x8D', '\x0B', '\x0C', '\xFF', '\x01', '\x09'};
+    for (std::size_t size = 0; size <= 20; ++size) {
+        for (std::size_t at = 0; at <= size; ++at) {
+            for (const char wanted : {'\n', '\r', 'x'}) {
+                std::string text(size, ' ');
+                for (std::size_t i = 0; i < size; ++i) text[i] = others[i % sizeof others];
+                if (at < size) text[at] = wanted;
+                const char* first = text.data();
+                const char* found = FirstOfEither<'\n', '\r'>(first, first + size);
+                const bool hit = at < size && wanted != 'x';
+                ASSERT_EQ(found, hit ? first + at : nullptr) << size << " " << at;
+            }
+        }
+    }
+}
+
 TEST(LineSource, CutsLinesInEachReadersStyle) {
     const std::string longline(1500, 'x');
     struct Case {

@@ -9,8 +9,15 @@
 
 namespace {
 
+// A pair with its own copy of the value, which the reader hands out as a view of its block.
+struct KeptPair {
+    int code = 0;
+    std::string value;
+    long line = 0;
+};
+
 struct Read {
-    std::vector<GroupPair> pairs;
+    std::vector<KeptPair> pairs;
     int last = 0;
     DrawingError error;
 };
@@ -21,7 +28,8 @@ Read ReadAll(const std::string& text) {
     EXPECT_NE(file, nullptr);
     GroupReader reader(file);
     GroupPair pair;
-    while ((read.last = reader.Next(pair)) == 1) read.pairs.push_back(pair);
+    while ((read.last = reader.Next(pair)) == 1)
+        read.pairs.push_back({pair.code, std::string(pair.value), pair.line});
     read.error = reader.error();
     std::fclose(file);
     return read;
@@ -69,6 +77,24 @@ TEST(GroupReader, LongLinesAcrossBlocksReadWhole) {
     EXPECT_EQ(read.pairs[1].line, 3);
 }
 
+// The reader takes its bytes in blocks of 64 KiB: a CRLF whose CR ends one block and whose
+// LF starts the next is still one line end, wherever the block boundary falls.
+TEST(GroupReader, LineEndsAcrossTheBlockBoundary) {
+    constexpr std::size_t kBlock = std::size_t{1} << 16;
+    for (std::size_t cr = kBlock - 6; cr <= kBlock + 6; ++cr) {
+        SCOPED_TRACE(cr);
+        // "1\r\n" and a long value whose CRLF starts at byte cr, then one more pair.
+        const std::string value(cr - 3, 'v');
+        const Read read = ReadAll("1\r\n" + value + "\r\n0\r\nEOF\r\n");
+        EXPECT_EQ(read.last, 0);
+        ASSERT_EQ(read.pairs.size(), 2u);
+        EXPECT_EQ(read.pairs[0].value, value);
+        EXPECT_EQ(read.pairs[1].code, 0);
+        EXPECT_EQ(read.pairs[1].value, "EOF");
+        EXPECT_EQ(read.pairs[1].line, 3);
+    }
+}
+
 TEST(GroupReader, ErrorsSayWhatAndWhere) {
     struct {
         const char* text;
@@ -96,10 +122,30 @@ TEST(GroupReader, NumbersWithoutTheLocale) {
         bool ok;
         double value;
     } cases[] = {
-        {"1.5", true, 1.5},  {" -2.5E-2 ", true, -0.025}, {"+3", true, 3.0},
-        {".5", true, 0.5},   {"1e3", true, 1000.0},       {"7.", true, 7.0},
-        {"1,5", false, 0},   {"abc", false, 0},           {"", false, 0},
-        {"1.5 m", false, 0}, {"\t42\t", true, 42.0},
+        {"1.5", true, 1.5},
+        {" -2.5E-2 ", true, -0.025},
+        {"+3", true, 3.0},
+        {".5", true, 0.5},
+        {"1e3", true, 1000.0},
+        {"7.", true, 7.0},
+        {"1,5", false, 0},
+        {"abc", false, 0},
+        {"", false, 0},
+        {"1.5 m", false, 0},
+        {"\t42\t", true, 42.0},
+        // Plain decimals of up to 15 digits read by the short way, longer ones by the long
+        // way: both the correctly rounded double.
+        {"0.1", true, 0.1},
+        {"-12.000", true, -12.0},
+        {"123456789.012345", true, 123456789.012345},
+        {"1234567890.1234567", true, 1234567890.1234567},
+        {"0.30000000000000004", true, 0.30000000000000004},
+        {"-", false, 0},
+        {".", false, 0},
+        {"1.2.3", false, 0},
+        {"--1", false, 0},
+        {"1-", false, 0},
+        {"12 3", false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -109,6 +155,9 @@ TEST(GroupReader, NumbersWithoutTheLocale) {
             EXPECT_EQ(value, c.value);
         }
     }
+    double zero = 1;
+    EXPECT_TRUE(ParseNumber("-0.000000", zero));
+    EXPECT_TRUE(std::signbit(zero));
     long integer = 0;
     EXPECT_TRUE(ParseInteger(" 70", integer));
     EXPECT_EQ(integer, 70);

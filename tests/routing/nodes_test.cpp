@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "routing/flag_sort.h"
 #include "routing/union_find.h"
 
 namespace {
@@ -62,6 +63,7 @@ TEST(GroupEnds, JoinsExactlyThePairsWithinTheTolerance) {
         double origin;   // where the drawing lies
         double spacing;  // of the lattice the ends are drawn from, in tolerances
         double tolerance;
+        int columns = 13;  // lattice columns the ends are drawn from (rows: 13)
     };
     // Lattices at, just under and just over the tolerance put many pairs on the edge of it,
     // and on the edges of any grid of cells the search may use.
@@ -76,6 +78,10 @@ TEST(GroupEnds, JoinsExactlyThePairsWithinTheTolerance) {
         {"huge span", 0, 1e15, 1e-3},
         // Only ends at one place meet, -0 and 0 being one place.
         {"exact places, zeros of both signs", 0, 1.0, 0.0},
+        // Few ends share an x: the search sweeps along x instead.
+        {"swept, at the tolerance", 0, 1.0, 0.25, 150},
+        {"swept, just under", 0, 0.999, 0.1, 150},
+        {"swept, just over", -500.5, 1.001, 0.1, 150},
     };
     const unsigned seed = 20261213;
     std::printf("GroupEnds pairs: seed %u\n", seed);
@@ -83,6 +89,7 @@ TEST(GroupEnds, JoinsExactlyThePairsWithinTheTolerance) {
         SCOPED_TRACE(c.name);
         std::mt19937 random(seed);
         std::uniform_int_distribution<int> cell(0, 12);
+        std::uniform_int_distribution<int> column(0, c.columns - 1);
         std::uniform_int_distribution<int> jitter(-1, 1);
         auto draw = [&] {
             if (c.tolerance == 0) {
@@ -94,7 +101,7 @@ TEST(GroupEnds, JoinsExactlyThePairsWithinTheTolerance) {
                 return PlanePoint{x, coordinate()};
             }
             // A lattice point, sometimes moved by a step of the last digit either way.
-            const double x = c.origin + cell(random) * c.spacing * c.tolerance;
+            const double x = c.origin + column(random) * c.spacing * c.tolerance;
             const double y = c.origin + cell(random) * c.spacing * c.tolerance;
             const int j = jitter(random);
             return PlanePoint{j == 0 ? x : std::nextafter(x, j * INFINITY), y};
@@ -146,6 +153,48 @@ TEST(NodeIndex, FindsTheNodeTheTreeFinds) {
                 const PlanePoint block[2] = {p, {p.x + off(random), p.y}};
                 if (index.AnyNear(block, block + 2, tolerance)) continue;
                 for (const PlanePoint& q : block) EXPECT_EQ(index.Find(q, tolerance), -1);
+            }
+        }
+    }
+}
+
+// The sort in place by the bits of a number gives std::sort's order of (x, number): negatives
+// before positives, -0 equal to +0, ties broken by the number, ranges long and short, keys
+// that share their high bytes (one stretch of a drawing) or differ only in the lowest.
+TEST(FlagSort, GivesTheOrderOfAComparisonSort) {
+    struct Key {
+        double x;
+        int i;
+        bool operator<(const Key& o) const { return x != o.x ? x < o.x : i < o.i; }
+    };
+    std::mt19937 random(7);
+    const std::vector<std::vector<double>> palettes = {
+        {-0.0, 0.0, 1.0, -1.0, 0.5, -2.5, 1e300, -1e300, 4.9e-324, -4.9e-324},
+        {1000.0, 1000.0 + 1e-9, std::nextafter(1000.0, 2000.0), 999.0},
+    };
+    for (const std::size_t n : {0, 1, 2, 63, 64, 65, 1000, 20000}) {
+        for (int kind = 0; kind < 4; ++kind) {
+            std::vector<Key> keys(n);
+            for (std::size_t k = 0; k < n; ++k) {
+                double x = 0;
+                if (kind < 2) {
+                    const std::vector<double>& palette = palettes[kind];
+                    x = palette[random() % palette.size()];
+                } else if (kind == 2) {
+                    x = static_cast<double>(random() % 2000000) / 7.0 - 100000.0;
+                } else {
+                    x = 12345.0 + static_cast<double>(random() % 100) * 1e-12;
+                }
+                keys[k] = {x, static_cast<int>((k * 7919) % (n + 1))};
+            }
+            std::vector<Key> expected = keys;
+            std::sort(expected.begin(), expected.end());
+            flag_sort::SortByKey(
+                keys.data(), keys.data() + n,
+                [](const Key& k) { return flag_sort::OrderedBits(k.x); }, std::less<Key>());
+            for (std::size_t k = 0; k < n; ++k) {
+                ASSERT_EQ(keys[k].i, expected[k].i) << n << " " << kind << " at " << k;
+                ASSERT_EQ(std::signbit(keys[k].x), std::signbit(expected[k].x)) << n << " " << k;
             }
         }
     }

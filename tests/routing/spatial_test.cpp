@@ -118,6 +118,53 @@ TEST(SpatialIndex, NearestTwoSeesTheNextPointAndTies) {
     }
 }
 
+// The index over its own points (its tree built in place) finds what nanoflann's tree over
+// the same points held elsewhere finds: the same points in the same order at the same
+// distances, ties included, for every kind of search. The order of points at one distance
+// decides routes, so it must not change with the tree's layout.
+TEST(SpatialIndex, OwnTreeFindsWhatNanoflannsTreeFinds) {
+    std::mt19937 random(11);
+    std::vector<Spread> spreads = Spreads();
+    // Many points at few places and on a fine lattice: ties everywhere, and more points than
+    // the leaves hold at one place.
+    Spread ties{"repeated lattice points", {}};
+    for (int i = 0; i < 3000; ++i)
+        ties.points.push_back(
+            {static_cast<double>(random() % 7), static_cast<double>(random() % 5)});
+    spreads.push_back(ties);
+    spreads.push_back({"none", {}});
+    for (const Spread& spread : spreads) {
+        SCOPED_TRACE(spread.name);
+        std::vector<std::array<double, 2>> where;
+        for (const PlanePoint& p : spread.points) where.push_back({p.x, p.y});
+        const spatial::Index own(where);
+        const spatial::BasicIndex<spatial::PointsView<PlanePoint>> theirs(
+            spatial::PointsView<PlanePoint>{&spread.points});
+        std::uniform_real_distribution<double> around(-20, 120);
+        std::vector<PlanePoint> queries;
+        for (int i = 0; i < 60; ++i) queries.push_back({around(random), around(random)});
+        for (std::size_t i = 0; i < spread.points.size(); i += 97)
+            queries.push_back(spread.points[i]);
+        for (double x : {0.25, 1.0, 3.5, 7.25}) queries.push_back({x, 2.25});
+        for (int skip : {1, 3}) {
+            const auto accept = [skip](std::size_t i) { return i % skip == 0; };
+            for (const PlanePoint& q : queries) {
+                std::vector<spatial::Found> a, b;
+                own.Nearest(q, 8, accept, a);
+                theirs.Nearest(q, 8, accept, b);
+                ASSERT_EQ(a, b) << q.x << ", " << q.y;
+                ASSERT_EQ(own.Nearest(q, accept), theirs.Nearest(q, accept));
+                ASSERT_EQ(own.Nearest(q, accept, 4.0), theirs.Nearest(q, accept, 4.0));
+                ASSERT_EQ(own.NearestTwo(q, accept), theirs.NearestTwo(q, accept));
+                std::vector<std::size_t> c, d;
+                own.Within(q, 1.5, c);
+                theirs.Within(q, 1.5, d);
+                ASSERT_EQ(c, d) << q.x << ", " << q.y;
+            }
+        }
+    }
+}
+
 TEST(SpatialGrid, EmptyFindsNothing) {
     const std::vector<PlanePoint> none;
     const spatial::Grid<PlanePoint> grid(none);
