@@ -1,6 +1,8 @@
 // Runs the conversion core (WebAssembly) off the page's thread, so the page keeps answering
-// while a large drawing converts. Messages: { id, op, args } in, { id, result } or
-// { id, error } out.
+// while a large drawing converts. Messages: { id, op, args } in, { id, result, memory } or
+// { id, error, memory } out, memory being the bytes of the module's memory (which grows with
+// the largest drawing and never shrinks). A result's arrays move to the page: the worker keeps
+// nothing of it.
 import createPvconv from './pvconv_web.mjs';
 
 const core = createPvconv();
@@ -26,8 +28,9 @@ self.onmessage = async (event) => {
     const transfer = [];
     if (result.pattern) transfer.push(result.pattern.buffer);
     for (const key of ['path', 'leftout', 'leftoutends']) if (result[key]) transfer.push(result[key].buffer);
-    self.postMessage({ id, result }, transfer);
+    self.postMessage({ id, result, memory: m.HEAP8.length }, transfer);
   } catch (error) {
-    self.postMessage({ id, error: String(error && error.message ? error.message : error) });
+    const m = await core.catch(() => null);
+    self.postMessage({ id, error: String(error && error.message ? error.message : error), memory: m ? m.HEAP8.length : 0 });
   }
 };

@@ -172,6 +172,28 @@ const downloads = path.join(work, 'downloads');
 fs.mkdirSync(downloads);
 const download = await downloadCollector(browser, page, kind, downloads);
 
+// Every blob URL the page makes and has not revoked, counted by wrapping URL's two functions
+// before the page's scripts run: a blob URL holds its bytes for as long as the page lives.
+await page.evaluateOnNewDocument(() => {
+  const live = new Set();
+  globalThis.pvconvLiveBlobUrls = live;
+  const create = URL.createObjectURL.bind(URL), revoke = URL.revokeObjectURL.bind(URL);
+  URL.createObjectURL = (object) => {
+    const url = create(object);
+    live.add(url);
+    return url;
+  };
+  URL.revokeObjectURL = (url) => {
+    live.delete(url);
+    revoke(url);
+  };
+});
+// The page's live blob URLs that no element on it offers.
+const unofferedBlobUrls = () => page.evaluate(() => {
+  const offered = new Set([...document.querySelectorAll('a[href^="blob:"]')].map((a) => a.href));
+  return [...globalThis.pvconvLiveBlobUrls].filter((url) => !offered.has(url)).length;
+});
+
 const errors = [];
 page.on('pageerror', (error) => errors.push(error.message));
 let ready = false;
@@ -299,6 +321,31 @@ await svgSameAsCli();
     'the 100,000-segment drawing gives pvconv-cli\'s pattern, byte for byte');
 }
 
+// Declined drawings let go of their points and pattern bytes: the page's array buffers after
+// three copies of the 100,000-segment drawing are converted and declined are what they were
+// before (chromium tells their size through the DevTools protocol).
+if (kind === 'chrome') {
+  await setWhole(false);
+  const session = await page.createCDPSession();
+  const buffers = async () => {
+    await session.send('HeapProfiler.collectGarbage');
+    return (await session.send('Runtime.getHeapUsage')).backingStorageSize;
+  };
+  const before = await buffers();
+  const copies = await convertFiles([scattered, scattered, scattered]);
+  const kept = await buffers() - before;
+  for (const item of copies) {
+    await (await item.$$('.pattern button'))[2].click();  // Decline
+    await page.waitForFunction((e) => e.dataset.state === 'declined', {}, item);
+  }
+  const left = await buffers() - before;
+  check(kept > 0 && left < kept / 10, 'declined drawings let go of their points and pattern bytes',
+    `${kept} bytes of array buffers while kept, ${left} after declining`);
+  await session.detach();
+} else {
+  console.log('skip the array buffers of declined drawings: only chromium tells their size');
+}
+
 // Rename, Reverse Order, Accept, Decline and the zip of what was accepted.
 {
   await setWhole(false);
@@ -400,6 +447,19 @@ await svgSameAsCli();
   check(Buffer.compare(bytes, fs.readFileSync(path.join(out, 'square.pvp'))) === 0,
     'the protected copy is pvconv-cli protect\'s, byte for byte');
   check(await page.$eval('#protect-message', (e) => e.textContent) === '1 pattern protected', 'the page says how many were protected');
+
+  // Protecting again offers the new copy in place of the old one, and two more zips of the
+  // accepted patterns: of the page's blob URLs, only the last zip's may be offered by no link.
+  const firstCopy = await page.$eval('#protected a[download]', (a) => a.href);
+  await page.click('#protect-go');
+  await page.waitForFunction((before) => {
+    const link = document.querySelector('#protected a[download]');
+    return link && link.href !== before;
+  }, {}, firstCopy);
+  await download(await page.$('#download-all'));
+  await download(await page.$('#download-all'));
+  const unoffered = await unofferedBlobUrls();
+  check(unoffered <= 1, 'the page keeps no blob URL that it no longer offers, but the last zip\'s', `${unoffered} blob URLs offered by no link`);
 }
 
 // The whole-drawing settings are remembered by the browser.
