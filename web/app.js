@@ -13,36 +13,23 @@ if (!hasWasm) {
 
 // --- The worker ---------------------------------------------------------------------------
 
-// The module's memory grows with the largest drawing it has converted and never shrinks: once
-// it passes this size, the worker is replaced by a fresh one between drawings. So is a worker
-// whose module threw (ran out of memory, say), which cannot be trusted with the next drawing.
-const WORKER_MEMORY_LIMIT = 256 << 20;
-let worker = null;
-let workerMemory = 0;  // bytes of the worker's WebAssembly memory after its last answer
-let workerFailed = false;
+const worker = new Worker(new URL('./worker.js', import.meta.url), { type: 'module' });
 let nextId = 1;
 const waiting = new Map();
-
-function startWorker() {
-  worker = new Worker(new URL('./worker.js', import.meta.url), { type: 'module' });
-  workerMemory = 0;
-  workerFailed = false;
-  worker.onmessage = (event) => {
-    const { id, result, error, ready, memory } = event.data;
-    if (ready) {
-      // A hook for scripts: everything the page needs is loaded.
-      document.documentElement.dataset.ready = 'true';
-      return;
-    }
-    workerMemory = memory ?? workerMemory;
-    if (error !== undefined) workerFailed = true;
-    const promise = waiting.get(id);
-    waiting.delete(id);
-    if (error !== undefined) promise.reject(new Error(error));
-    else promise.resolve(result);
-  };
-}
-startWorker();
+worker.onmessage = (event) => {
+  const { id, result, error, ready, memory } = event.data;
+  // A hook for scripts: the bytes of the worker's WebAssembly memory, as it last told.
+  if (memory !== undefined) document.documentElement.dataset.workerMemory = String(memory);
+  if (ready) {
+    // A hook for scripts: everything the page needs is loaded.
+    document.documentElement.dataset.ready = 'true';
+  }
+  if (id === undefined) return;
+  const promise = waiting.get(id);
+  waiting.delete(id);
+  if (error !== undefined) promise.reject(new Error(error));
+  else promise.resolve(result);
+};
 
 // args go to the worker; the buffers in transfer move there instead of being copied.
 function call(op, args, transfer = []) {
@@ -51,14 +38,6 @@ function call(op, args, transfer = []) {
     waiting.set(id, { resolve, reject });
     worker.postMessage({ id, op, args }, transfer);
   });
-}
-
-// A fresh worker in place of one whose memory grew large or whose module threw, when it has
-// nothing to answer.
-function renewWorker() {
-  if ((workerMemory <= WORKER_MEMORY_LIMIT && !workerFailed) || waiting.size) return;
-  worker.terminate();
-  startWorker();
 }
 
 // --- Settings, remembered in this browser -------------------------------------------------
@@ -197,7 +176,6 @@ async function convertOne(item, chosen) {
   } catch (error) {
     result = { outcome: 'failed', line: `${item.file.name}: failed: ${error.message}`, reason: error.message, hint: '', figures: '', pattern: null };
   }
-  renewWorker();
   if (!(result.path && result.path.length)) dropPoints(result);
   item.result = result;
   status.textContent = result.line;

@@ -64,17 +64,20 @@ const squareText = dxfHeader + line(0, 0, 40, 0) + line(40, 0, 40, 25) + line(40
   line(0, 25, 0, 0) + line(60, 0, 70, 10) + dxfFooter;
 const square = write('square.dxf', squareText);
 const broken = write('broken.dxf', '0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n');
-// 100,000 loose segments strewn over the plane (a fixed sequence), which take the reader a
+// count loose segments strewn over the plane (a fixed sequence), which take the reader a
 // while to join.
-const scatteredParts = [dxfHeader];
-let seed = 12345;
-const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648 * 1000;
-for (let i = 0; i < 100000; i++) {
-  const x = next(), y = next();
-  scatteredParts.push(line(x.toFixed(3), y.toFixed(3), (x + 1).toFixed(3), (y + 0.5).toFixed(3)));
+function scatteredText(count) {
+  const parts = [dxfHeader];
+  let seed = 12345;
+  const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648 * 1000;
+  for (let i = 0; i < count; i++) {
+    const x = next(), y = next();
+    parts.push(line(x.toFixed(3), y.toFixed(3), (x + 1).toFixed(3), (y + 0.5).toFixed(3)));
+  }
+  parts.push(dxfFooter);
+  return parts.join('');
 }
-scatteredParts.push(dxfFooter);
-const scattered = write('scattered_100000.dxf', scatteredParts.join(''));
+const scattered = write('scattered_100000.dxf', scatteredText(100000));
 
 // A sample of the corpus spread over it, one drawing per name (pvconv-cli numbers a second
 // drawing of the same name), the same sample on every run.
@@ -344,6 +347,33 @@ if (kind === 'chrome') {
   await session.detach();
 } else {
   console.log('skip the array buffers of declined drawings: only chromium tells their size');
+}
+
+// A drawing that grows the worker's WebAssembly memory past 256 MB (a million loose segments
+// as a whole drawing) is the last in that memory: the next drawing is converted in a fresh
+// instance of the module, to pvconv-cli's pattern, and the page's hook tells the memory's size.
+{
+  const huge = write('scattered_1000000.dxf', scatteredText(1000000));
+  await page.evaluate(() => {
+    const html = document.documentElement;
+    globalThis.pvconvPeakWorkerMemory = 0;
+    new MutationObserver(() => {
+      globalThis.pvconvPeakWorkerMemory = Math.max(globalThis.pvconvPeakWorkerMemory, Number(html.dataset.workerMemory));
+    }).observe(html, { attributes: true, attributeFilter: ['data-worker-memory'] });
+  });
+  await setWhole(true);
+  await convertFiles([huge]);
+  const [item] = await convertFiles([square]);
+  const peak = await page.evaluate(() => globalThis.pvconvPeakWorkerMemory);
+  const memory = Number(await page.$eval('html', (e) => e.dataset.workerMemory));
+  const limit = 256 * 1024 * 1024;
+  check(peak > limit && memory > 0 && memory <= limit,
+    'after a drawing that grew the worker\'s memory past 256 MB, the next drawing gets a fresh memory',
+    `${peak} bytes at most, ${memory} bytes after`);
+  const bytes = await download(await item.$('a[download]'));
+  check(Buffer.compare(bytes, fs.readFileSync(path.join(work, 'cli-whole', 'square.pvp'))) === 0,
+    'in the fresh memory the drawing gives pvconv-cli\'s pattern, byte for byte');
+  fs.rmSync(huge);
 }
 
 // Rename, Reverse Order, Accept, Decline and the zip of what was accepted.
