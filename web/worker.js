@@ -11,9 +11,12 @@ import createPvconv from './pvconv_web.mjs';
 // out of memory, say), which leaves the instance unfit for another.
 const MEMORY_LIMIT = 256 * 1024 * 1024;
 
-// The module compiled once, from the one request for its file: each instance is made from it
-// without asking the network again.
-const compiled = WebAssembly.compileStreaming(fetch(new URL('./pvconv_web.wasm', import.meta.url)));
+// The module compiled once, at load: each instance is made from it without asking the network
+// again. Compiled while it downloads where the server names it application/wasm, else from its
+// bytes.
+const wasmFile = new URL('./pvconv_web.wasm', import.meta.url);
+const compiled = WebAssembly.compileStreaming(fetch(wasmFile))
+  .catch(() => fetch(wasmFile).then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
 const instance = () => createPvconv({
   instantiateWasm(imports, receive) {
     compiled.then(async (module) => receive(await WebAssembly.instantiate(module, imports), module));
