@@ -225,7 +225,24 @@ function download(name, bytes, type = 'application/octet-stream') {
   a.remove();
 }
 
-const patternBytes = async (item) => new Uint8Array(await item.blob.arrayBuffer());
+// The pattern under another name (null: its own) and/or reversed. One pattern's rewrites run
+// one after the other, each from the bytes the one before left, so that the last name typed
+// is the one it keeps. Resolves with the worker's answer ({ pattern } or { reason }),
+// { unchanged: true } when there is nothing to do, or null when the pattern was declined.
+function rewrite(item, name, reverse) {
+  const run = (item.rewriting ?? Promise.resolve()).then(async () => {
+    const target = name ?? item.name;
+    if (!item.blob) return null;
+    if (!reverse && target === item.name) return { unchanged: true };
+    const bytes = new Uint8Array(await item.blob.arrayBuffer());
+    const rewritten = await call('rewrite', { bytes, name: target, reverse }, [bytes.buffer]);
+    if (!item.blob) return null;
+    if (rewritten.pattern) setPattern(item, rewritten.pattern, target);
+    return rewritten;
+  });
+  item.rewriting = run.catch(() => {});
+  return run;
+}
 
 function setPattern(item, bytes, name) {
   item.blob = new Blob([bytes], { type: 'application/octet-stream' });
@@ -257,17 +274,14 @@ function addPatternControls(item) {
     const { hint, name } = await call('nameHint', { typed });
     message.textContent = hint;
     message.classList.toggle('bad', name.includes('/'));
-    if (name.includes('/') || name === item.name) return !name.includes('/');
-    if (!item.blob) return false;
-    const bytes = await patternBytes(item);
-    const rewritten = await call('rewrite', { bytes, name, reverse: false }, [bytes.buffer]);
-    if (!item.blob) return false;  // declined meanwhile
-    if (!rewritten.pattern) {
+    if (name.includes('/')) return false;
+    const rewritten = await rewrite(item, name, false);
+    if (!rewritten) return false;
+    if (rewritten.reason !== undefined) {
       message.textContent = rewritten.reason;
       message.classList.add('bad');
       return false;
     }
-    setPattern(item, rewritten.pattern, name);
     return true;
   };
   input.addEventListener('input', () => { rename(); });
@@ -393,10 +407,8 @@ $('zoom-fit').addEventListener('click', () => preview.fit());
 $('reverse').addEventListener('click', async () => {
   const item = current;
   if (!item || !item.blob) return;
-  const bytes = await patternBytes(item);
-  const rewritten = await call('rewrite', { bytes, name: item.name, reverse: true }, [bytes.buffer]);
-  if (!rewritten.pattern || !item.blob) return;
-  setPattern(item, rewritten.pattern, item.name);
+  const rewritten = await rewrite(item, null, true);
+  if (!rewritten || !rewritten.pattern) return;
   const path = item.result.path;
   const reversed = new Float64Array(path.length);
   for (let i = 0; i < path.length; i += 2) {
