@@ -17,22 +17,26 @@ const worker = new Worker(new URL('./worker.js', import.meta.url), { type: 'modu
 let nextId = 1;
 const waiting = new Map();
 worker.onmessage = (event) => {
-  const { id, result, error, ready } = event.data;
+  const { id, result, error, ready, memory } = event.data;
+  // A hook for scripts: the bytes of the worker's WebAssembly memory, as it last told.
+  if (memory !== undefined) document.documentElement.dataset.workerMemory = String(memory);
   if (ready) {
     // A hook for scripts: everything the page needs is loaded.
     document.documentElement.dataset.ready = 'true';
-    return;
   }
+  if (id === undefined) return;
   const promise = waiting.get(id);
   waiting.delete(id);
   if (error !== undefined) promise.reject(new Error(error));
   else promise.resolve(result);
 };
-function call(op, args) {
+
+// args go to the worker; the buffers in transfer move there instead of being copied.
+function call(op, args, transfer = []) {
   return new Promise((resolve, reject) => {
     const id = nextId++;
     waiting.set(id, { resolve, reject });
-    worker.postMessage({ id, op, args });
+    worker.postMessage({ id, op, args }, transfer);
   });
 }
 
@@ -103,7 +107,10 @@ $('drawings').addEventListener('change', () => {
 
 // --- Converting ---------------------------------------------------------------------------
 
-const items = [];  // every drawing of the page: { file, li, result, pattern, name, state }
+// Every drawing of the page: { file, li, result, blob, name, state }. A pattern's bytes are
+// held once, in its blob (what its download link offers); its path and left-out pieces as the
+// typed arrays the worker sent, until it is declined.
+const items = [];
 let queue = Promise.resolve();
 let pending = 0, finished = 0;
 const tally = { total: 0, converted: 0, issues: 0, failed: 0 };
@@ -164,21 +171,12 @@ async function convertOne(item, chosen) {
   status.textContent = `${item.file.name}: converting…`;
   let result;
   try {
-    const bytes = new Uint8Array(await item.file.arrayBuffer());
-    result = await call('convert', { name: item.file.name, bytes, ...chosen });
+    const bytes = await item.file.arrayBuffer();
+    result = await call('convert', { name: item.file.name, bytes: new Uint8Array(bytes), ...chosen }, [bytes]);
   } catch (error) {
-    result = { outcome: 'failed', line: `${item.file.name}: failed: ${error.message}`, reason: error.message, hint: '', figures: '', plines: [], pattern: null };
+    result = { outcome: 'failed', line: `${item.file.name}: failed: ${error.message}`, reason: error.message, hint: '', figures: '', pattern: null };
   }
-  // The path and then each left-out piece, as views into the arrays the worker sent.
-  result.plines = [];
-  if (result.path && result.path.length) {
-    result.plines.push(result.path);
-    let start = 0;
-    for (const end of result.leftoutends) {
-      result.plines.push(result.leftout.subarray(2 * start, 2 * end));
-      start = end;
-    }
-  }
+  if (!(result.path && result.path.length)) dropPoints(result);
   item.result = result;
   status.textContent = result.line;
   for (const text of [result.figures, result.hint && `hint: "Stitch the whole drawing" would also stitch ${result.hint}`]) {
@@ -187,24 +185,70 @@ async function convertOne(item, chosen) {
   tally.total++;
   tally[result.outcome === 'converted' ? 'converted' : result.outcome === 'issues' ? 'issues' : 'failed']++;
   if (result.pattern) addPatternControls(item);
+  delete result.pattern;
   item.li.dataset.outcome = result.outcome;
   pending--;
   finished++;
   showProgress();
 }
 
+// The path and the left-out pieces of a result, let go of: a drawing without a path, or one
+// declined.
+function dropPoints(result) {
+  result.path = new Float64Array(0);
+  result.leftout = new Float64Array(0);
+  result.leftoutends = new Uint32Array(0);
+}
+
+// The path and then each left-out piece, as views into the arrays the worker sent: made for
+// the preview when it is shown, not kept per drawing.
+function plinesOf(result) {
+  if (!result.path.length) return [];
+  const plines = [result.path];
+  let start = 0;
+  for (const end of result.leftoutends) {
+    plines.push(result.leftout.subarray(2 * start, 2 * end));
+    start = end;
+  }
+  return plines;
+}
+
+// A file offered for download with a click (the zip of accepted patterns). Its blob URL lives
+// until the next one is offered, so that the browser has long read it.
+let offered = null;
 function download(name, bytes, type = 'application/octet-stream') {
-  const a = element('a', { href: URL.createObjectURL(new Blob([bytes], { type })), download: name });
+  if (offered) URL.revokeObjectURL(offered);
+  offered = URL.createObjectURL(new Blob([bytes], { type }));
+  const a = element('a', { href: offered, download: name });
   document.body.append(a);
   a.click();
   a.remove();
 }
 
+// The pattern under another name (null: its own) and/or reversed. One pattern's rewrites run
+// one after the other, each from the bytes the one before left, so that the last name typed
+// is the one it keeps. Resolves with the worker's answer ({ pattern } or { reason }),
+// { unchanged: true } when there is nothing to do, or null when the pattern was declined.
+function rewrite(item, name, reverse) {
+  const run = (item.rewriting ?? Promise.resolve()).then(async () => {
+    const target = name ?? item.name;
+    if (!item.blob) return null;
+    if (!reverse && target === item.name) return { unchanged: true };
+    const bytes = new Uint8Array(await item.blob.arrayBuffer());
+    const rewritten = await call('rewrite', { bytes, name: target, reverse }, [bytes.buffer]);
+    if (!item.blob) return null;
+    if (rewritten.pattern) setPattern(item, rewritten.pattern, target);
+    return rewritten;
+  });
+  item.rewriting = run.catch(() => {});
+  return run;
+}
+
 function setPattern(item, bytes, name) {
-  item.pattern = bytes;
+  item.blob = new Blob([bytes], { type: 'application/octet-stream' });
   item.name = name;
-  if (item.link) URL.revokeObjectURL(item.link.href);
-  item.link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+  if (item.link.href) URL.revokeObjectURL(item.link.href);
+  item.link.href = URL.createObjectURL(item.blob);
   item.link.download = `${name}.pvp`;
   item.link.textContent = `Download ${name}.pvp`;
 }
@@ -230,14 +274,14 @@ function addPatternControls(item) {
     const { hint, name } = await call('nameHint', { typed });
     message.textContent = hint;
     message.classList.toggle('bad', name.includes('/'));
-    if (name.includes('/') || name === item.name) return !name.includes('/');
-    const rewritten = await call('rewrite', { bytes: item.pattern, name, reverse: false });
-    if (!rewritten.pattern) {
+    if (name.includes('/')) return false;
+    const rewritten = await rewrite(item, name, false);
+    if (!rewritten) return false;
+    if (rewritten.reason !== undefined) {
       message.textContent = rewritten.reason;
       message.classList.add('bad');
       return false;
     }
-    setPattern(item, rewritten.pattern, name);
     return true;
   };
   input.addEventListener('input', () => { rename(); });
@@ -259,11 +303,14 @@ function addPatternControls(item) {
     item.li.dataset.state = 'declined';
     URL.revokeObjectURL(item.link.href);
     item.link.remove();
-    item.pattern = null;
+    // Nothing of a declined pattern can be used any more: its bytes and points go.
+    item.blob = null;
+    item.link = null;
+    dropPoints(item.result);
     for (const control of [input, accept, decline, preview]) control.disabled = true;
     state.textContent = 'Declined';
     message.textContent = '';
-    if (current === item) $('review').hidden = true;
+    if (current === item) closeReview();
     updateZip();
   });
   preview.addEventListener('click', () => review(item));
@@ -273,17 +320,18 @@ function updateZip() {
   $('download-all').disabled = !items.some((item) => item.state === 'accepted');
 }
 
-$('download-all').addEventListener('click', () => {
+$('download-all').addEventListener('click', async () => {
   // Two patterns accepted under one name keep both: the later one is numbered.
   const taken = new Set();
-  const files = [];
+  const accepted = [];
   for (const item of items) {
     if (item.state !== 'accepted') continue;
     let name = `${item.name}.pvp`;
     for (let n = 2; taken.has(name); n++) name = `${item.name}-${n}.pvp`;
     taken.add(name);
-    files.push({ name, bytes: item.pattern });
+    accepted.push({ name, blob: item.blob });
   }
+  const files = await Promise.all(accepted.map(async ({ name, blob }) => ({ name, bytes: new Uint8Array(await blob.arrayBuffer()) })));
   download('patterns.zip', makeZip(files), 'application/zip');
 });
 
@@ -298,13 +346,21 @@ function review(item) {
   current = item;
   $('review').hidden = false;
   $('review-name').textContent = item.file.name;
-  preview.show(item.result.plines);
-  const path = item.result.plines[0];
+  preview.show(plinesOf(item.result));
+  const path = item.result.path;
   $('scrub').max = String(path.length / 2);
   $('scrub').value = $('scrub').max;
   $('facts').textContent = pathFacts(path);
   $('review').scrollIntoView({ block: 'nearest' });
   $('preview').focus();
+}
+
+// The preview closed, holding no drawing's points.
+function closeReview() {
+  stopSimulation();
+  current = null;
+  preview.show([]);
+  $('review').hidden = true;
 }
 
 function stopSimulation() {
@@ -315,7 +371,7 @@ function stopSimulation() {
 }
 
 function tick() {
-  const path = current.result.plines[0];
+  const path = current.result.path;
   let position = Number($('scrub').value);
   for (let n = Number($('speed').value); n > 0 && position < path.length / 2; n--) position = advance(path, position);
   $('scrub').value = String(position);
@@ -350,19 +406,20 @@ $('zoom-out').addEventListener('click', () => preview.zoomBy(0.8));
 $('zoom-fit').addEventListener('click', () => preview.fit());
 $('reverse').addEventListener('click', async () => {
   const item = current;
-  if (!item || !item.pattern) return;
-  const rewritten = await call('rewrite', { bytes: item.pattern, name: item.name, reverse: true });
-  if (!rewritten.pattern) return;
-  setPattern(item, rewritten.pattern, item.name);
-  const path = item.result.plines[0];
+  if (!item || !item.blob) return;
+  const rewritten = await rewrite(item, null, true);
+  if (!rewritten || !rewritten.pattern) return;
+  const path = item.result.path;
   const reversed = new Float64Array(path.length);
   for (let i = 0; i < path.length; i += 2) {
     reversed[path.length - 2 - i] = path[i];
     reversed[path.length - 1 - i] = path[i + 1];
   }
-  item.result.plines[0] = reversed;
-  preview.plines = item.result.plines;
-  preview.draw();
+  item.result.path = reversed;
+  if (current === item) {
+    preview.plines = plinesOf(item.result);
+    preview.draw();
+  }
 });
 
 // --- Password protection ------------------------------------------------------------------
@@ -376,6 +433,8 @@ $('protect-form').addEventListener('submit', async (e) => {
   if (!password) return say('The password you have entered is invalid...');
   if ($('password2').value !== password) return say('The two passwords differ, no pattern was encoded. Please try again.');
   const list = $('protected');
+  // The copies of an earlier run are no longer offered: their blob URLs go with them.
+  for (const link of list.querySelectorAll('a[href]')) URL.revokeObjectURL(link.href);
   list.replaceChildren();
   const failed = [];
   for (const file of files) {

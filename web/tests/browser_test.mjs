@@ -64,17 +64,20 @@ const squareText = dxfHeader + line(0, 0, 40, 0) + line(40, 0, 40, 25) + line(40
   line(0, 25, 0, 0) + line(60, 0, 70, 10) + dxfFooter;
 const square = write('square.dxf', squareText);
 const broken = write('broken.dxf', '0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n');
-// 100,000 loose segments strewn over the plane (a fixed sequence), which take the reader a
+// count loose segments strewn over the plane (a fixed sequence), which take the reader a
 // while to join.
-const scatteredParts = [dxfHeader];
-let seed = 12345;
-const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648 * 1000;
-for (let i = 0; i < 100000; i++) {
-  const x = next(), y = next();
-  scatteredParts.push(line(x.toFixed(3), y.toFixed(3), (x + 1).toFixed(3), (y + 0.5).toFixed(3)));
+function scatteredText(count) {
+  const parts = [dxfHeader];
+  let seed = 12345;
+  const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648 * 1000;
+  for (let i = 0; i < count; i++) {
+    const x = next(), y = next();
+    parts.push(line(x.toFixed(3), y.toFixed(3), (x + 1).toFixed(3), (y + 0.5).toFixed(3)));
+  }
+  parts.push(dxfFooter);
+  return parts.join('');
 }
-scatteredParts.push(dxfFooter);
-const scattered = write('scattered_100000.dxf', scatteredParts.join(''));
+const scattered = write('scattered_100000.dxf', scatteredText(100000));
 
 // A sample of the corpus spread over it, one drawing per name (pvconv-cli numbers a second
 // drawing of the same name), the same sample on every run.
@@ -171,6 +174,28 @@ console.log(`in ${kind === 'firefox' ? 'Firefox' : 'chromium'}: ${await browser.
 const downloads = path.join(work, 'downloads');
 fs.mkdirSync(downloads);
 const download = await downloadCollector(browser, page, kind, downloads);
+
+// Every blob URL the page makes and has not revoked, counted by wrapping URL's two functions
+// before the page's scripts run: a blob URL holds its bytes for as long as the page lives.
+await page.evaluateOnNewDocument(() => {
+  const live = new Set();
+  globalThis.pvconvLiveBlobUrls = live;
+  const create = URL.createObjectURL.bind(URL), revoke = URL.revokeObjectURL.bind(URL);
+  URL.createObjectURL = (object) => {
+    const url = create(object);
+    live.add(url);
+    return url;
+  };
+  URL.revokeObjectURL = (url) => {
+    live.delete(url);
+    revoke(url);
+  };
+});
+// The page's live blob URLs that no element on it offers.
+const unofferedBlobUrls = () => page.evaluate(() => {
+  const offered = new Set([...document.querySelectorAll('a[href^="blob:"]')].map((a) => a.href));
+  return [...globalThis.pvconvLiveBlobUrls].filter((url) => !offered.has(url)).length;
+});
 
 const errors = [];
 page.on('pageerror', (error) => errors.push(error.message));
@@ -299,6 +324,58 @@ await svgSameAsCli();
     'the 100,000-segment drawing gives pvconv-cli\'s pattern, byte for byte');
 }
 
+// Declined drawings let go of their points and pattern bytes: the page's array buffers after
+// three copies of the 100,000-segment drawing are converted and declined are what they were
+// before (chromium tells their size through the DevTools protocol).
+if (kind === 'chrome') {
+  await setWhole(false);
+  const session = await page.createCDPSession();
+  const buffers = async () => {
+    await session.send('HeapProfiler.collectGarbage');
+    return (await session.send('Runtime.getHeapUsage')).backingStorageSize;
+  };
+  const before = await buffers();
+  const copies = await convertFiles([scattered, scattered, scattered]);
+  const kept = await buffers() - before;
+  for (const item of copies) {
+    await (await item.$$('.pattern button'))[2].click();  // Decline
+    await page.waitForFunction((e) => e.dataset.state === 'declined', {}, item);
+  }
+  const left = await buffers() - before;
+  check(kept > 0 && left < kept / 10, 'declined drawings let go of their points and pattern bytes',
+    `${kept} bytes of array buffers while kept, ${left} after declining`);
+  await session.detach();
+} else {
+  console.log('skip the array buffers of declined drawings: only chromium tells their size');
+}
+
+// A drawing that grows the worker's WebAssembly memory past 256 MB (a million loose segments
+// as a whole drawing) is the last in that memory: the next drawing is converted in a fresh
+// instance of the module, to pvconv-cli's pattern, and the page's hook tells the memory's size.
+{
+  const huge = write('scattered_1000000.dxf', scatteredText(1000000));
+  await page.evaluate(() => {
+    const html = document.documentElement;
+    globalThis.pvconvPeakWorkerMemory = 0;
+    new MutationObserver(() => {
+      globalThis.pvconvPeakWorkerMemory = Math.max(globalThis.pvconvPeakWorkerMemory, Number(html.dataset.workerMemory));
+    }).observe(html, { attributes: true, attributeFilter: ['data-worker-memory'] });
+  });
+  await setWhole(true);
+  await convertFiles([huge]);
+  const [item] = await convertFiles([square]);
+  const peak = await page.evaluate(() => globalThis.pvconvPeakWorkerMemory);
+  const memory = Number(await page.$eval('html', (e) => e.dataset.workerMemory));
+  const limit = 256 * 1024 * 1024;
+  check(peak > limit && memory > 0 && memory <= limit,
+    'after a drawing that grew the worker\'s memory past 256 MB, the next drawing gets a fresh memory',
+    `${peak} bytes at most, ${memory} bytes after`);
+  const bytes = await download(await item.$('a[download]'));
+  check(Buffer.compare(bytes, fs.readFileSync(path.join(work, 'cli-whole', 'square.pvp'))) === 0,
+    'in the fresh memory the drawing gives pvconv-cli\'s pattern, byte for byte');
+  fs.rmSync(huge);
+}
+
 // Rename, Reverse Order, Accept, Decline and the zip of what was accepted.
 {
   await setWhole(false);
@@ -400,6 +477,19 @@ await svgSameAsCli();
   check(Buffer.compare(bytes, fs.readFileSync(path.join(out, 'square.pvp'))) === 0,
     'the protected copy is pvconv-cli protect\'s, byte for byte');
   check(await page.$eval('#protect-message', (e) => e.textContent) === '1 pattern protected', 'the page says how many were protected');
+
+  // Protecting again offers the new copy in place of the old one, and two more zips of the
+  // accepted patterns: of the page's blob URLs, only the last zip's may be offered by no link.
+  const firstCopy = await page.$eval('#protected a[download]', (a) => a.href);
+  await page.click('#protect-go');
+  await page.waitForFunction((before) => {
+    const link = document.querySelector('#protected a[download]');
+    return link && link.href !== before;
+  }, {}, firstCopy);
+  await download(await page.$('#download-all'));
+  await download(await page.$('#download-all'));
+  const unoffered = await unofferedBlobUrls();
+  check(unoffered <= 1, 'the page keeps no blob URL that it no longer offers, but the last zip\'s', `${unoffered} blob URLs offered by no link`);
 }
 
 // The whole-drawing settings are remembered by the browser.
