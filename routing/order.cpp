@@ -55,6 +55,8 @@ public:
         for (std::size_t r = 0; r < n; ++r) closed_[r] = Closed(runs[r]);
         reversed_.assign(n, 0);
         entry_.assign(n, 0);
+        ends_.resize(n);
+        for (std::size_t r = 0; r < n; ++r) SetEnds(static_cast<int>(r));
     }
 
     // Points at which each run may be entered: both ends of an open run, every point of a
@@ -96,6 +98,7 @@ public:
             entry_[r] = index;
         else
             reversed_[r] = index != 0;
+        SetEnds(r);
     }
 
     // Nearest-neighbour order from the run nearest `corner`. Placed runs are passed over by
@@ -111,7 +114,7 @@ public:
         // byte a candidate is read where the candidate's run would be looked up first.
         std::vector<char> taken(candidates_.size(), 0);
         std::size_t left = runs_.size();
-        Point here = corner;
+        XY here{corner.x, corner.y};
         order_.clear();
         const auto unplaced = [&](std::size_t c) { return !taken[c]; };
         for (bool first = true; left > 0; first = false) {
@@ -142,11 +145,12 @@ public:
                 EnterAt(c.run, c.index);
                 order_.push_back(c.run);
                 placed[c.run] = 1;
-                // A run's candidates are listed together.
+                // A run's candidates are listed together. Once taken they leave the searches
+                // of every candidate, which then pass over the emptied parts of the drawing.
                 for (std::size_t t = live[k]; t < taken.size() && candidates_[t].run == c.run; ++t)
-                    taken[t] = 1;
+                    taken[t] = 1, all_->Remove(t);
                 for (std::size_t t = live[k]; t > 0 && candidates_[t - 1].run == c.run; --t)
-                    taken[t - 1] = 1;
+                    taken[t - 1] = 1, all_->Remove(t - 1);
                 --left;
                 stale += closed_[c.run] ? runs_[c.run].size() - 1 : 2;
                 here = Exit(c.run);
@@ -155,6 +159,7 @@ public:
                                       [&](std::size_t c) { return placed[candidates_[c].run]; }),
                        live.end());
         }
+        all_->Restore();
         pos_.assign(runs_.size(), 0);
         for (std::size_t i = 0; i < order_.size(); ++i) pos_[order_[i]] = i;
     }
@@ -237,10 +242,11 @@ public:
         std::vector<int> order;
         std::vector<char> reversed;
         std::vector<std::size_t> entry;
+        std::vector<Ends> ends;
         const std::size_t tries = std::min(kKicksPerRun * n, kMostKicks);
         for (std::size_t t = 0; t < tries; ++t) {
             if (Spent()) return;
-            order = order_, reversed = reversed_, entry = entry_;
+            order = order_, reversed = reversed_, entry = entry_, ends = ends_;
             work_ += 4 * n;  // the copies, the travel, the positions
             const std::size_t most = std::min<std::size_t>(kLongestKick, (n - 1) / 3);
             const std::size_t a = DrawBetween(random, 1, most);
@@ -261,7 +267,7 @@ public:
                 travel = now;
                 continue;
             }
-            order_.swap(order), reversed_.swap(reversed), entry_.swap(entry);
+            order_.swap(order), reversed_.swap(reversed), entry_.swap(entry), ends_.swap(ends);
             for (std::size_t k = 0; k < n; ++k) pos_[order_[k]] = k;
         }
     }
@@ -285,19 +291,28 @@ private:
         std::size_t index;
     };
 
+    // Where a run is entered and left, kept beside each other for the moves, which look up
+    // the ends of several runs each: one read where the run, its kind and its direction were
+    // looked up in turn.
+    struct XY {
+        double x, y;
+    };
+    struct Ends {
+        XY entry, exit;
+    };
+
     const Point& PointOf(const Candidate& c) const { return runs_[c.run][c.index]; }
-    const Point& Entry(int r) const {
+    // The ends of run r from its entry point and direction: each time either changes.
+    void SetEnds(int r) {
         const auto& run = runs_[r];
-        if (closed_[r]) return run[entry_[r]];
-        return reversed_[r] ? run.back() : run.front();
+        const Point& in = closed_[r] ? run[entry_[r]] : reversed_[r] ? run.back() : run.front();
+        const Point& out = closed_[r] ? run[entry_[r]] : reversed_[r] ? run.front() : run.back();
+        ends_[r] = {{in.x, in.y}, {out.x, out.y}};
     }
-    const Point& Exit(int r) const {
-        const auto& run = runs_[r];
-        if (closed_[r]) return run[entry_[r]];
-        return reversed_[r] ? run.front() : run.back();
-    }
-    const Point& EntryAt(std::size_t i) const { return Entry(order_[i]); }
-    const Point& ExitAt(std::size_t i) const { return Exit(order_[i]); }
+    const XY& Entry(int r) const { return ends_[r].entry; }
+    const XY& Exit(int r) const { return ends_[r].exit; }
+    const XY& EntryAt(std::size_t i) const { return Entry(order_[i]); }
+    const XY& ExitAt(std::size_t i) const { return Exit(order_[i]); }
     // The jump from position i to i + 1 (none after the last run).
     double Link(std::size_t i) const {
         return i + 1 < order_.size() ? Distance(ExitAt(i), EntryAt(i + 1)) : 0.0;
@@ -320,8 +335,11 @@ private:
     void Flip(std::size_t a, std::size_t b) {  // reverse positions a..b
         std::reverse(order_.begin() + a, order_.begin() + b + 1);
         for (std::size_t i = a; i <= b; ++i) {
-            reversed_[order_[i]] ^= 1;
-            pos_[order_[i]] = i;
+            const int r = order_[i];
+            reversed_[r] ^= 1;
+            // A closed run's entry and exit are the same point.
+            std::swap(ends_[r].entry, ends_[r].exit);
+            pos_[r] = i;
         }
     }
 
@@ -332,11 +350,11 @@ private:
         ++work_;
         const std::size_t n = order_.size();
         // The ends the reversal joins and parts, each looked up once (the same jumps as Link).
-        const Point& exita = ExitAt(a);
-        const Point& entry = EntryAt(a + 1);
-        const Point& exitb = ExitAt(b);
+        const XY& exita = ExitAt(a);
+        const XY& entry = EntryAt(a + 1);
+        const XY& exitb = ExitAt(b);
         const bool atend = b + 1 >= n;
-        const Point* next = atend ? nullptr : &EntryAt(b + 1);
+        const XY* next = atend ? nullptr : &EntryAt(b + 1);
         double before = Distance(exita, entry) + (atend ? 0.0 : Distance(exitb, *next));
         double after = Distance(exita, exitb);
         if (!atend) after += Distance(entry, *next);
@@ -353,16 +371,16 @@ private:
         if ((i < s ? e - i : i - s) > kLongestSpan) return false;
         ++work_;
         // The ends the move joins and parts, each looked up once (the same jumps as Link).
-        const Point& prior = ExitAt(s - 1);
-        const Point& head = EntryAt(s);
-        const Point& tail = ExitAt(e);
+        const XY& prior = ExitAt(s - 1);
+        const XY& head = EntryAt(s);
+        const XY& tail = ExitAt(e);
         const bool atend = e + 1 >= n;
-        const Point* next = atend ? nullptr : &EntryAt(e + 1);
+        const XY* next = atend ? nullptr : &EntryAt(e + 1);
         const double removed = Distance(prior, head) + (atend ? 0.0 : Distance(tail, *next)) -
                                (atend ? 0.0 : Distance(prior, *next));
-        const Point& from = ExitAt(i);
+        const XY& from = ExitAt(i);
         const bool last = i + 1 >= n;
-        const Point* to = last ? nullptr : &EntryAt(i + 1);
+        const XY* to = last ? nullptr : &EntryAt(i + 1);
         const double open = last ? 0.0 : Distance(from, *to);
         const double forward = Distance(from, head) + (last ? 0.0 : Distance(tail, *to)) - open;
         const double backward = Distance(from, tail) + (last ? 0.0 : Distance(head, *to)) - open;
@@ -412,9 +430,9 @@ private:
         for (std::size_t i = 1; i < n; ++i) {
             const int r = order_[i];
             if (!closed_[r]) continue;
-            const Point& from = ExitAt(i - 1);
+            const XY& from = ExitAt(i - 1);
             const bool last = i + 1 >= n;
-            const Point* to = last ? nullptr : &EntryAt(i + 1);
+            const XY* to = last ? nullptr : &EntryAt(i + 1);
             const auto& run = runs_[r];
             auto cost = [&](std::size_t k) {
                 return Distance(from, run[k]) + (to ? Distance(run[k], *to) : 0.0);
@@ -428,12 +446,14 @@ private:
                 if (c < bestcost - tiny_) best = k, bestcost = c;
             }
             entry_[r] = best;
+            SetEnds(r);
         }
     }
 
     const std::vector<std::vector<Point>>& runs_;
     std::vector<char> closed_, reversed_;
     std::vector<std::size_t> entry_;
+    std::vector<Ends> ends_;  // of each run
     std::vector<Candidate> candidates_;
     std::unique_ptr<spatial::Index> all_;  // every candidate
     std::vector<int> order_;

@@ -24,9 +24,9 @@ namespace spatial {
 
 // Plain square root of the sum of squares: std::hypot guards against overflow that drawing
 // coordinates never reach, and costs several times as much in the ordering's inner loops.
-// Any point type with x and y (drawing points, plane points) will do.
-template <typename P>
-inline double Distance(const P& a, const P& b) {
+// Any point types with x and y (drawing points, plane points) will do.
+template <typename P, typename Q>
+inline double Distance(const P& a, const Q& b) {
     const double dx = a.x - b.x, dy = a.y - b.y;
     return std::sqrt(dx * dx + dy * dy);
 }
@@ -75,8 +75,9 @@ public:
     void buildIndex() {
         const std::size_t n = points_.size();
         number_.resize(n);
-        for (std::size_t i = 0; i < n; ++i) number_[i] = i;
+        for (std::size_t i = 0; i < n; ++i) number_[i] = static_cast<std::uint32_t>(i);
         nodes_.clear();
+        where_.clear();
         if (n == 0) return;
         for (int d = 0; d < 2; ++d) root_.low[d] = root_.high[d] = points_[0][d];
         for (std::size_t k = 1; k < n; ++k) {
@@ -89,11 +90,41 @@ public:
         Divide(0, n, root_);
     }
 
+    // Takes point `number` out of the searches until Restore: branches left without points
+    // are passed over, where the filters of the searches would look at each point of them
+    // and take none. What a search finds is unchanged, as it finds only points the filter
+    // takes: a point taken out must be one the filters refuse from then on. Each point is
+    // taken out at most once.
+    void Remove(std::size_t number) {
+        if (nodes_.empty()) return;
+        if (where_.empty()) {
+            where_.resize(number_.size());
+            for (std::size_t i = 0; i < number_.size(); ++i)
+                where_[number_[i]] = static_cast<std::uint32_t>(i);
+        }
+        // Each node holds the positions left..right, a node's first child the lower ones.
+        const std::size_t at = where_[number];
+        std::uint32_t id = 0;
+        for (;;) {
+            Node& node = nodes_[id];
+            --node.live;
+            if (Leaf(node)) break;
+            id = at < nodes_[node.child1].right ? node.child1 : node.child2;
+        }
+    }
+
+    // Every point back in the searches.
+    void Restore() {
+        for (Node& node : nodes_) node.live = static_cast<std::uint32_t>(node.right - node.left);
+        std::vector<std::uint32_t>().swap(where_);
+    }
+
     // As nanoflann's findNeighbors: hands the result set the points nearer than its worst
     // distance, leaf by leaf, nearer branch first.
     template <typename Result>
     bool findNeighbors(Result& result, const double* q, const nanoflann::SearchParams&) const {
         if (nodes_.empty()) return false;
+        if (nodes_[0].live == 0) return result.full();
         const float epserror = 1 + 0.0f;
         std::array<double, 2> dists{0.0, 0.0};
         double distsq = 0.0;
@@ -118,7 +149,8 @@ private:
     struct Node {
         std::uint32_t child1 = 0, child2 = 0;  // 0: a leaf (the root is no one's child)
         int divfeat = 0;
-        std::size_t left = 0, right = 0;  // a leaf's points
+        std::uint32_t live = 0;           // points not taken out (Remove)
+        std::size_t left = 0, right = 0;  // the node's points
         double divlow = 0.0, divhigh = 0.0;
     };
 
@@ -140,9 +172,10 @@ private:
     std::uint32_t Divide(std::size_t left, std::size_t right, Box& box) {
         const auto id = static_cast<std::uint32_t>(nodes_.size());
         nodes_.emplace_back();
+        nodes_[id].left = left;
+        nodes_[id].right = right;
+        nodes_[id].live = static_cast<std::uint32_t>(right - left);
         if (right - left <= leafsize_) {
-            nodes_[id].left = left;
-            nodes_[id].right = right;
             for (int d = 0; d < 2; ++d) box.low[d] = box.high[d] = points_[left][d];
             for (std::size_t k = left + 1; k < right; ++k) {
                 for (int d = 0; d < 2; ++d) {
@@ -286,15 +319,16 @@ private:
             cutdist = (val - node.divlow) * (val - node.divlow);
         }
         const Node& bestnode = nodes_[best];
-        if (Leaf(bestnode) ? !SearchLeaf(result, q, bestnode)
-                           : !SearchInner(result, q, bestnode, mindistsq, dists, epserror)) {
+        if (bestnode.live != 0 &&
+            (Leaf(bestnode) ? !SearchLeaf(result, q, bestnode)
+                            : !SearchInner(result, q, bestnode, mindistsq, dists, epserror))) {
             return false;
         }
         const double dst = dists[idx];
         mindistsq = mindistsq + cutdist - dst;
         dists[idx] = cutdist;
-        if (mindistsq * epserror <= result.worstDist()) {
-            const Node& othernode = nodes_[other];
+        const Node& othernode = nodes_[other];
+        if (othernode.live != 0 && mindistsq * epserror <= result.worstDist()) {
             if (Leaf(othernode) ? !SearchLeaf(result, q, othernode)
                                 : !SearchInner(result, q, othernode, mindistsq, dists, epserror)) {
                 return false;
@@ -305,7 +339,8 @@ private:
     }
 
     std::vector<std::array<double, 2>>& points_;  // in the tree's order
-    std::vector<std::size_t> number_;             // the given number of each point
+    std::vector<std::uint32_t> number_;           // the given number of each point
+    std::vector<std::uint32_t> where_;            // the position of each number (Remove)
     std::vector<Node> nodes_;                     // the root first
     Box root_{};
     std::size_t leafsize_;
@@ -322,6 +357,15 @@ public:
     }
 
     std::size_t size() const { return cloud_->kdtree_get_point_count(); }
+
+    // An index over its own points: takes point i out of the searches (each point once), or
+    // puts every point back. Only for points that the searches' filters refuse from then on.
+    void Remove(std::size_t i) {
+        if (tree_) tree_->Remove(i);
+    }
+    void Restore() {
+        if (tree_) tree_->Restore();
+    }
 
     // The up to k points nearest to p that `accept` takes, nearest first.
     template <typename P, typename Accept>
