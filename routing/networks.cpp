@@ -285,12 +285,17 @@ NetworkWalks WalkNetworks(int nodecount, std::vector<NetworkEdge> edges, bool re
     walkdegree = std::vector<int>();
     waiting = std::vector<int>();
 
+    // A walk holds each of the network's edges once at most: reserved so that growing makes
+    // no copies. The tables of small networks serve the next one (a drawing of many separate
+    // lines would otherwise ask for and give back two blocks a line); those of a large one
+    // are let go of as soon as it is done.
+    constexpr std::size_t kKeptSteps = std::size_t{1} << 12;
+    std::vector<std::pair<int, int>> stack;  // node, edge walked to reach it
+    std::vector<std::pair<int, int>> circuit;
     for (int n = 0; n < networks; ++n) {
         const int first = joinat[n] >= 0 ? joinat[n] : startat[n];
-        // A walk holds each of the network's edges once at most: reserved so that growing
-        // makes no copies, and let go of as soon as it is done.
-        std::vector<std::pair<int, int>> stack;  // node, edge walked to reach it
-        std::vector<std::pair<int, int>> circuit;
+        stack.clear();
+        circuit.clear();
         stack.reserve(static_cast<std::size_t>(walked[n]) + 1);
         circuit.reserve(static_cast<std::size_t>(walked[n]) + 1);
         stack.emplace_back(first, -1);
@@ -307,7 +312,7 @@ NetworkWalks WalkNetworks(int nodecount, std::vector<NetworkEdge> edges, bool re
             used[e] = 1;
             stack.emplace_back(ends[e].first == v ? ends[e].second : ends[e].first, e);
         }
-        stack = std::vector<std::pair<int, int>>();
+        if (stack.capacity() > kKeptSteps) stack = std::vector<std::pair<int, int>>();
         std::reverse(circuit.begin(), circuit.end());
         // circuit[i].second is walked from circuit[i - 1].first to circuit[i].first. Start
         // right after a joining edge, so that every trail is whole.
@@ -343,6 +348,7 @@ NetworkWalks WalkNetworks(int nodecount, std::vector<NetworkEdge> edges, bool re
             trail.push_back(step);
         }
         if (!trail.empty()) result.trails.push_back(std::move(trail));
+        if (circuit.capacity() > kKeptSteps) circuit = std::vector<std::pair<int, int>>();
     }
     return result;
 }
