@@ -372,6 +372,7 @@ public:
     void Nearest(const P& p, std::size_t k, Accept accept, std::vector<Found>& out) const {
         out.clear();
         if (k == 0 || size() == 0) return;
+        out.reserve(k + 1);
         Nearest_<Accept> result{k, accept, out};
         const double q[2] = {p.x, p.y};
         tree_->findNeighbors(result, q, nanoflann::SearchParams());
@@ -441,8 +442,15 @@ private:
         std::size_t size() const { return out.size(); }
         bool addPoint(double d, std::size_t i) {
             if (!accept(i)) return true;
+            // After every point at most as near (by distance, then number): the nearest k
+            // are few, and moving the farther ones up one by one costs less than a search
+            // and a move of the block.
             const Found f{d, i};
-            out.insert(std::upper_bound(out.begin(), out.end(), f), f);
+            out.push_back(f);
+            Found* const first = out.data();
+            Found* at = first + out.size() - 1;
+            for (; at != first && f < at[-1]; --at) *at = at[-1];
+            *at = f;
             if (out.size() > k) out.pop_back();
             return true;
         }
