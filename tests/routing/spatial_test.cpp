@@ -165,6 +165,45 @@ TEST(SpatialIndex, OwnTreeFindsWhatNanoflannsTreeFinds) {
     }
 }
 
+// Points taken out of the own tree (whole branches emptied, and single points elsewhere) are
+// points the filter refuses: every search finds what the filter alone finds, and once they
+// are put back, what the full tree finds.
+TEST(SpatialIndex, PointsTakenOutChangeNoSearch) {
+    std::mt19937 random(13);
+    for (const Spread& spread : Spreads()) {
+        SCOPED_TRACE(spread.name);
+        std::vector<std::array<double, 2>> where;
+        for (const PlanePoint& p : spread.points) where.push_back({p.x, p.y});
+        spatial::Index own(where);
+        const spatial::BasicIndex<spatial::PointsView<PlanePoint>> theirs(
+            spatial::PointsView<PlanePoint>{&spread.points});
+        const auto out = [&](std::size_t i) { return spread.points[i].x < 50 || i % 3 == 0; };
+        for (std::size_t i = 0; i < spread.points.size(); ++i)
+            if (out(i)) own.Remove(i);
+        std::uniform_real_distribution<double> around(-20, 120);
+        std::vector<PlanePoint> queries;
+        for (int i = 0; i < 60; ++i) queries.push_back({around(random), around(random)});
+        const auto kept = [&](std::size_t i) { return !out(i); };
+        const auto all = [](std::size_t) { return true; };
+        for (const PlanePoint& q : queries) {
+            std::vector<spatial::Found> a, b;
+            own.Nearest(q, 8, kept, a);
+            theirs.Nearest(q, 8, kept, b);
+            ASSERT_EQ(a, b) << q.x << ", " << q.y;
+            ASSERT_EQ(own.Nearest(q, kept), theirs.Nearest(q, kept));
+            ASSERT_EQ(own.NearestTwo(q, kept), theirs.NearestTwo(q, kept));
+        }
+        own.Restore();
+        for (const PlanePoint& q : queries) {
+            std::vector<spatial::Found> a, b;
+            own.Nearest(q, 8, all, a);
+            theirs.Nearest(q, 8, all, b);
+            ASSERT_EQ(a, b) << q.x << ", " << q.y;
+            ASSERT_EQ(own.NearestTwo(q, all), theirs.NearestTwo(q, all));
+        }
+    }
+}
+
 TEST(SpatialGrid, EmptyFindsNothing) {
     const std::vector<PlanePoint> none;
     const spatial::Grid<PlanePoint> grid(none);
