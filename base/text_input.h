@@ -45,7 +45,9 @@ constexpr bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 
 // True for the white space of the C locale: space, tab, LF, VT, FF and CR.
 constexpr bool IsCSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    // One range test and one bit test: bits 9 to 13 (tab, LF, VT, FF, CR) and 32 (space).
+    const auto code = static_cast<unsigned char>(c);
+    return code <= ' ' && ((0x100003E00ull >> code) & 1u) != 0;
 }
 
 // text without the characters IsBlank accepts at its beginning and end.
