@@ -111,7 +111,10 @@ public:
         kFailed  // no line: a read failed (error() says why)
     };
 
-    explicit LineSource(Style style) : style_(style) {}
+    explicit LineSource(Style style)
+        : style_(style),
+          plain_(!style.crends && !style.skipbom),
+          window_(style.longest > 0 ? style.longest : static_cast<std::size_t>(-1)) {}
 
     // Starts reading file (null: nothing to read), forgetting what was read ahead.
     void Reset(std::FILE* file);
@@ -133,11 +136,10 @@ public:
         // is cut here, inline, in the same walk that looks for a NUL byte in it; everything
         // else (CR ends, the byte-order mark, a line that runs past the block or the bound,
         // the end of the data) takes NextInBlocks.
-        if (style_.crends || (first_ && style_.skipbom) || end_ <= begin_) return false;
+        if ((!plain_ && (style_.crends || first_)) || end_ <= begin_) return false;
         const char* start = block_.data() + begin_;
         const std::size_t available = end_ - begin_;
-        const std::size_t window =
-            style_.longest > 0 && available > style_.longest ? style_.longest : available;
+        const std::size_t window = available > window_ ? window_ : available;
         const char* stop = FirstLineEndOrNul(start, start + window);
         if (!stop) return false;
         nulfree_ = *stop == '\n';
@@ -179,6 +181,10 @@ private:
     void Fill();
 
     Style style_;
+    // Neither CR ends nor a byte-order mark: NextInBlock needs to look at no other option.
+    bool plain_;
+    // The most bytes a line may take: style_.longest, or no bound.
+    std::size_t window_;
     std::FILE* file_ = nullptr;
     // block_[begin_, end_) are the bytes read but not yet handed out.
     std::vector<char> block_;
