@@ -149,8 +149,9 @@ public:
             if (!stop) return false;
         }
         line = std::string_view(start, static_cast<std::size_t>(stop - start));
+        // first_ stays as it is: only a source that skips a byte-order mark looks at it, and
+        // such a source gets here only once it is false.
         begin_ += line.size() + 1;
-        first_ = false;
         return true;
     }
 
@@ -190,9 +191,11 @@ private:
     std::vector<char> block_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
-    bool done_ = false;       // the stream has ended or failed
-    int error_ = 0;           // the error number of the failed read
-    bool first_ = true;       // no line handed out yet (the byte-order mark is still ahead)
+    bool done_ = false;  // the stream has ended or failed
+    int error_ = 0;      // the error number of the failed read
+    // No line handed out yet (the byte-order mark is still ahead); kept up to date only where
+    // it counts, in a source that skips the mark.
+    bool first_ = true;
     bool pendingcr_ = false;  // a CR ended the last line: a following LF belongs to it
     bool nulfree_ = false;    // see nulfree()
 };
