@@ -45,7 +45,9 @@ constexpr bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 
 // True for the white space of the C locale: space, tab, LF, VT, FF and CR.
 constexpr bool IsCSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    // One range test and one bit test: bits 9 to 13 (tab, LF, VT, FF, CR) and 32 (space).
+    const auto code = static_cast<unsigned char>(c);
+    return code <= ' ' && ((0x100003E00ull >> code) & 1u) != 0;
 }
 
 // text without the characters IsBlank accepts at its beginning and end.
@@ -109,7 +111,10 @@ public:
         kFailed  // no line: a read failed (error() says why)
     };
 
-    explicit LineSource(Style style) : style_(style) {}
+    explicit LineSource(Style style)
+        : style_(style),
+          plain_(!style.crends && !style.skipbom),
+          window_(style.longest > 0 ? style.longest : static_cast<std::size_t>(-1)) {}
 
     // Starts reading file (null: nothing to read), forgetting what was read ahead.
     void Reset(std::FILE* file);
@@ -131,11 +136,10 @@ public:
         // is cut here, inline, in the same walk that looks for a NUL byte in it; everything
         // else (CR ends, the byte-order mark, a line that runs past the block or the bound,
         // the end of the data) takes NextInBlocks.
-        if (style_.crends || (first_ && style_.skipbom) || end_ <= begin_) return false;
+        if ((!plain_ && (style_.crends || first_)) || end_ <= begin_) return false;
         const char* start = block_.data() + begin_;
         const std::size_t available = end_ - begin_;
-        const std::size_t window =
-            style_.longest > 0 && available > style_.longest ? style_.longest : available;
+        const std::size_t window = available > window_ ? window_ : available;
         const char* stop = FirstLineEndOrNul(start, start + window);
         if (!stop) return false;
         nulfree_ = *stop == '\n';
@@ -145,8 +149,9 @@ public:
             if (!stop) return false;
         }
         line = std::string_view(start, static_cast<std::size_t>(stop - start));
+        // first_ stays as it is: only a source that skips a byte-order mark looks at it, and
+        // such a source gets here only once it is false.
         begin_ += line.size() + 1;
-        first_ = false;
         return true;
     }
 
@@ -177,14 +182,20 @@ private:
     void Fill();
 
     Style style_;
+    // Neither CR ends nor a byte-order mark: NextInBlock needs to look at no other option.
+    bool plain_;
+    // The most bytes a line may take: style_.longest, or no bound.
+    std::size_t window_;
     std::FILE* file_ = nullptr;
     // block_[begin_, end_) are the bytes read but not yet handed out.
     std::vector<char> block_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
-    bool done_ = false;       // the stream has ended or failed
-    int error_ = 0;           // the error number of the failed read
-    bool first_ = true;       // no line handed out yet (the byte-order mark is still ahead)
+    bool done_ = false;  // the stream has ended or failed
+    int error_ = 0;      // the error number of the failed read
+    // No line handed out yet (the byte-order mark is still ahead); kept up to date only where
+    // it counts, in a source that skips the mark.
+    bool first_ = true;
     bool pendingcr_ = false;  // a CR ended the last line: a following LF belongs to it
     bool nulfree_ = false;    // see nulfree()
 };

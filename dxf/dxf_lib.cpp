@@ -211,6 +211,10 @@ Failure DxfLib::ParseOpenStream() {
     do {
         line = ReadLineView();
         int result = 0;
+        // Most lines are group codes and values of the length of no keyword; a line too short
+        // for every keyword and for a comment ("EOF" and "ARC" are the shortest) is passed by
+        // at once.
+        if (line.size() < 3) continue;
         if (LineIs(line, "LINE")) {
             result = OnLine();
         } else if (LineIs(line, "ARC")) {

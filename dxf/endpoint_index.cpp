@@ -25,13 +25,14 @@ void EndpointGrid::Resize(std::size_t size) {
 
 void EndpointGrid::Reserve(std::size_t n) {
     std::size_t size = slots_.empty() ? 64 : slots_.size();
-    while (n * 4 > size * 3) size *= 2;
+    while (n * 2 > size) size *= 2;
     if (size != slots_.size()) Resize(size);
 }
 
 void EndpointGrid::Insert(const Point& p, std::uint32_t id) {
-    // At most three quarters full: short probe runs, and a large drawing's table stays small.
-    if ((count_ + 1) * 4 > slots_.size() * 3) Resize(slots_.empty() ? 64 : slots_.size() * 2);
+    // At most half full: a look-up for a cell that holds nothing (most of them) walks a probe
+    // run of about 2.5 slots on average, against 8.5 at three quarters full.
+    if ((count_ + 1) * 2 > slots_.size()) Resize(slots_.empty() ? 64 : slots_.size() * 2);
     Place(Slot{Tag(CellOf(p.x), CellOf(p.y), CellOf(p.z)), id});
     ++count_;
 }

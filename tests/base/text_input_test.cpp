@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -74,6 +75,12 @@ TEST(Trimming, EachReaderTrimsItsOwnBlanks) {
     for (const Case& c : cases) {
         EXPECT_EQ(Trimmed(c.text), c.spacesandtabs) << c.text;
         EXPECT_EQ(TrimmedOf<IsCSpace>(c.text), c.cspace) << c.text;
+    }
+    // The keyword scan's blanks are exactly the C locale's white space, byte for byte (bytes
+    // above 127 and those whose bit shift would reach past 63 included).
+    for (int code = 0; code < 256; ++code) {
+        const char c = static_cast<char>(code);
+        EXPECT_EQ(IsCSpace(c), std::isspace(code) != 0) << code;
     }
 }
 
