@@ -19,38 +19,7 @@ double LargestRadius(const Point& u, const Point& v) {
 
 bool FlattenArc(const EllipticArc& arc, double tolerance, std::size_t maxpoints,
                 std::vector<Point>& out) {
-    const double sweep = arc.endparam - arc.startparam;
-    const double radius = LargestRadius(arc.major, arc.minor);
-    // A chord of angle d on a circle of radius r lies r (1 - cos(d / 2)) from it.
-    double wanted = 0.0;
-    if (!(radius > tolerance)) {
-        wanted = std::ceil(sweep / (M_PI / 2.0));
-    } else {
-        const double cosine = 1.0 - tolerance / radius;
-        // acos(1 - e) >= sqrt(2 e): an arc within that (less a margin far above the rounding
-        // of either side) needs a single chord, known without the arc cosine. The small
-        // arcs of a drawing's curves mostly do.
-        const double least = std::min(M_PI / 2.0, 2.0 * std::sqrt(2.0 * (1.0 - cosine)));
-        if (sweep > 0.0 && sweep <= least * (1.0 - 1e-9)) {
-            wanted = 1.0;
-        } else {
-            wanted = std::ceil(sweep / std::min(M_PI / 2.0, 2.0 * portable::Acos(cosine)));
-        }
-    }
-    if (!(wanted < static_cast<double>(maxpoints))) return false;
-    const std::size_t segments = std::max<std::size_t>(1, static_cast<std::size_t>(wanted));
-    const std::size_t at = out.size();
-    out.resize(at + segments + 1);
-    Point* points = out.data() + at;
-    points[0] = arc.startpoint;
-    for (std::size_t i = 1; i < segments; ++i) {
-        const double t = arc.startparam + sweep * static_cast<double>(i) / segments;
-        double s, c;
-        portable::SinCos(t, s, c);
-        points[i] = Add(arc.centre, Add(Scale(arc.major, c), Scale(arc.minor, s)));
-    }
-    points[segments] = arc.endpoint;
-    return true;
+    return EmitArc(arc, tolerance, maxpoints, true, [&out](const Point& p) { out.push_back(p); });
 }
 
 double DistanceToChord(const Point& p, const Point& a, const Point& b) {
@@ -122,8 +91,28 @@ private:
 
 }  // namespace
 
-bool FlattenBezier(const Point* controls, int degree, double tolerance, std::size_t maxpoints,
-                   std::vector<Point>& out) {
+double ArcSteps(const EllipticArc& arc, double tolerance) {
+    const double sweep = arc.endparam - arc.startparam;
+    const double radius = LargestRadius(arc.major, arc.minor);
+    // A chord of angle d on a circle of radius r lies r (1 - cos(d / 2)) from it.
+    if (!(radius > tolerance)) return std::ceil(sweep / (M_PI / 2.0));
+    const double cosine = 1.0 - tolerance / radius;
+    // acos(1 - e) >= sqrt(2 e): an arc within that (less a margin far above the rounding of
+    // either side) needs a single chord, known without the arc cosine. The small arcs of a
+    // drawing's curves mostly do.
+    const double least = std::min(M_PI / 2.0, 2.0 * std::sqrt(2.0 * (1.0 - cosine)));
+    if (sweep > 0.0 && sweep <= least * (1.0 - 1e-9)) return 1.0;
+    return std::ceil(sweep / std::min(M_PI / 2.0, 2.0 * portable::Acos(cosine)));
+}
+
+Point ArcPoint(const EllipticArc& arc, double sweep, std::size_t i, std::size_t segments) {
+    const double t = arc.startparam + sweep * static_cast<double>(i) / segments;
+    double s, c;
+    portable::SinCos(t, s, c);
+    return Add(arc.centre, Add(Scale(arc.major, c), Scale(arc.minor, s)));
+}
+
+double BezierSteps(const Point* controls, int degree, double tolerance) {
     // Between even steps of h, a chord strays from a polynomial curve by at most
     // h^2 / 8 * max |B''|, and |B''| is at most degree (degree - 1) times the longest second
     // difference of the control points.
@@ -134,40 +123,21 @@ bool FlattenBezier(const Point* controls, int degree, double tolerance, std::siz
     const double bound = degree * (degree - 1) * second / 8.0;
     // More steps than the bound asks for, never exactly as many: a chord exactly at the
     // tolerance would pass it with the rounding of its points.
-    const double wanted = bound > 0.0 ? std::floor(std::sqrt(bound / tolerance)) + 1.0 : 1.0;
-    if (!(wanted < static_cast<double>(maxpoints))) return false;
-    const std::size_t segments = std::max<std::size_t>(1, static_cast<std::size_t>(wanted));
+    return bound > 0.0 ? std::floor(std::sqrt(bound / tolerance)) + 1.0 : 1.0;
+}
+
+bool FlattenBezier(const Point* controls, int degree, double tolerance, std::size_t maxpoints,
+                   std::vector<Point>& out) {
     // Room for every point at once: this runs for every curve of a drawing, most of them a
     // few points long.
-    if (out.capacity() - out.size() < segments + 1)
-        out.reserve(std::max(out.size() + segments + 1, 2 * out.capacity()));
-    out.push_back(controls[0]);
-    // The Bernstein weights of each step, written out, each sum in the order of the control
-    // points.
-    const Point *c0 = controls, *c1 = controls + 1, *c2 = controls + 2, *c3 = controls + 3;
-    const double step = 1.0 / static_cast<double>(segments);
-    for (std::size_t i = 1; i < segments; ++i) {
-        const double t = step * static_cast<double>(i), u = 1.0 - t;
-        Point p;
-        if (degree == 3) {
-            const double w0 = u * u * u, w1 = 3.0 * u * u * t, w2 = 3.0 * u * t * t, w3 = t * t * t;
-            p.x = 0.0 + w0 * c0->x + w1 * c1->x + w2 * c2->x + w3 * c3->x;
-            p.y = 0.0 + w0 * c0->y + w1 * c1->y + w2 * c2->y + w3 * c3->y;
-            p.z = 0.0 + w0 * c0->z + w1 * c1->z + w2 * c2->z + w3 * c3->z;
-        } else if (degree == 2) {
-            const double w0 = u * u, w1 = 2.0 * u * t, w2 = t * t;
-            p.x = 0.0 + w0 * c0->x + w1 * c1->x + w2 * c2->x;
-            p.y = 0.0 + w0 * c0->y + w1 * c1->y + w2 * c2->y;
-            p.z = 0.0 + w0 * c0->z + w1 * c1->z + w2 * c2->z;
-        } else {
-            p.x = 0.0 + u * c0->x + t * c1->x;
-            p.y = 0.0 + u * c0->y + t * c1->y;
-            p.z = 0.0 + u * c0->z + t * c1->z;
-        }
-        out.push_back(p);
-    }
-    out.push_back(controls[degree]);
-    return true;
+    const double wanted = BezierSteps(controls, degree, tolerance);
+    const std::size_t room = wanted < static_cast<double>(maxpoints)
+                                 ? std::max<std::size_t>(1, static_cast<std::size_t>(wanted)) + 1
+                                 : 0;
+    if (out.capacity() - out.size() < room)
+        out.reserve(std::max(out.size() + room, 2 * out.capacity()));
+    return EmitBezier(controls, degree, tolerance, maxpoints, true,
+                      [&out](const Point& p) { out.push_back(p); });
 }
 
 bool Flatten(const Curve& curve, double tolerance, std::size_t maxpoints, std::vector<Point>& out) {

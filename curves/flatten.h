@@ -3,6 +3,7 @@
 // ending exactly on the curve's own end points.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -19,3 +20,68 @@ bool Flatten(const Curve& curve, double tolerance, std::size_t maxpoints, std::v
 // the outer control points themselves.
 bool FlattenBezier(const Point* controls, int degree, double tolerance, std::size_t maxpoints,
                    std::vector<Point>& out);
+
+// How many even steps FlattenBezier takes over the curve, as a double (at least 1).
+double BezierSteps(const Point* controls, int degree, double tolerance);
+
+// The point of the Bézier curve at t (u = 1 - t): the Bernstein weights written out, each
+// sum in the order of the control points.
+[[gnu::always_inline]] inline Point BezierPoint(const Point* c, int degree, double t, double u) {
+    Point p;
+    if (degree == 3) {
+        const double w0 = u * u * u, w1 = 3.0 * u * u * t, w2 = 3.0 * u * t * t, w3 = t * t * t;
+        p.x = 0.0 + w0 * c[0].x + w1 * c[1].x + w2 * c[2].x + w3 * c[3].x;
+        p.y = 0.0 + w0 * c[0].y + w1 * c[1].y + w2 * c[2].y + w3 * c[3].y;
+        p.z = 0.0 + w0 * c[0].z + w1 * c[1].z + w2 * c[2].z + w3 * c[3].z;
+    } else if (degree == 2) {
+        const double w0 = u * u, w1 = 2.0 * u * t, w2 = t * t;
+        p.x = 0.0 + w0 * c[0].x + w1 * c[1].x + w2 * c[2].x;
+        p.y = 0.0 + w0 * c[0].y + w1 * c[1].y + w2 * c[2].y;
+        p.z = 0.0 + w0 * c[0].z + w1 * c[1].z + w2 * c[2].z;
+    } else {
+        p.x = 0.0 + u * c[0].x + t * c[1].x;
+        p.y = 0.0 + u * c[0].y + t * c[1].y;
+        p.z = 0.0 + u * c[0].z + t * c[1].z;
+    }
+    return p;
+}
+
+// The points FlattenBezier appends, handed to emit one by one instead (its first point only
+// when first is true), so that a caller puts them where they go without a vector between:
+// this runs for every curve of a drawing, most of them a few points long. False, nothing
+// emitted, when the curve needs maxpoints points or more.
+template <typename Emit>
+bool EmitBezier(const Point* controls, int degree, double tolerance, std::size_t maxpoints,
+                bool first, Emit&& emit) {
+    const double wanted = BezierSteps(controls, degree, tolerance);
+    if (!(wanted < static_cast<double>(maxpoints))) return false;
+    const std::size_t segments = std::max<std::size_t>(1, static_cast<std::size_t>(wanted));
+    if (first) emit(controls[0]);
+    const double step = 1.0 / static_cast<double>(segments);
+    for (std::size_t i = 1; i < segments; ++i) {
+        const double t = step * static_cast<double>(i);
+        emit(BezierPoint(controls, degree, t, 1.0 - t));
+    }
+    emit(controls[degree]);
+    return true;
+}
+
+// How many chords the flattening of arc takes, as a double (the caller refuses too many).
+double ArcSteps(const EllipticArc& arc, double tolerance);
+// The point between chord i - 1 and chord i of the arc's segments chords (sweep: its
+// parameter range).
+Point ArcPoint(const EllipticArc& arc, double sweep, std::size_t i, std::size_t segments);
+
+// The points the flattening of arc appends, handed to emit as EmitBezier hands them.
+template <typename Emit>
+bool EmitArc(const EllipticArc& arc, double tolerance, std::size_t maxpoints, bool first,
+             Emit&& emit) {
+    const double wanted = ArcSteps(arc, tolerance);
+    if (!(wanted < static_cast<double>(maxpoints))) return false;
+    const std::size_t segments = std::max<std::size_t>(1, static_cast<std::size_t>(wanted));
+    if (first) emit(arc.startpoint);
+    const double sweep = arc.endparam - arc.startparam;
+    for (std::size_t i = 1; i < segments; ++i) emit(ArcPoint(arc, sweep, i, segments));
+    emit(arc.endpoint);
+    return true;
+}

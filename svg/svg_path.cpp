@@ -26,15 +26,33 @@ constexpr std::array<bool, 256> MakeSpaces() {
 }
 constexpr std::array<bool, 256> kSpaces = MakeSpaces();
 
-[[gnu::always_inline]] inline void SkipSpaces(const char*& p, const char* end) {
-    while (p < end && kSpaces[static_cast<unsigned char>(*p)]) ++p;
+// Where the text ends, and how a scanner looks at a character: a text that ends in a '\0'
+// past its last character (a std::string, an attribute's value in the document) is looked at
+// without a test against its end at every step, since '\0' starts and continues nothing; any
+// other text reads as '\0' past its end, so that both read the same.
+template <bool kTerminated>
+struct Text {
+    const char* end;
+    [[gnu::always_inline]] char At(const char* q) const {
+        if constexpr (kTerminated) {
+            return *q;
+        } else {
+            return q < end ? *q : '\0';
+        }
+    }
+};
+
+template <bool kTerminated>
+[[gnu::always_inline]] inline void SkipSpaces(const char*& p, Text<kTerminated> text) {
+    while (kSpaces[static_cast<unsigned char>(text.At(p))]) ++p;
 }
 // Past white space and one comma with white space around it; true when there was a comma.
-[[gnu::always_inline]] inline bool SkipSeparators(const char*& p, const char* end) {
-    SkipSpaces(p, end);
-    if (p >= end || *p != ',') return false;
+template <bool kTerminated>
+[[gnu::always_inline]] inline bool SkipSeparators(const char*& p, Text<kTerminated> text) {
+    SkipSpaces(p, text);
+    if (text.At(p) != ',') return false;
     ++p;
-    SkipSpaces(p, end);
+    SkipSpaces(p, text);
     return true;
 }
 
@@ -52,39 +70,45 @@ constexpr std::array<bool, 256> kSpaces = MakeSpaces();
     return result.ptr;
 }
 
-// Moves q past the digits there, adding them to whole.
-[[gnu::always_inline]] inline void ScanDigits(const char*& q, const char* end,
+// Moves q past the digits there, adding them to whole; the character after them.
+template <bool kTerminated>
+[[gnu::always_inline]] inline char ScanDigits(const char*& q, Text<kTerminated> text,
                                               std::uint64_t& whole) {
+    char c = text.At(q);
     unsigned digit = 0;
-    while (q < end && (digit = static_cast<unsigned>(static_cast<unsigned char>(*q)) - '0') < 10) {
+    while ((digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - '0') < 10) {
         whole = whole * 10 + digit;
-        ++q;
+        c = text.At(++q);
     }
+    return c;
 }
 
 // One number at p; false, p unchanged, when none starts there (what starts with neither a
 // digit nor a point after the sign, "inf" and "nan" among them, is no number here) or it is
 // beyond kLargestSvgNumber.
-[[gnu::always_inline]] inline bool ScanNumber(const char*& p, const char* end, double& value) {
+template <bool kTerminated>
+[[gnu::always_inline]] inline bool ScanNumber(const char*& p, Text<kTerminated> text,
+                                              double& value) {
     const char* q = p;
     bool negative = false;
-    if (q < end && (*q == '-' || *q == '+')) negative = *q++ == '-';
+    char c = text.At(q);
+    if (c == '-' || c == '+') negative = *q++ == '-';
     // Most numbers of a drawing are short decimals without an exponent: their digits as a
     // whole number below 2^53 over a power of ten up to 10^22 are both exact doubles, so one
     // division rounds them correctly, as the full reader would. The rest go to fast_float.
     std::uint64_t whole = 0;
     const char* const digits = q;
-    ScanDigits(q, end, whole);
+    c = ScanDigits(q, text, whole);
     std::ptrdiff_t count = q - digits, fraction = 0;
-    if (q < end && *q == '.') {
+    if (c == '.') {
         const char* const decimals = ++q;
-        ScanDigits(q, end, whole);
+        c = ScanDigits(q, text, whole);
         fraction = q - decimals;
         count += fraction;
     }
     if (count == 0) return false;  // no digit: ".", "-", "inf", "e5"
-    if (count > 15 || (q < end && (*q | 0x20) == 'e')) {
-        const char* const after = ScanLongNumber(p, end, value);
+    if (count > 15 || (c | 0x20) == 'e') {
+        const char* const after = ScanLongNumber(p, text.end, value);
         if (after == nullptr) return false;
         p = after;
         return true;
@@ -98,19 +122,21 @@ constexpr std::array<bool, 256> kSpaces = MakeSpaces();
 }
 
 // The arc flags are one character each, "0" or "1", with or without separators after them.
-bool ScanFlag(const char*& p, const char* end, bool& flag) {
-    if (p >= end || (*p != '0' && *p != '1')) return false;
-    flag = *p == '1';
+template <bool kTerminated>
+bool ScanFlag(const char*& p, Text<kTerminated> text, bool& flag) {
+    const char c = text.At(p);
+    if (c != '0' && c != '1') return false;
+    flag = c == '1';
     ++p;
     return true;
 }
 
 // count numbers into v, separated as the grammar allows (none before the first).
-[[gnu::always_inline]] inline bool ScanNumbers(const char*& p, const char* end, double* v,
-                                               int count) {
-    for (int i = 0; i < count; ++i) {
-        if (i > 0) SkipSeparators(p, end);
-        if (!ScanNumber(p, end, v[i])) return false;
+template <int kCount, bool kTerminated>
+[[gnu::always_inline]] inline bool ScanNumbers(const char*& p, Text<kTerminated> text, double* v) {
+    for (int i = 0; i < kCount; ++i) {
+        if (i > 0) SkipSeparators(p, text);
+        if (!ScanNumber(p, text, v[i])) return false;
     }
     return true;
 }
@@ -128,29 +154,30 @@ std::string TrimSvgSpace(const std::string& text) {
 
 void SkipSvgSeparators(const std::string& text, std::size_t& pos, bool comma) {
     const char* p = text.data() + pos;
-    const char* const end = text.data() + text.size();
+    const Text<true> all{text.data() + text.size()};
     if (comma) {
-        SkipSeparators(p, end);
+        SkipSeparators(p, all);
     } else {
-        SkipSpaces(p, end);
+        SkipSpaces(p, all);
     }
     pos = static_cast<std::size_t>(p - text.data());
 }
 
 bool ScanSvgNumber(const std::string& text, std::size_t& pos, double& value) {
     const char* p = text.data() + pos;
-    if (!ScanNumber(p, text.data() + text.size(), value)) return false;
+    if (!ScanNumber(p, Text<true>{text.data() + text.size()}, value)) return false;
     pos = static_cast<std::size_t>(p - text.data());
     return true;
 }
 
-PathDataError ReadPathData(const std::string& data, PathSink& sink) {
-    return ReadPathData(data.data(), data.size(), sink);
-}
+namespace {
 
-PathDataError ReadPathData(const char* data, std::size_t size, PathSink& sink) {
+// Path data in one pass over its bytes.
+template <bool kTerminated>
+PathDataError ReadPath(const char* data, std::size_t size, PathSink& sink) {
     PathDataError error;
     const char* const end = data + size;
+    const Text<kTerminated> text{end};
     auto fail = [&error, data](const char* at, const char* why) {
         error.ok = false;
         error.offset = static_cast<std::size_t>(at - data);
@@ -164,14 +191,14 @@ PathDataError ReadPathData(const char* data, std::size_t size, PathSink& sink) {
     const char* p = data;
     char command = 0;
     while (true) {
-        SkipSpaces(p, end);
+        SkipSpaces(p, text);
         if (p >= end) break;
         const char* const segment = p;  // where the segment begins, its letter included
         const char c = *p;
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
             command = c;
             ++p;
-            SkipSpaces(p, end);
+            SkipSpaces(p, text);
         } else if (command == 0) {
             return fail(segment, "path data must begin with a move");
         } else if (command == 'Z' || command == 'z') {
@@ -193,7 +220,7 @@ PathDataError ReadPathData(const char* data, std::size_t size, PathSink& sink) {
                 // The next command letter must follow; numbers here are a fault.
                 continue;
             case 'M':
-                if (!ScanNumbers(p, end, v, 2)) return fail(segment, "expected a coordinate pair");
+                if (!ScanNumbers<2>(p, text, v)) return fail(segment, "expected a coordinate pair");
                 x = ox + v[0];
                 y = oy + v[1];
                 startx = x;
@@ -203,23 +230,23 @@ PathDataError ReadPathData(const char* data, std::size_t size, PathSink& sink) {
                 command = relative ? 'l' : 'L';
                 break;
             case 'L':
-                if (!ScanNumbers(p, end, v, 2)) return fail(segment, "expected a coordinate pair");
+                if (!ScanNumbers<2>(p, text, v)) return fail(segment, "expected a coordinate pair");
                 x = ox + v[0];
                 y = oy + v[1];
                 sink.LineTo(x, y);
                 break;
             case 'H':
-                if (!ScanNumbers(p, end, v, 1)) return fail(segment, "expected a coordinate");
+                if (!ScanNumbers<1>(p, text, v)) return fail(segment, "expected a coordinate");
                 x = ox + v[0];
                 sink.LineTo(x, y);
                 break;
             case 'V':
-                if (!ScanNumbers(p, end, v, 1)) return fail(segment, "expected a coordinate");
+                if (!ScanNumbers<1>(p, text, v)) return fail(segment, "expected a coordinate");
                 y = oy + v[0];
                 sink.LineTo(x, y);
                 break;
             case 'C':
-                if (!ScanNumbers(p, end, v, 6))
+                if (!ScanNumbers<6>(p, text, v))
                     return fail(segment, "expected three coordinate pairs");
                 ctrlx = ox + v[2];
                 ctrly = oy + v[3];
@@ -228,7 +255,7 @@ PathDataError ReadPathData(const char* data, std::size_t size, PathSink& sink) {
                 y = oy + v[5];
                 break;
             case 'S': {
-                if (!ScanNumbers(p, end, v, 4))
+                if (!ScanNumbers<4>(p, text, v))
                     return fail(segment, "expected two coordinate pairs");
                 // The first control point mirrors the previous curve's last one, or is the
                 // current point when no cubic came before.
@@ -242,7 +269,7 @@ PathDataError ReadPathData(const char* data, std::size_t size, PathSink& sink) {
                 break;
             }
             case 'Q':
-                if (!ScanNumbers(p, end, v, 4))
+                if (!ScanNumbers<4>(p, text, v))
                     return fail(segment, "expected two coordinate pairs");
                 ctrlx = ox + v[0];
                 ctrly = oy + v[1];
@@ -251,7 +278,7 @@ PathDataError ReadPathData(const char* data, std::size_t size, PathSink& sink) {
                 y = oy + v[3];
                 break;
             case 'T': {
-                if (!ScanNumbers(p, end, v, 2)) return fail(segment, "expected a coordinate pair");
+                if (!ScanNumbers<2>(p, text, v)) return fail(segment, "expected a coordinate pair");
                 const bool smooth = previous == 'Q' || previous == 'T';
                 ctrlx = smooth ? 2 * x - ctrlx : x;
                 ctrly = smooth ? 2 * y - ctrly : y;
@@ -262,11 +289,11 @@ PathDataError ReadPathData(const char* data, std::size_t size, PathSink& sink) {
             }
             case 'A': {
                 bool large = false, sweep = false;
-                bool ok = ScanNumbers(p, end, v, 3);
-                ok = ok && (SkipSeparators(p, end), ScanFlag(p, end, large));
-                ok = ok && (SkipSeparators(p, end), ScanFlag(p, end, sweep));
-                ok = ok && (SkipSeparators(p, end), ScanNumber(p, end, v[5]));
-                ok = ok && (SkipSeparators(p, end), ScanNumber(p, end, v[6]));
+                bool ok = ScanNumbers<3>(p, text, v);
+                ok = ok && (SkipSeparators(p, text), ScanFlag(p, text, large));
+                ok = ok && (SkipSeparators(p, text), ScanFlag(p, text, sweep));
+                ok = ok && (SkipSeparators(p, text), ScanNumber(p, text, v[5]));
+                ok = ok && (SkipSeparators(p, text), ScanNumber(p, text, v[6]));
                 if (!ok) return fail(segment, "expected an arc");
                 sink.ArcTo(v[0], v[1], v[2], large, sweep, ox + v[5], oy + v[6]);
                 x = ox + v[5];
@@ -280,11 +307,25 @@ PathDataError ReadPathData(const char* data, std::size_t size, PathSink& sink) {
         // A comma may separate a segment's numbers from the next segment's numbers, but not
         // from a command letter or the end.
         const char* const after = p;
-        if (SkipSeparators(p, end) &&
+        if (SkipSeparators(p, text) &&
             (p >= end || !(IsDigit(*p) || *p == '.' || *p == '-' || *p == '+')))
             return fail(after, "a comma without a number after it");
     }
     return error;
+}
+
+}  // namespace
+
+PathDataError ReadPathData(const char* data, std::size_t size, PathSink& sink) {
+    return ReadPath<false>(data, size, sink);
+}
+
+PathDataError ReadPathData(const std::string& data, PathSink& sink) {
+    return ReadPath<true>(data.data(), data.size(), sink);
+}
+
+PathDataError ReadTerminatedPathData(const char* data, std::size_t size, PathSink& sink) {
+    return ReadPath<true>(data, size, sink);
 }
 
 bool ReadPointList(const std::string& text, std::vector<double>& coordinates) {

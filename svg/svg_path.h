@@ -54,6 +54,9 @@ struct PathDataError {
 // over its bytes.
 PathDataError ReadPathData(const char* data, std::size_t size, PathSink& sink);
 PathDataError ReadPathData(const std::string& data, PathSink& sink);
+// The same for data that ends in a '\0' at data[size] (an attribute's value as the document
+// holds it), read without a test against its end at every character.
+PathDataError ReadTerminatedPathData(const char* data, std::size_t size, PathSink& sink);
 
 // The number pairs of a polyline's or polygon's points; an odd number or a fault ends the
 // list (what came before is kept). False when the list ended at a fault.

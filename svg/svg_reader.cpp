@@ -27,24 +27,32 @@ constexpr char kSvgNamespace[] = "http://www.w3.org/2000/svg";
 constexpr double kPi = M_PI;
 constexpr char kEntity[] = "<!ENTITY";
 
-// Numbers added at the back and taken from the front, held in blocks of a fixed size: what it
-// holds never moves (grown by doubling, the numbers of a large drawing would be held twice
-// while they move, beside the document), and each block goes as soon as it is read.
+// Numbers added at the back and taken from the front, a record of a few at a time, held in
+// blocks of a fixed size: what it holds never moves (grown by doubling, the numbers of a large
+// drawing would be held twice while they move, beside the document), and each block goes as
+// soon as it is read. A record that does not fit in the rest of a block starts the next one;
+// taken in the same sizes as they were added, the records are found where they were put.
 class NumberQueue {
 public:
-    void Push(double v) {
-        if (back_ == kBlock) {
+    // Room for the n numbers of a record, to be filled by the caller.
+    double* Append(std::size_t n) {
+        if (kBlock - back_ < n) {
             blocks_.emplace_back(new double[kBlock]);
             back_ = 0;
         }
-        blocks_.back()[back_++] = v;
+        double* const at = blocks_.back().get() + back_;
+        back_ += n;
+        return at;
     }
-    double Take() {
-        if (front_ == kBlock) {
+    // The next record of n numbers.
+    const double* Take(std::size_t n) {
+        if (kBlock - front_ < n) {
             blocks_[first_++].reset();
             front_ = 0;
         }
-        return blocks_[first_][front_++];
+        const double* const at = blocks_[first_].get() + front_;
+        front_ += n;
+        return at;
     }
 
 private:
@@ -95,9 +103,10 @@ public:
         const Point to{x, y, 0.0};
         if (storing_) {
             const Point w = World(to);
-            Extend(World(current_));
+            Extend(worldcurrent_);
             Extend(w);
-            Record(kLine, {w});
+            Record(kLine, w);
+            worldcurrent_ = w;
         } else if (curves_.empty()) {
             points_.push_back(to);
         } else {
@@ -107,7 +116,8 @@ public:
     }
     void CubicTo(double x1, double y1, double x2, double y2, double x, double y) override {
         if (mode_ == Mode::kStore) {
-            StoreBezier(kCubic, {current_, {x1, y1, 0.0}, {x2, y2, 0.0}, {x, y, 0.0}});
+            const Point controls[3] = {{x1, y1, 0.0}, {x2, y2, 0.0}, {x, y, 0.0}};
+            StoreBezier(kCubic, controls, 3);
             return;
         }
         AddCurve(BezierCurve{3, {current_, {x1, y1, 0.0}, {x2, y2, 0.0}, {x, y, 0.0}}},
@@ -115,7 +125,8 @@ public:
     }
     void QuadTo(double x1, double y1, double x, double y) override {
         if (mode_ == Mode::kStore) {
-            StoreBezier(kQuadratic, {current_, {x1, y1, 0.0}, {x, y, 0.0}});
+            const Point controls[2] = {{x1, y1, 0.0}, {x, y, 0.0}};
+            StoreBezier(kQuadratic, controls, 2);
             return;
         }
         AddCurve(BezierCurve{2, {current_, {x1, y1, 0.0}, {x, y, 0.0}}}, {x, y, 0.0});
@@ -204,82 +215,29 @@ public:
     // each as the conversion of the kept shapes would flatten it, cut to its clip region.
     // False when the points would pass budget.
     bool FlattenStored(double tolerance, std::size_t budget, PieceTable& pieces) {
-        std::vector<Point> flat;        // one segment's points
-        std::vector<PlanePoint> world;  // one subpath's points
+        std::vector<PlanePoint> world;  // one clipped subpath's points
         std::size_t op = 0;
         FreedMemory freed;
         for (const StoredSubpath& subpath : subpaths_stored_) {
-            world.clear();
-            // The numbers are read in order from the front.
-            std::size_t used = 0;
-            auto number = [this, &used]() {
-                ++used;
-                return numbers_.Take();
-            };
-            auto take = [&number]() {
-                const double x = number();
-                return Point{x, number(), 0.0};
-            };
-            Point last = take();
-            ++op;  // the start
             const bool clipped = subpath.clip != kNoClip;
+            world.clear();
             // Without a clip the points go straight into the pieces.
-            auto put = [clipped, &pieces, &world](const Point& p) {
-                if (clipped) {
-                    world.push_back({p.x, p.y});
-                } else {
-                    pieces.Add({p.x, p.y});
-                }
-            };
-            bool first = true;
-            for (; op < subpath.end; ++op) {
-                const Op kind = static_cast<Op>(ops_[op]);
-                if (kind == kLine) {
-                    // A line is its two ends.
-                    if (budget < 2) return false;
-                    const Point to = take();
-                    if (first) put(last);
-                    put(to);
-                    budget -= std::min<std::size_t>(budget, first ? 2 : 1);
-                    last = to;
-                    first = false;
-                    continue;
-                }
-                flat.clear();
-                bool fits = true;
-                if (kind == kArc) {
-                    EllipticArc arc;
-                    arc.centre = take();
-                    arc.major = take();
-                    arc.minor = take();
-                    arc.startparam = number();
-                    arc.endparam = number();
-                    arc.startpoint = last;
-                    arc.endpoint = take();
-                    fits = Flatten(arc, tolerance, budget, flat);
-                } else {
-                    const int degree = kind == kCubic ? 3 : 2;
-                    Point controls[4] = {last};
-                    for (int i = 1; i <= degree; ++i) controls[i] = take();
-                    fits = FlattenBezier(controls, degree, tolerance, budget, flat);
-                }
-                if (!fits) return false;
-                // Consecutive segments share their end points exactly: the joint is kept
-                // once.
-                const std::size_t from = first ? 0 : 1;
-                for (std::size_t i = from; i < flat.size(); ++i) put(flat[i]);
-                budget -= std::min(budget, flat.size() - from);
-                last = flat.back();
-                first = false;
-            }
             if (clipped) {
+                if (!FlattenSubpath(subpath, op, tolerance, budget, [&world](const Point& p) {
+                        world.push_back({p.x, p.y});
+                    }))
+                    return false;
                 AddClipped(world, subpath.filled, clips_[subpath.clip], pieces);
             } else {
+                if (!FlattenSubpath(subpath, op, tolerance, budget, [&pieces](const Point& p) {
+                        pieces.Add({p.x, p.y});
+                    }))
+                    return false;
                 pieces.EndPiece(PieceKind::kStitch);
             }
             // What is flattened goes, and its pages go back to the system every few
             // megabytes, so that the points grow where the numbers were.
-            freed.Freed(used * sizeof(double));
+            freed.Freed(subpath.numbers * sizeof(double));
         }
         return true;
     }
@@ -291,17 +249,78 @@ private:
     enum Op : unsigned char { kStart, kLine, kQuadratic, kCubic, kArc };
     static constexpr std::size_t kNoClip = static_cast<std::size_t>(-1);
     struct StoredSubpath {
-        std::size_t end = 0;  // one past its last segment in ops_
+        std::size_t end = 0;      // one past its last segment in ops_
+        std::size_t numbers = 0;  // how many numbers its segments hold
         bool filled = false;
         std::size_t clip = kNoClip;  // its clip region in clips_
     };
 
-    void Record(Op op, std::initializer_list<Point> points) {
-        ops_.push_back(op);
-        for (const Point& p : points) {
-            numbers_.Push(p.x);
-            numbers_.Push(p.y);
+    // The numbers each kind of segment holds.
+    static constexpr std::size_t kNumbers[] = {2, 2, 4, 6, 10};
+
+    // Flattens the stored subpath whose first segment is ops_[op], handing its points to
+    // emit (a joint between two segments once) and moving op past it; false when the points
+    // would pass budget, which counts down the points emitted.
+    template <typename Emit>
+    bool FlattenSubpath(const StoredSubpath& subpath, std::size_t& op, double tolerance,
+                        std::size_t& budget, Emit&& emit) {
+        const double* start = numbers_.Take(kNumbers[kStart]);
+        Point last{start[0], start[1], 0.0};
+        ++op;
+        bool first = true;
+        std::size_t count = 0;  // points emitted
+        auto counted = [&emit, &count](const Point& p) {
+            ++count;
+            emit(p);
+        };
+        for (; op < subpath.end; ++op) {
+            const Op kind = static_cast<Op>(ops_[op]);
+            const double* v = numbers_.Take(kNumbers[kind]);
+            if (kind == kLine) {
+                // A line is its two ends.
+                if (budget < 2) return false;
+                const Point to{v[0], v[1], 0.0};
+                if (first) emit(last);
+                emit(to);
+                budget -= std::min<std::size_t>(budget, first ? 2 : 1);
+                last = to;
+                first = false;
+                continue;
+            }
+            count = 0;
+            bool fits = true;
+            if (kind == kArc) {
+                EllipticArc arc;
+                arc.centre = {v[0], v[1], 0.0};
+                arc.major = {v[2], v[3], 0.0};
+                arc.minor = {v[4], v[5], 0.0};
+                arc.startparam = v[6];
+                arc.endparam = v[7];
+                arc.startpoint = last;
+                arc.endpoint = {v[8], v[9], 0.0};
+                fits = EmitArc(arc, tolerance, budget, first, counted);
+                last = arc.endpoint;
+            } else {
+                const int degree = kind == kCubic ? 3 : 2;
+                Point controls[4] = {last};
+                for (int i = 1; i <= degree; ++i) controls[i] = {v[2 * i - 2], v[2 * i - 1], 0.0};
+                fits = EmitBezier(controls, degree, tolerance, budget, first, counted);
+                last = controls[degree];
+            }
+            if (!fits) return false;
+            // Consecutive segments share their end points exactly: the joint is kept once.
+            budget -= std::min(budget, count);
+            first = false;
         }
+        return true;
+    }
+
+    void Record(Op op, const Point& p) {
+        ops_.push_back(op);
+        double* const v = numbers_.Append(2);
+        v[0] = p.x;
+        v[1] = p.y;
+        stored_numbers_ += 2;
     }
     // The open subpath becomes a stored one at its first curve: the straight points before
     // it are its first segments, and they count in the box as the lines they are.
@@ -309,27 +328,30 @@ private:
         Open();
         if (storing_) return;
         storing_ = true;
+        stored_numbers_ = 0;
         if (points_.size() >= 2)
             for (const Point& p : points_) Extend(World(p));
-        Record(kStart, {World(points_[0])});
-        for (std::size_t i = 1; i < points_.size(); ++i) Record(kLine, {World(points_[i])});
+        Record(kStart, World(points_[0]));
+        for (std::size_t i = 1; i < points_.size(); ++i) Record(kLine, World(points_[i]));
+        worldcurrent_ = World(current_);
     }
-    // A Bézier curve from the current point; its control points count in the box.
-    void StoreBezier(Op op, std::initializer_list<Point> controls) {
+    // A Bézier curve from the current point through n more control points; its control
+    // points count in the box.
+    void StoreBezier(Op op, const Point* controls, std::size_t n) {
         BeginStored();
-        const Point* c = controls.begin();
-        const std::size_t n = controls.size();
-        Point w[4];
+        Extend(worldcurrent_);
+        ops_.push_back(op);
+        double* const v = numbers_.Append(2 * n);
+        stored_numbers_ += 2 * n;
+        Point w;
         for (std::size_t i = 0; i < n; ++i) {
-            w[i] = World(c[i]);
-            Extend(w[i]);
+            w = World(controls[i]);
+            Extend(w);
+            v[2 * i] = w.x;
+            v[2 * i + 1] = w.y;
         }
-        if (op == kCubic) {
-            Record(op, {w[1], w[2], w[3]});
-        } else {
-            Record(op, {w[1], w[2]});
-        }
-        current_ = c[n - 1];
+        current_ = controls[n - 1];
+        worldcurrent_ = w;
     }
     // An elliptic arc (in user units) from the current point to its end point, placed in the
     // world as Transformed places it; the box grows as ExtendBounds grows it.
@@ -341,10 +363,20 @@ private:
         Extend({centre.x - rx, centre.y - ry, 0.0});
         Extend({centre.x + rx, centre.y + ry, 0.0});
         ops_.push_back(kArc);
-        for (const double v : {centre.x, centre.y, major.x, major.y, minor.x, minor.y,
-                               arc.startparam, arc.endparam, end.x, end.y})
-            numbers_.Push(v);
+        double* const v = numbers_.Append(10);
+        stored_numbers_ += 10;
+        v[0] = centre.x;
+        v[1] = centre.y;
+        v[2] = major.x;
+        v[3] = major.y;
+        v[4] = minor.x;
+        v[5] = minor.y;
+        v[6] = arc.startparam;
+        v[7] = arc.endparam;
+        v[8] = end.x;
+        v[9] = end.y;
         current_ = arc.endpoint;
+        worldcurrent_ = end;
     }
     // x and y of toworld_.Apply and ApplyLinear, the same operations in the same order,
     // inline: the reader places every point of a drawing through them (z is not used).
@@ -394,6 +426,7 @@ private:
             storing_ = false;
             StoredSubpath subpath;
             subpath.end = ops_.size();
+            subpath.numbers = stored_numbers_;
             subpath.filled = filled_;
             if (!clip_->empty()) {
                 if (clips_.empty() || clips_.back().size() != clip_->size() ||
@@ -462,8 +495,10 @@ private:
     bool open_ = false;
     std::size_t subpaths_ = 0;
     Point start_, current_;
-    std::vector<Point> points_;  // the open subpath while it is straight
-    std::vector<Curve> curves_;  // the open subpath once it has a curve (when keeping)
+    Point worldcurrent_;              // current_ in the world, while storing
+    std::size_t stored_numbers_ = 0;  // the numbers of the subpath being stored
+    std::vector<Point> points_;       // the open subpath while it is straight
+    std::vector<Curve> curves_;       // the open subpath once it has a curve (when keeping)
     // The stored subpaths: their segments, the segments' numbers, and the clip regions.
     std::vector<unsigned char> ops_;
     NumberQueue numbers_;
@@ -1071,7 +1106,10 @@ void Reader::DrawShape(xmlNodePtr node, const std::string& name, const Affine& t
     if (name == "path") {
         std::string scratch;
         const std::string_view data = AttrView(node, "d", scratch);
-        const PathDataError error = ReadPathData(data.data(), data.size(), builder_);
+        // The value ends in a '\0' where the document or the scratch string holds it.
+        const PathDataError error =
+            data.empty() ? PathDataError()
+                         : ReadTerminatedPathData(data.data(), data.size(), builder_);
         if (!error.ok) Skip("path cut short");
     } else if (name == "rect") {
         const double x = Length(node, "x", w, 0.0), y = Length(node, "y", h, 0.0);

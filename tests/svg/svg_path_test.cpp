@@ -95,13 +95,23 @@ TEST(SvgPathData, ReadsTheWholeGrammarUpToTheFirstFault) {
     };
     for (const PathCase& c : cases) {
         SCOPED_TRACE(c.data);
-        Recorder recorder;
-        const PathDataError error = ReadPathData(c.data, recorder);
-        EXPECT_EQ(recorder.text, c.drawn);
-        EXPECT_EQ(error.ok, c.erroroffset < 0);
-        if (c.erroroffset >= 0) {
-            EXPECT_EQ(static_cast<long>(error.offset), c.erroroffset);
-            EXPECT_FALSE(error.message.empty());
+        const std::string data = c.data;
+        // Read from a string, from bytes that end in a '\0', and from bytes that go on past
+        // the data's end with more of a path (which must not be read).
+        const std::string longer = data + "5 6 L7 8";
+        for (int way = 0; way < 3; ++way) {
+            SCOPED_TRACE(way);
+            Recorder recorder;
+            const PathDataError error =
+                way == 0   ? ReadPathData(data, recorder)
+                : way == 1 ? ReadTerminatedPathData(data.c_str(), data.size(), recorder)
+                           : ReadPathData(longer.data(), data.size(), recorder);
+            EXPECT_EQ(recorder.text, c.drawn);
+            EXPECT_EQ(error.ok, c.erroroffset < 0);
+            if (c.erroroffset >= 0) {
+                EXPECT_EQ(static_cast<long>(error.offset), c.erroroffset);
+                EXPECT_FALSE(error.message.empty());
+            }
         }
     }
 }
