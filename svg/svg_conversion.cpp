@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
-#include <vector>
+#include <memory>
 
 #include "base/free_memory.h"
 #include "pattern/file_names.h"
@@ -38,12 +39,14 @@ int ConvertSvgMemory(const char* data, std::size_t size, const WholeOptions& opt
 }
 
 int ConvertSvgStream(std::FILE* file, const WholeOptions& options, WholeResult& result) {
-    // Read in blocks up to one byte past the bound, so that a larger file is refused by the
-    // reader without being read to its end.
+    // Read up to one byte past the bound, so that a larger file is refused by the reader
+    // without being read to its end.
     const SvgLimits limits;
-    std::vector<char> data;
-    // A file whose size is known is read into a buffer of its size (one byte more, to see
+    // The bytes are read straight into a buffer left uninitialised (filling it first would
+    // cost as much as reading), of the file's size where it is known (one byte more, to see
     // its end), not one that grows and moves as it is read.
+    std::unique_ptr<char[]> data;
+    std::size_t capacity = 0, size = 0;
     const long at = std::ftell(file);
     if (at >= 0 && std::fseek(file, 0, SEEK_END) == 0) {
         const long end = std::ftell(file);
@@ -52,25 +55,31 @@ int ConvertSvgStream(std::FILE* file, const WholeOptions& options, WholeResult& 
             return FailWholeSystem(result, FailureCode::kCannotRead, "cannot read the drawing",
                                    error);
         }
-        if (end > at)
-            data.reserve(std::min(static_cast<std::size_t>(end - at), limits.maxbytes) + 1);
+        if (end > at) capacity = std::min(static_cast<std::size_t>(end - at), limits.maxbytes) + 1;
     }
-    char block[65536];
+    data.reset(new char[std::max<std::size_t>(capacity, 1)]);
     std::size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
-        data.insert(data.end(), block, block + got);
-        if (data.size() > limits.maxbytes) break;
-    }
+    do {
+        if (size == capacity) {
+            // A file longer than it said, or of unknown size: twice the room.
+            const std::size_t room = std::max<std::size_t>(65536, 2 * capacity);
+            std::unique_ptr<char[]> bigger(new char[room]);
+            if (size > 0) std::memcpy(bigger.get(), data.get(), size);
+            data = std::move(bigger);
+            capacity = room;
+        }
+        got = std::fread(data.get() + size, 1, capacity - size, file);
+        size += got;
+    } while (got > 0 && size <= limits.maxbytes);
     if (std::ferror(file) != 0) {
         const int error = errno;
         return FailWholeSystem(result, FailureCode::kCannotRead, "cannot read the drawing", error);
     }
     // The file's bytes go once the document is read, before the curves are flattened: the
     // points take their place.
-    return ReadAndConvert(data.data(), data.size(), options, result, limits, [&data] {
-        const std::size_t bytes = data.capacity();
-        std::vector<char>().swap(data);
-        FreedMemory(0).Freed(bytes);
+    return ReadAndConvert(data.get(), size, options, result, limits, [&data, capacity] {
+        data.reset();
+        FreedMemory(kSvgReturnFreedBytes).Freed(capacity);
     });
 }
 

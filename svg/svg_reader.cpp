@@ -1296,7 +1296,7 @@ bool ReadSvgDrawing(const char* data, std::size_t size, const SvgLimits& limits,
     xmlFreeDoc(doc);
     // The document was held in many small blocks: their pages go back to the system before
     // the points are made.
-    FreedMemory(0).Freed(size);
+    FreedMemory(kSvgReturnFreedBytes).Freed(size);
     if (!ok) {
         // What was read up to the fault is not the drawing: only the counts of what was left
         // out stay.

@@ -38,5 +38,11 @@ bool ReadSvgDrawing(const char* data, std::size_t size, const SvgLimits& limits,
                     const WholeOptions* flatten = nullptr,
                     const std::function<void()>& read = nullptr);
 
+// Freed memory of a drawing at least this large (its file, its document) goes back to the
+// system as soon as it is freed, so that what is made next grows into it; a smaller
+// drawing's is kept for the allocations that follow, which would otherwise fault fresh
+// pages in again.
+constexpr std::size_t kSvgReturnFreedBytes = std::size_t{4} << 20;
+
 // Millimetres per user unit of the outermost viewport when it is given in CSS pixels.
 constexpr double kMillimetresPerPixel = 25.4 / 96.0;

@@ -1,9 +1,12 @@
 #include "svg/svg_conversion.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -32,6 +35,55 @@ TEST(SvgConversion, StitchesTheDrawingUprightInOneRun) {
     EXPECT_EQ(DescribeWholeResult(result).substr(0, 31), "whole drawing: 1 run, 0 jumps, ");
     const std::string line = DescribeWholeResult(result);
     EXPECT_EQ(line.substr(line.size() - 18), "; left out: 1 text");
+}
+
+// The same stitches, bit for bit.
+bool SamePath(const std::vector<Point>& a, const std::vector<Point>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].z != b[i].z) return false;
+    return true;
+}
+
+TEST(SvgConversion, ReadsAStreamOfKnownOrUnknownSizeWhole) {
+    // A drawing longer than a few blocks of reading, from a file (whose size is known) and
+    // from a pipe (whose size is not): both convert as the same bytes in memory do.
+    const std::string svg = std::string(kTriangle).insert(
+        std::string(kTriangle).find("<path"), "<!--" + std::string(300000, 'x') + "-->");
+    WholeResult expected;
+    ASSERT_EQ(ConvertSvgMemory(svg.data(), svg.size(), WholeOptions(), expected), 0);
+    TempDir dir;
+    const std::string path = dir.path() + "/long.svg";
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(svg.data(), 1, svg.size(), out);
+    std::fclose(out);
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    WholeResult fromfile;
+    EXPECT_EQ(ConvertSvgStream(in, WholeOptions(), fromfile), 0);
+    std::fclose(in);
+    EXPECT_FALSE(fromfile.path.empty());
+    EXPECT_TRUE(SamePath(fromfile.path, expected.path));
+
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::thread writer([&svg, &ends] {
+        std::size_t done = 0;
+        while (done < svg.size()) {
+            const ssize_t n = write(ends[1], svg.data() + done, svg.size() - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        close(ends[1]);
+    });
+    std::FILE* piped = fdopen(ends[0], "rb");
+    ASSERT_NE(piped, nullptr);
+    WholeResult frompipe;
+    EXPECT_EQ(ConvertSvgStream(piped, WholeOptions(), frompipe), 0);
+    writer.join();
+    std::fclose(piped);
+    EXPECT_TRUE(SamePath(frompipe.path, expected.path));
 }
 
 TEST(SvgConversion, SaysWhatADrawingWithoutGeometryHolds) {
