@@ -268,6 +268,9 @@ private:
         Point last{start[0], start[1], 0.0};
         ++op;
         bool first = true;
+        // The curve being flattened: each segment overwrites what it has (z stays 0).
+        Point controls[4];
+        EllipticArc arc;
         std::size_t count = 0;  // points emitted
         auto counted = [&emit, &count](const Point& p) {
             ++count;
@@ -290,7 +293,6 @@ private:
             count = 0;
             bool fits = true;
             if (kind == kArc) {
-                EllipticArc arc;
                 arc.centre = {v[0], v[1], 0.0};
                 arc.major = {v[2], v[3], 0.0};
                 arc.minor = {v[4], v[5], 0.0};
@@ -302,7 +304,7 @@ private:
                 last = arc.endpoint;
             } else {
                 const int degree = kind == kCubic ? 3 : 2;
-                Point controls[4] = {last};
+                controls[0] = last;
                 for (int i = 1; i <= degree; ++i) controls[i] = {v[2 * i - 2], v[2 * i - 1], 0.0};
                 fits = EmitBezier(controls, degree, tolerance, budget, first, counted);
                 last = controls[degree];
