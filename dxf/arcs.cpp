@@ -18,7 +18,8 @@ constexpr double kFarInside = 1e300;  // sums and products of two such values st
 }  // namespace
 
 int DxfLib::OnArc() {
-    TraceLine("Dxf::OnArc()");
+    // With nobody listening, no trace text is built (a text of its own for every arc).
+    if (trace) TraceLine("Dxf::OnArc()");
     double cx = 0.0, cy = 0.0, cz = 0.0, radius = 0.0, startangle = 0.0, endangle = 0.0;
     std::string linetypename = "CONTINUOUS";
     long requiredparts = 5;
@@ -26,7 +27,7 @@ int DxfLib::OnArc() {
     while (!AtEnd()) {
         const std::string_view code = ReadLineView();
         if (LineIs(code, "0")) {
-            TraceLine("Found the end of the arc");
+            if (trace) TraceLine("Found the end of the arc");
             if (requiredparts > 0) {
                 return EntityFault(
                     "Dxf::OnArc() Unable to find all parts of the ARC needed to decode");
@@ -39,25 +40,25 @@ int DxfLib::OnArc() {
             linetypename = ReadLine();
         } else if (LineIs(code, "10")) {
             cx = ReadValue();
-            Trace("10: %f\n", cx);
+            if (trace) Trace("10: %f\n", cx);
             --requiredparts;
         } else if (LineIs(code, "20")) {
             cy = ReadValue();
-            Trace("20: %f\n", cy);
+            if (trace) Trace("20: %f\n", cy);
             --requiredparts;
         } else if (LineIs(code, "30")) {
             cz = ReadValue();
         } else if (LineIs(code, "40")) {
             radius = ReadValue();
-            Trace("40: %f\n", radius);
+            if (trace) Trace("40: %f\n", radius);
             --requiredparts;
         } else if (LineIs(code, "50")) {
             startangle = ReadValue();
-            Trace("50: %f\n", startangle);
+            if (trace) Trace("50: %f\n", startangle);
             --requiredparts;
         } else if (LineIs(code, "51")) {
             endangle = ReadValue();
-            Trace("51: %f\n", endangle);
+            if (trace) Trace("51: %f\n", endangle);
             --requiredparts;
         } else if (LineIs(code, "62")) {
             ReadCount();  // colour: not used

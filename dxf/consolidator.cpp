@@ -321,8 +321,10 @@ void Consolidator::Join(std::uint32_t j, std::uint32_t k, double slack) {
     const int ends = FirstMeetingEnds(p.ends.front, p.ends.back, q.ends.front, q.ends.back, slack);
     const LineEnds before = p.ends;
     UnindexEnds(k);
-    wild_.erase(j);
-    wild_.erase(k);
+    if (!wild_.empty()) {
+        wild_.erase(j);
+        wild_.erase(k);
+    }
 
     // front-front: reverse p; front-back: reverse both; back-front: as they are;
     // back-back: reverse q. Then every point of q is pushed onto p.
