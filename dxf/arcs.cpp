@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "dxf/dxf_lib.h"
+#include "dxf/endpoint_index.h"
 #include "dxf/line_text.h"
 
 namespace {
@@ -12,11 +13,13 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr double kFiveDegrees = 0.08726646259971647;  // kPi / 36
 constexpr double kFinestStep = 0.005235987755982988;  // 0.3 degree
 constexpr double kMinimumSpacing = 0.01;              // drawing units between kept points
+constexpr double kFarInside = 1e300;  // sums and products of two such values stay finite
 
 }  // namespace
 
 int DxfLib::OnArc() {
-    TraceLine("Dxf::OnArc()");
+    // With nobody listening, no trace text is built (a text of its own for every arc).
+    if (trace) TraceLine("Dxf::OnArc()");
     double cx = 0.0, cy = 0.0, cz = 0.0, radius = 0.0, startangle = 0.0, endangle = 0.0;
     std::string linetypename = "CONTINUOUS";
     long requiredparts = 5;
@@ -24,7 +27,7 @@ int DxfLib::OnArc() {
     while (!AtEnd()) {
         const std::string_view code = ReadLineView();
         if (LineIs(code, "0")) {
-            TraceLine("Found the end of the arc");
+            if (trace) TraceLine("Found the end of the arc");
             if (requiredparts > 0) {
                 return EntityFault(
                     "Dxf::OnArc() Unable to find all parts of the ARC needed to decode");
@@ -37,25 +40,25 @@ int DxfLib::OnArc() {
             linetypename = ReadLine();
         } else if (LineIs(code, "10")) {
             cx = ReadValue();
-            Trace("10: %f\n", cx);
+            if (trace) Trace("10: %f\n", cx);
             --requiredparts;
         } else if (LineIs(code, "20")) {
             cy = ReadValue();
-            Trace("20: %f\n", cy);
+            if (trace) Trace("20: %f\n", cy);
             --requiredparts;
         } else if (LineIs(code, "30")) {
             cz = ReadValue();
         } else if (LineIs(code, "40")) {
             radius = ReadValue();
-            Trace("40: %f\n", radius);
+            if (trace) Trace("40: %f\n", radius);
             --requiredparts;
         } else if (LineIs(code, "50")) {
             startangle = ReadValue();
-            Trace("50: %f\n", startangle);
+            if (trace) Trace("50: %f\n", startangle);
             --requiredparts;
         } else if (LineIs(code, "51")) {
             endangle = ReadValue();
-            Trace("51: %f\n", endangle);
+            if (trace) Trace("51: %f\n", endangle);
             --requiredparts;
         } else if (LineIs(code, "62")) {
             ReadCount();  // colour: not used
@@ -90,6 +93,13 @@ int DxfLib::OnArc() {
         step = sweep / 20;
         if (step < kFinestStep) step = kFinestStep;
     }
+    // Where centre and radius are far inside the range of doubles, every point is finite
+    // and a point far enough from the last kept one is never equal to it: the spacing test
+    // is WithinSlack without its NaN tests, and a point that passes it is appended as it is.
+    const bool finite = std::fabs(cx) <= kFarInside && std::fabs(cy) <= kFarInside &&
+                        std::fabs(radius) <= kFarInside && std::isfinite(s) && std::isfinite(e) &&
+                        IsFinitePoint(arc.ps.back());
+    Point kept = arc.ps.back();
     for (double a = s + step; a < e; a = a + step) {
         // From about 1e15 degrees on, adding the step no longer moves the angle.
         if (a + step == a) {
@@ -98,7 +108,18 @@ int DxfLib::OnArc() {
                 "Dxf::OnArc() The arc's angles are too large to step along, giving up");
         }
         const Point p{cx + radius * std::cos(a), cy + radius * std::sin(a), 0.0};
-        if (!WithinSlack(arc.ps.back(), p, kMinimumSpacing)) arc.Push(p);  // Distance >= 0.01
+        if (finite) {
+            // Distance >= 0.01, as WithinSlack tells it for finite points.
+            if (std::fabs(kept.x - p.x) >= 2 * kMinimumSpacing ||
+                std::fabs(kept.y - p.y) >= 2 * kMinimumSpacing ||
+                std::fabs(kept.z - p.z) >= 2 * kMinimumSpacing ||
+                !(Distance(kept, p) < kMinimumSpacing)) {
+                arc.ps.push_back(p);
+                kept = p;
+            }
+        } else if (!WithinSlack(arc.ps.back(), p, kMinimumSpacing)) {
+            arc.Push(p);  // Distance >= 0.01
+        }
     }
     arc.Push(last);
     FlushLines();

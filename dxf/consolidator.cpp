@@ -321,8 +321,10 @@ void Consolidator::Join(std::uint32_t j, std::uint32_t k, double slack) {
     const int ends = FirstMeetingEnds(p.ends.front, p.ends.back, q.ends.front, q.ends.back, slack);
     const LineEnds before = p.ends;
     UnindexEnds(k);
-    wild_.erase(j);
-    wild_.erase(k);
+    if (!wild_.empty()) {
+        wild_.erase(j);
+        wild_.erase(k);
+    }
 
     // front-front: reverse p; front-back: reverse both; back-front: as they are;
     // back-back: reverse q. Then every point of q is pushed onto p.
@@ -395,9 +397,12 @@ std::vector<Point> Consolidator::Points(std::uint32_t id) {
         std::vector<Point>& source = sources_[piece.source];
         if (piece.begin == 0 && piece.end == source.size()) return std::move(source);
     }
+    // The copy is filled once, front to back, in ordinary pages: a huge page must first be
+    // found whole and cleared in one go, which on a busy or virtual machine now and then
+    // stalls for seconds (measured: 86 MB in 40-60 ms most times, in 2-6 s one time in
+    // four, against 100-190 ms every time in ordinary pages).
     std::vector<Point> out;
     out.reserve(line.count);
-    OfferHugePages(out.data(), out.capacity() * sizeof(Point));
     // Each original list belongs to one piece only: it is freed as soon as it is copied.
     ForEachPiece(id, [&](const Piece& piece, std::uint8_t in) {
         std::vector<Point>& points = sources_[piece.source];

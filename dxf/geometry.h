@@ -45,11 +45,15 @@ inline bool WithinSlack(const Point& a, const Point& b, double slack) {
     // make the sum smaller, and the square root of that is about 2 * slack: never below
     // slack. A difference that is infinite gives an infinite or NaN distance, never below
     // slack either. Only a NaN coordinate, which makes Distance 0, must go the full way
-    // (and fails the comparisons by itself where it is the difference that is NaN).
-    if (slack >= 1e-100 && !HasNaN(a) && !HasNaN(b)) {
+    // (and fails the comparisons by itself where it is the difference that is NaN). The
+    // NaN test comes only for a pair found far apart: a sum of the six coordinates that is
+    // not NaN shows that none of them is, and only a NaN sum (a NaN, or infinities of both
+    // signs) asks each coordinate.
+    if (slack >= 1e-100) {
         const double limit = 2 * slack;
-        if (std::fabs(a.x - b.x) >= limit || std::fabs(a.y - b.y) >= limit ||
-            std::fabs(a.z - b.z) >= limit) {
+        if ((std::fabs(a.x - b.x) >= limit || std::fabs(a.y - b.y) >= limit ||
+             std::fabs(a.z - b.z) >= limit) &&
+            (!std::isnan(a.x + a.y + a.z + b.x + b.y + b.z) || (!HasNaN(a) && !HasNaN(b)))) {
             return false;
         }
     }
