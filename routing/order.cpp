@@ -41,7 +41,7 @@ constexpr std::size_t kLongestSpan = 25000;
 // share of the squared distance: far more than the rounding of any search.
 constexpr double kClearlyNearer = 1e-9;
 
-bool Closed(const std::vector<Point>& run) {
+bool Closed(const RunView& run) {
     const Point &a = run.front(), &b = run.back();
     return run.size() >= 2 && a.x == b.x && a.y == b.y;
 }
@@ -49,7 +49,7 @@ bool Closed(const std::vector<Point>& run) {
 // The runs in their current order with the geometry the moves need.
 class Tour {
 public:
-    Tour(const std::vector<std::vector<Point>>& runs) : runs_(runs) {
+    Tour(const RunTable& runs) : runs_(runs) {
         const std::size_t n = runs.size();
         closed_.resize(n);
         for (std::size_t r = 0; r < n; ++r) closed_[r] = Closed(runs[r]);
@@ -65,7 +65,7 @@ public:
     void ListCandidates() {
         candidates_.clear();
         for (std::size_t r = 0; r < runs_.size(); ++r) {
-            const auto& run = runs_[r];
+            const RunView run = runs_[r];
             if (!closed_[r]) {
                 candidates_.push_back({static_cast<int>(r), 0});
                 candidates_.push_back({static_cast<int>(r), run.size() - 1});
@@ -173,7 +173,7 @@ public:
         std::vector<std::pair<double, int>>& near = near_;
         std::vector<spatial::Found>& found = found_;
         {
-            const auto& run = runs_[r];
+            const RunView run = runs_[r];
             near.clear();
             auto look = [&](const Point& p) {
                 index.Nearest(
@@ -301,10 +301,12 @@ private:
         XY entry, exit;
     };
 
-    const Point& PointOf(const Candidate& c) const { return runs_[c.run][c.index]; }
+    const Point& PointOf(const Candidate& c) const {
+        return runs_.points[runs_.start[c.run] + c.index];
+    }
     // The ends of run r from its entry point and direction: each time either changes.
     void SetEnds(int r) {
-        const auto& run = runs_[r];
+        const RunView run = runs_[r];
         const Point& in = closed_[r] ? run[entry_[r]] : reversed_[r] ? run.back() : run.front();
         const Point& out = closed_[r] ? run[entry_[r]] : reversed_[r] ? run.front() : run.back();
         ends_[r] = {{in.x, in.y}, {out.x, out.y}};
@@ -326,8 +328,8 @@ private:
 
     double Extent() const {
         double lo = INFINITY, hi = -INFINITY;
-        for (const auto& run : runs_)
-            for (const Point& p : run)
+        for (std::size_t r = 0; r < runs_.size(); ++r)
+            for (const Point& p : runs_[r])
                 if (!IsMarker(p)) lo = std::min({lo, p.x, p.y}), hi = std::max({hi, p.x, p.y});
         return hi > lo ? hi - lo : 1.0;
     }
@@ -433,7 +435,7 @@ private:
             const XY& from = ExitAt(i - 1);
             const bool last = i + 1 >= n;
             const XY* to = last ? nullptr : &EntryAt(i + 1);
-            const auto& run = runs_[r];
+            const RunView run = runs_[r];
             auto cost = [&](std::size_t k) {
                 return Distance(from, run[k]) + (to ? Distance(run[k], *to) : 0.0);
             };
@@ -450,7 +452,7 @@ private:
         }
     }
 
-    const std::vector<std::vector<Point>>& runs_;
+    const RunTable& runs_;
     std::vector<char> closed_, reversed_;
     std::vector<std::size_t> entry_;
     std::vector<Ends> ends_;  // of each run
@@ -472,8 +474,8 @@ private:
 
 }  // namespace
 
-std::vector<RunPlacement> OrderRuns(const std::vector<std::vector<Point>>& runs,
-                                    const Point& corner, bool improve, double effort) {
+std::vector<RunPlacement> OrderRuns(const RunTable& runs, const Point& corner, bool improve,
+                                    double effort) {
     if (runs.empty()) return {};
     Tour tour(runs);
     tour.ListCandidates();
@@ -482,12 +484,11 @@ std::vector<RunPlacement> OrderRuns(const std::vector<std::vector<Point>>& runs,
     return tour.Placements();
 }
 
-double JumpLength(const std::vector<std::vector<Point>>& runs,
-                  const std::vector<RunPlacement>& placements) {
+double JumpLength(const RunTable& runs, const std::vector<RunPlacement>& placements) {
     double total = 0;
     for (std::size_t i = 1; i < placements.size(); ++i) {
         const RunPlacement &a = placements[i - 1], &b = placements[i];
-        const auto &ra = runs[a.run], &rb = runs[b.run];
+        const RunView ra = runs[a.run], rb = runs[b.run];
         const bool ca = Closed(ra), cb = Closed(rb);
         const Point& exit = ca ? ra[a.entry] : (a.reversed ? ra.front() : ra.back());
         const Point& entry = cb ? rb[b.entry] : (b.reversed ? rb.back() : rb.front());
