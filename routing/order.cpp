@@ -366,38 +366,53 @@ private:
         return true;
     }
 
-    // Or-opt: move positions s..e to just after position i (forward or reversed).
-    bool TryMove(std::size_t s, std::size_t e, std::size_t i) {
+    // Or-opt: move positions s..e to just after position i (forward or reversed), or else
+    // to just after position i - 1. looked: the places looked at (each one is work).
+    bool TryMove(std::size_t s, std::size_t e, std::size_t i, std::size_t& looked) {
+        looked = 0;
         const std::size_t n = order_.size();
-        if (s == 0 || e >= n || s > e || (i + 1 >= s && i <= e)) return false;
-        if ((i < s ? e - i : i - s) > kLongestSpan) return false;
-        ++work_;
-        // The ends the move joins and parts, each looked up once (the same jumps as Link).
-        const XY& prior = ExitAt(s - 1);
+        if (s == 0 || e >= n || s > e) return false;
+        // What taking the stretch out saves, worked out once for both places.
+        double removed = 0.0;
         const XY& head = EntryAt(s);
         const XY& tail = ExitAt(e);
-        const bool atend = e + 1 >= n;
-        const XY* next = atend ? nullptr : &EntryAt(e + 1);
-        const double removed = Distance(prior, head) + (atend ? 0.0 : Distance(tail, *next)) -
-                               (atend ? 0.0 : Distance(prior, *next));
-        const XY& from = ExitAt(i);
-        const bool last = i + 1 >= n;
-        const XY* to = last ? nullptr : &EntryAt(i + 1);
-        const double open = last ? 0.0 : Distance(from, *to);
-        const double forward = Distance(from, head) + (last ? 0.0 : Distance(tail, *to)) - open;
-        const double backward = Distance(from, tail) + (last ? 0.0 : Distance(head, *to)) - open;
-        const bool reverse = backward < forward;
-        if (std::min(forward, backward) >= removed - tiny_) return false;
-        work_ += i < s ? e - i : i - s;
-        if (reverse) Flip(s, e);
-        if (i < s) {
-            std::rotate(order_.begin() + i + 1, order_.begin() + s, order_.begin() + e + 1);
-            for (std::size_t k = i + 1; k <= e; ++k) pos_[order_[k]] = k;
-        } else {
-            std::rotate(order_.begin() + s, order_.begin() + e + 1, order_.begin() + i + 1);
-            for (std::size_t k = s; k <= i; ++k) pos_[order_[k]] = k;
+        for (std::size_t place = 0; place < 2; ++place) {
+            if (place == 1 && i == 0) break;
+            const std::size_t to = i - place;
+            if (to + 1 >= s && to <= e) continue;
+            if ((to < s ? e - to : to - s) > kLongestSpan) continue;
+            ++work_;
+            if (looked++ == 0) {
+                // The ends the move joins and parts, each looked up once (the same jumps as
+                // Link).
+                const XY& prior = ExitAt(s - 1);
+                const bool atend = e + 1 >= n;
+                const XY* next = atend ? nullptr : &EntryAt(e + 1);
+                removed = Distance(prior, head) + (atend ? 0.0 : Distance(tail, *next)) -
+                          (atend ? 0.0 : Distance(prior, *next));
+            }
+            const XY& from = ExitAt(to);
+            const bool last = to + 1 >= n;
+            const XY* after = last ? nullptr : &EntryAt(to + 1);
+            const double open = last ? 0.0 : Distance(from, *after);
+            const double forward =
+                Distance(from, head) + (last ? 0.0 : Distance(tail, *after)) - open;
+            const double backward =
+                Distance(from, tail) + (last ? 0.0 : Distance(head, *after)) - open;
+            const bool reverse = backward < forward;
+            if (std::min(forward, backward) >= removed - tiny_) continue;
+            work_ += to < s ? e - to : to - s;
+            if (reverse) Flip(s, e);
+            if (to < s) {
+                std::rotate(order_.begin() + to + 1, order_.begin() + s, order_.begin() + e + 1);
+                for (std::size_t k = to + 1; k <= e; ++k) pos_[order_[k]] = k;
+            } else {
+                std::rotate(order_.begin() + s, order_.begin() + e + 1, order_.begin() + to + 1);
+                for (std::size_t k = s; k <= to; ++k) pos_[order_[k]] = k;
+            }
+            return true;
         }
-        return true;
+        return false;
     }
 
     // Tries the moves that bring a neighbour of the run at position i next to it.
@@ -412,13 +427,16 @@ private:
             if (lo > 0 && TryReverse(lo - 1, hi - 1)) return true;
             for (std::size_t len = 1; len <= kLongestMove; ++len) {
                 // A stretch starting or ending at j, put after i or before it.
-                if (j + len - 1 < order_.size()) {
-                    if (TryMove(j, j + len - 1, i)) return true;
-                    if (i > 0 && TryMove(j, j + len - 1, i - 1)) return true;
-                }
+                std::size_t looked = 0;
+                if (j + len - 1 < order_.size() && TryMove(j, j + len - 1, i, looked)) return true;
                 if (j + 1 >= len) {
-                    if (TryMove(j + 1 - len, j, i)) return true;
-                    if (i > 0 && TryMove(j + 1 - len, j, i - 1)) return true;
+                    // The one run at j both starts and ends the stretch: the same moves,
+                    // which fail again (nothing changed), counted as the work they are.
+                    if (len == 1) {
+                        work_ += looked;
+                        continue;
+                    }
+                    if (TryMove(j + 1 - len, j, i, looked)) return true;
                 }
             }
         }
