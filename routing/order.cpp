@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <tuple>
 
 #include "routing/random_draw.h"
 #include "routing/spatial.h"
@@ -40,6 +41,8 @@ constexpr std::size_t kLongestSpan = 25000;
 // The nearest point is clearly the nearest when the next one is further by more than this
 // share of the squared distance: far more than the rounding of any search.
 constexpr double kClearlyNearer = 1e-9;
+// Drawings of fewer runs than this are ordered with the trees alone: a grid would not pay.
+constexpr std::size_t kLeastGridRuns = 256;
 
 bool Closed(const RunView& run) {
     const Point &a = run.front(), &b = run.back();
@@ -117,19 +120,35 @@ public:
         XY here{corner.x, corner.y};
         order_.clear();
         const auto unplaced = [&](std::size_t c) { return !taken[c]; };
+        // The nearest candidate and the next one are looked for in a grid first, which finds
+        // them in the few cells around the place on a drawing of many runs; where it gives
+        // up, the tree of every candidate is asked as before.
+        std::unique_ptr<spatial::ShrinkingGrid> grid;
+        if (runs_.size() >= kLeastGridRuns) {
+            std::vector<XY> where(candidates_.size());
+            for (std::size_t c = 0; c < where.size(); ++c) {
+                const Point& p = PointOf(candidates_[c]);
+                where[c] = {p.x, p.y};
+            }
+            grid = std::make_unique<spatial::ShrinkingGrid>(where);
+        }
         for (bool first = true; left > 0; first = false) {
             std::unique_ptr<spatial::Index> rest;  // of live, the first time a tie needs it
             std::size_t stale = 0;
             while (left > 0 && 2 * stale <= live.size()) {
                 const auto open = [&](std::size_t k) { return unplaced(live[k]); };
                 std::size_t k = live.size();
-                if (!first) {
-                    const auto [nearest, next] = all_->NearestTwo(here, unplaced);
-                    if (nearest.second < all_->size() &&
-                        next > nearest.first * (1 + kClearlyNearer))
-                        k = std::lower_bound(live.begin(), live.end(), nearest.second) -
-                            live.begin();
+                spatial::Found nearest;
+                double next = 0;
+                bool found = grid && grid->NearestTwo(here, nearest, next);
+                // The first time round the tree's own search below costs no more.
+                if (!found && !first) {
+                    std::tie(nearest, next) = all_->NearestTwo(here, unplaced);
+                    found = true;
                 }
+                if (found && nearest.second < candidates_.size() &&
+                    next > nearest.first * (1 + kClearlyNearer))
+                    k = std::lower_bound(live.begin(), live.end(), nearest.second) - live.begin();
                 if (k >= live.size()) {
                     if (!first && !rest)
                         rest = std::make_unique<spatial::Index>(CandidateIndex(live));
@@ -147,10 +166,15 @@ public:
                 placed[c.run] = 1;
                 // A run's candidates are listed together. Once taken they leave the searches
                 // of every candidate, which then pass over the emptied parts of the drawing.
+                auto take = [&](std::size_t t) {
+                    taken[t] = 1;
+                    all_->Remove(t);
+                    if (grid) grid->Remove(t);
+                };
                 for (std::size_t t = live[k]; t < taken.size() && candidates_[t].run == c.run; ++t)
-                    taken[t] = 1, all_->Remove(t);
+                    take(t);
                 for (std::size_t t = live[k]; t > 0 && candidates_[t - 1].run == c.run; --t)
-                    taken[t - 1] = 1, all_->Remove(t - 1);
+                    take(t - 1);
                 --left;
                 stale += closed_[c.run] ? runs_[c.run].size() - 1 : 2;
                 here = Exit(c.run);
