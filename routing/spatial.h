@@ -526,6 +526,33 @@ inline std::size_t CellAlong(double v, double low, double cell, std::size_t coun
     return at >= static_cast<double>(count - 1) ? count - 1 : static_cast<std::size_t>(at);
 }
 
+// The cells of a uniform grid over points (at least one): its lower left corner, the side of
+// a cell and the cells across and up, about `share` points a cell where they spread evenly
+// and some four cells a point at most (a long, thin drawing would ask for more). False, with
+// one cell of side 1 at the lowest x and y, when the extent is too large for a number.
+template <typename P>
+bool SizeCells(const std::vector<P>& points, double share, double& lox, double& loy, double& cell,
+               std::size_t& nx, std::size_t& ny) {
+    const std::size_t n = points.size();
+    double hix = -INFINITY, hiy = -INFINITY;
+    lox = INFINITY, loy = INFINITY;
+    for (const P& p : points) {
+        lox = std::min(lox, p.x), loy = std::min(loy, p.y);
+        hix = std::max(hix, p.x), hiy = std::max(hiy, p.y);
+    }
+    cell = 1, nx = 1, ny = 1;
+    const double w = hix - lox, h = hiy - loy;
+    if (!std::isfinite(w) || !std::isfinite(h)) return false;
+    cell = std::sqrt(share * w * h / static_cast<double>(n));
+    if (!(cell > 0)) cell = share * (w + h) / static_cast<double>(n);
+    if (!(cell > 0) || !std::isfinite(cell)) cell = 1;
+    const double most = 4.0 * static_cast<double>(n) + 16.0;
+    while ((std::floor(w / cell) + 1) * (std::floor(h / cell) + 1) > most) cell *= 2;
+    nx = static_cast<std::size_t>(std::floor(w / cell)) + 1;
+    ny = static_cast<std::size_t>(std::floor(h / cell)) + 1;
+    return true;
+}
+
 // A uniform grid over points of any type with x and y, held elsewhere (they must outlive it,
 // unchanged): about one point a cell where they spread evenly. Finding the points within a
 // radius looks only at the cells the radius's box meets; on the many short searches around
@@ -536,20 +563,8 @@ public:
     explicit Grid(const std::vector<P>& points) : points_(&points) {
         const std::size_t n = points.size();
         if (n == 0) return;
-        double hix = -INFINITY, hiy = -INFINITY;
-        for (const P& p : points) {
-            lox_ = std::min(lox_, p.x), loy_ = std::min(loy_, p.y);
-            hix = std::max(hix, p.x), hiy = std::max(hiy, p.y);
-        }
-        const double w = hix - lox_, h = hiy - loy_;
-        cell_ = std::sqrt(w * h / static_cast<double>(n));
-        if (!(cell_ > 0)) cell_ = (w + h) / static_cast<double>(n);
-        if (!(cell_ > 0) || !std::isfinite(cell_)) cell_ = 1;
-        // Some four cells a point at most (a long, thin drawing would ask for more).
-        const double most = 4.0 * static_cast<double>(n) + 16.0;
-        while ((std::floor(w / cell_) + 1) * (std::floor(h / cell_) + 1) > most) cell_ *= 2;
-        nx_ = static_cast<std::size_t>(std::floor(w / cell_)) + 1;
-        ny_ = static_cast<std::size_t>(std::floor(h / cell_)) + 1;
+        // An extent too large for a number keeps every point in one cell.
+        SizeCells(points, 1.0, lox_, loy_, cell_, nx_, ny_);
         // The points cell by cell: where each cell's run begins in order_, then the runs.
         start_.assign(nx_ * ny_ + 1, 0);
         for (const P& p : points) ++start_[CellOf(p) + 1];
@@ -630,20 +645,8 @@ public:
         const std::size_t n = points.size();
         where_.resize(n);
         if (n == 0) return;
-        double hix = -INFINITY, hiy = -INFINITY;
-        for (const P& p : points) {
-            lox_ = std::min(lox_, p.x), loy_ = std::min(loy_, p.y);
-            hix = std::max(hix, p.x), hiy = std::max(hiy, p.y);
-        }
-        const double w = hix - lox_, h = hiy - loy_;
-        if (!std::isfinite(w) || !std::isfinite(h)) return;  // no grid: every search gives up
-        cell_ = std::sqrt(2 * w * h / static_cast<double>(n));
-        if (!(cell_ > 0)) cell_ = 2 * (w + h) / static_cast<double>(n);
-        if (!(cell_ > 0) || !std::isfinite(cell_)) cell_ = 1;
-        const double most = 4.0 * static_cast<double>(n) + 16.0;
-        while ((std::floor(w / cell_) + 1) * (std::floor(h / cell_) + 1) > most) cell_ *= 2;
-        nx_ = static_cast<std::size_t>(std::floor(w / cell_)) + 1;
-        ny_ = static_cast<std::size_t>(std::floor(h / cell_)) + 1;
+        // No grid where the extent is too large for a number: every search gives up.
+        if (!SizeCells(points, 2.0, lox_, loy_, cell_, nx_, ny_)) return;
         start_.assign(nx_ * ny_ + 1, 0);
         for (const P& p : points) ++start_[CellOf(p.x, p.y) + 1];
         for (std::size_t c = 0; c + 1 < start_.size(); ++c) start_[c + 1] += start_[c];
