@@ -313,3 +313,15 @@ TEST(ShrinkingGrid, SettledSearchesFindWhatEveryPointLeftComparedFinds) {
     double next = 0;
     EXPECT_FALSE(none.NearestTwo(PlanePoint{0, 0}, best, next));
 }
+
+// Points so far apart that their extent is no number: the grid keeps them in one cell
+// instead of doubling its cells for ever, and its searches still find what they should.
+TEST(SpatialGrid, ExtentTooLargeForANumberStillFindsEveryPoint) {
+    const std::vector<PlanePoint> points{{-1e308, 0}, {1e308, 0}, {0, 5}};
+    const spatial::Grid<PlanePoint> grid(points);
+    std::vector<std::size_t> found;
+    grid.Within(PlanePoint{0, 0}, 10, found);
+    EXPECT_EQ(found, std::vector<std::size_t>{2});
+    EXPECT_TRUE(grid.AnyInBox(9e307, -1, 1e308, 1));
+    EXPECT_FALSE(grid.AnyInBox(-1, -1, 1, 1));
+}
