@@ -293,8 +293,10 @@ NetworkWalks WalkNetworks(int nodecount, std::vector<NetworkEdge> edges, bool re
     std::vector<std::pair<int, int>> stack;  // node, edge walked to reach it
     std::vector<std::pair<int, int>> circuit;
     // Every walked edge but the joining ones is a step; each network gives one trail, or one
-    // between each two joining edges. Reserved exactly, so that growing never holds two copies.
-    result.steps.reserve(count - odd / 2);
+    // between each two joining edges. Reserved exactly, so that growing never holds two copies,
+    // once the first walk has let go of its stack (on a drawing of one long path the stack is
+    // as long as the steps).
+    const std::size_t steps = count - odd / 2;
     result.start.reserve(static_cast<std::size_t>(networks) + odd / 2 + 1);
     // Ends the trail being written, if it has a step.
     auto endtrail = [&result] {
@@ -321,6 +323,7 @@ NetworkWalks WalkNetworks(int nodecount, std::vector<NetworkEdge> edges, bool re
             stack.emplace_back(ends[e].first == v ? ends[e].second : ends[e].first, e);
         }
         if (stack.capacity() > kKeptSteps) stack = std::vector<std::pair<int, int>>();
+        if (n == 0) result.steps.reserve(steps);
         std::reverse(circuit.begin(), circuit.end());
         // circuit[i].second is walked from circuit[i - 1].first to circuit[i].first. Start
         // right after a joining edge, so that every trail is whole.
