@@ -97,11 +97,16 @@ public:
 
     // Enter run r at candidate point `index` (for an open run: the end it starts from).
     void EnterAt(int r, std::size_t index) {
-        if (closed_[r])
+        if (closed_[r]) {
             entry_[r] = index;
-        else
-            reversed_[r] = index != 0;
-        SetEnds(r);
+            SetEnds(r);
+            return;
+        }
+        // An open run's ends only change places: its points are not read again.
+        const char reversed = index != 0;
+        if (reversed_[r] == reversed) return;
+        reversed_[r] = reversed;
+        std::swap(ends_[r].entry, ends_[r].exit);
     }
 
     // Nearest-neighbour order from the run nearest `corner`. Placed runs are passed over by
@@ -296,6 +301,13 @@ public:
         }
     }
 
+    // The length of the jumps between the runs in their order.
+    double Travel() const {
+        double total = 0;
+        for (std::size_t i = 0; i + 1 < order_.size(); ++i) total += Link(i);
+        return total;
+    }
+
     std::vector<RunPlacement> Placements() const {
         std::vector<RunPlacement> out;
         out.reserve(order_.size());
@@ -342,12 +354,6 @@ private:
     // The jump from position i to i + 1 (none after the last run).
     double Link(std::size_t i) const {
         return i + 1 < order_.size() ? Distance(ExitAt(i), EntryAt(i + 1)) : 0.0;
-    }
-
-    double Travel() const {
-        double total = 0;
-        for (std::size_t i = 0; i + 1 < order_.size(); ++i) total += Link(i);
-        return total;
     }
 
     double Extent() const {
@@ -517,24 +523,13 @@ private:
 }  // namespace
 
 std::vector<RunPlacement> OrderRuns(const RunTable& runs, const Point& corner, bool improve,
-                                    double effort) {
+                                    double effort, double* jumplength) {
+    if (jumplength) *jumplength = 0;
     if (runs.empty()) return {};
     Tour tour(runs);
     tour.ListCandidates();
     tour.Greedy(corner);
     if (improve) tour.Improve(effort);
+    if (jumplength) *jumplength = tour.Travel();
     return tour.Placements();
-}
-
-double JumpLength(const RunTable& runs, const std::vector<RunPlacement>& placements) {
-    double total = 0;
-    for (std::size_t i = 1; i < placements.size(); ++i) {
-        const RunPlacement &a = placements[i - 1], &b = placements[i];
-        const RunView ra = runs[a.run], rb = runs[b.run];
-        const bool ca = Closed(ra), cb = Closed(rb);
-        const Point& exit = ca ? ra[a.entry] : (a.reversed ? ra.front() : ra.back());
-        const Point& entry = cb ? rb[b.entry] : (b.reversed ? rb.back() : rb.front());
-        total += Distance(exit, entry);
-    }
-    return total;
 }

@@ -53,8 +53,6 @@ struct RunPlacement {
 // after an amount of work counted in moves looked at and points visited: `effort` times the
 // usual amount (1: the usual, 0: none). It never looks at a clock, so the same runs always
 // get the same order, however busy the machine is.
+// jumplength, when given: the straight length of the jumps between consecutive placed runs.
 std::vector<RunPlacement> OrderRuns(const RunTable& runs, const Point& corner, bool improve,
-                                    double effort = 1.0);
-
-// Straight length of the jumps between consecutive placed runs.
-double JumpLength(const RunTable& runs, const std::vector<RunPlacement>& placements);
+                                    double effort = 1.0, double* jumplength = nullptr);

@@ -337,10 +337,9 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
     pieces.Release();
 
     const std::vector<RunPlacement> placements =
-        OrderRuns(runs, corner, options.improve, options.effort);
+        OrderRuns(runs, corner, options.improve, options.effort, &route.stats.jumplength);
     route.stats.runs = placements.size();
     route.stats.jumps = placements.empty() ? 0 : placements.size() - 1;
-    route.stats.jumplength = JumpLength(runs, placements);
 
     if (placements.size() == 1) {
         // One run: the table is that run, and becomes the path in place, without a copy of
