@@ -519,11 +519,14 @@ public:
 
 // The cell number along one axis of a grid of `count` cells from `low` on, kept inside the
 // grid (monotone in v, so a point within a box lies in the cells between those of the box's
-// corners). The whole part of a positive number is its cut towards zero: no call to floor.
+// corners). The whole part of a positive number is its cut towards zero: no call to floor,
+// and a signed cut, which is one instruction where an unsigned one is several.
 inline std::size_t CellAlong(double v, double low, double cell, std::size_t count) {
     const double at = (v - low) / cell;
     if (!(at > 0)) return 0;
-    return at >= static_cast<double>(count - 1) ? count - 1 : static_cast<std::size_t>(at);
+    return at >= static_cast<double>(count - 1)
+               ? count - 1
+               : static_cast<std::size_t>(static_cast<std::int64_t>(at));
 }
 
 // The cells of a uniform grid over points (at least one): its lower left corner, the side of
