@@ -251,15 +251,27 @@ private:
     void PlaneSplit(std::size_t ind, std::size_t count, int cutfeat, double cutval,
                     std::size_t& lim1, std::size_t& lim2) {
         std::size_t left = 0, right = count - 1;
+        // Whether a point at cutval ends up above lim1: only then do the second exchanges
+        // move anything (without one they pass over every point above lim1 and stop there).
+        bool at = false;
         for (;;) {
             while (left <= right && points_[ind + left][cutfeat] < cutval) ++left;
-            while (right && left <= right && points_[ind + right][cutfeat] >= cutval) --right;
+            while (right && left <= right && points_[ind + right][cutfeat] >= cutval) {
+                at |= points_[ind + right][cutfeat] == cutval;
+                --right;
+            }
             if (left > right || !right) break;
+            at |= points_[ind + left][cutfeat] == cutval;
             Swap(ind + left, ind + right);
             ++left;
             --right;
         }
         lim1 = left;
+        if (left < count) at |= points_[ind + left][cutfeat] == cutval;
+        if (!at) {
+            lim2 = lim1;
+            return;
+        }
         right = count - 1;
         for (;;) {
             while (left <= right && points_[ind + left][cutfeat] <= cutval) ++left;
