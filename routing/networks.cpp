@@ -292,6 +292,16 @@ NetworkWalks WalkNetworks(int nodecount, std::vector<NetworkEdge> edges, bool re
     constexpr std::size_t kKeptSteps = std::size_t{1} << 12;
     std::vector<std::pair<int, int>> stack;  // node, edge walked to reach it
     std::vector<std::pair<int, int>> circuit;
+    // Every walked edge but the joining ones is a step; each network gives one trail, or one
+    // between each two joining edges. Reserved exactly, so that growing never holds two copies,
+    // once the first walk has let go of its stack (on a drawing of one long path the stack is
+    // as long as the steps).
+    const std::size_t steps = count - odd / 2;
+    result.start.reserve(static_cast<std::size_t>(networks) + odd / 2 + 1);
+    // Ends the trail being written, if it has a step.
+    auto endtrail = [&result] {
+        if (result.steps.size() > result.start.back()) result.start.push_back(result.steps.size());
+    };
     for (int n = 0; n < networks; ++n) {
         const int first = joinat[n] >= 0 ? joinat[n] : startat[n];
         stack.clear();
@@ -313,6 +323,7 @@ NetworkWalks WalkNetworks(int nodecount, std::vector<NetworkEdge> edges, bool re
             stack.emplace_back(ends[e].first == v ? ends[e].second : ends[e].first, e);
         }
         if (stack.capacity() > kKeptSteps) stack = std::vector<std::pair<int, int>>();
+        if (n == 0) result.steps.reserve(steps);
         std::reverse(circuit.begin(), circuit.end());
         // circuit[i].second is walked from circuit[i - 1].first to circuit[i].first. Start
         // right after a joining edge, so that every trail is whole.
@@ -323,31 +334,21 @@ NetworkWalks WalkNetworks(int nodecount, std::vector<NetworkEdge> edges, bool re
                 begin = i;
                 break;
             }
-        auto at = [&](std::size_t c) { return circuit[1 + (begin - 1 + c) % (m - 1)].second; };
-        std::vector<WalkStep> trail;
         for (std::size_t c = 0; c + 1 < m; ++c) {
-            const int e = at(c);
+            const std::size_t i = 1 + (begin - 1 + c) % (m - 1);
+            const int e = circuit[i].second;
             if (original[e] < 0) {
-                if (!trail.empty()) result.trails.push_back(std::move(trail));
-                trail = std::vector<WalkStep>();
+                endtrail();
                 continue;
             }
-            if (trail.empty()) {
-                // Reserved exactly (the steps up to the next joining edge): on a drawing of
-                // one long chain, growing would hold the trail one and a half times over.
-                std::size_t steps = 1;
-                while (c + steps + 1 < m && original[at(c + steps)] >= 0) ++steps;
-                trail.reserve(steps);
-            }
-            const std::size_t i = 1 + (begin - 1 + c) % (m - 1);
             const int from = circuit[i - 1].first;
             WalkStep step;
             step.edge = original[e];
             step.forward = ends[e].first == from;
             step.retrace = second[e] != 0;
-            trail.push_back(step);
+            result.steps.push_back(step);
         }
-        if (!trail.empty()) result.trails.push_back(std::move(trail));
+        endtrail();
         if (circuit.capacity() > kKeptSteps) circuit = std::vector<std::pair<int, int>>();
     }
     return result;

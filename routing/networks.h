@@ -18,7 +18,12 @@ struct WalkStep {
 };
 
 struct NetworkWalks {
-    std::vector<std::vector<WalkStep>> trails;  // consecutive steps share their node
+    // The trails one after another in one table: trail t is steps[start[t] .. start[t + 1]),
+    // and consecutive steps of a trail share their node. One table, not one block a trail: a
+    // drawing of many separate lines has as many trails.
+    std::vector<WalkStep> steps;
+    std::vector<std::size_t> start{0};
+    std::size_t TrailCount() const { return start.size() - 1; }
     std::size_t networks = 0;
     double retracedlength = 0;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <tuple>
 
 #include "routing/random_draw.h"
 #include "routing/spatial.h"
@@ -40,8 +41,10 @@ constexpr std::size_t kLongestSpan = 25000;
 // The nearest point is clearly the nearest when the next one is further by more than this
 // share of the squared distance: far more than the rounding of any search.
 constexpr double kClearlyNearer = 1e-9;
+// Drawings of fewer runs than this are ordered with the trees alone: a grid would not pay.
+constexpr std::size_t kLeastGridRuns = 256;
 
-bool Closed(const std::vector<Point>& run) {
+bool Closed(const RunView& run) {
     const Point &a = run.front(), &b = run.back();
     return run.size() >= 2 && a.x == b.x && a.y == b.y;
 }
@@ -49,7 +52,7 @@ bool Closed(const std::vector<Point>& run) {
 // The runs in their current order with the geometry the moves need.
 class Tour {
 public:
-    Tour(const std::vector<std::vector<Point>>& runs) : runs_(runs) {
+    Tour(const RunTable& runs) : runs_(runs) {
         const std::size_t n = runs.size();
         closed_.resize(n);
         for (std::size_t r = 0; r < n; ++r) closed_[r] = Closed(runs[r]);
@@ -65,7 +68,7 @@ public:
     void ListCandidates() {
         candidates_.clear();
         for (std::size_t r = 0; r < runs_.size(); ++r) {
-            const auto& run = runs_[r];
+            const RunView run = runs_[r];
             if (!closed_[r]) {
                 candidates_.push_back({static_cast<int>(r), 0});
                 candidates_.push_back({static_cast<int>(r), run.size() - 1});
@@ -94,11 +97,16 @@ public:
 
     // Enter run r at candidate point `index` (for an open run: the end it starts from).
     void EnterAt(int r, std::size_t index) {
-        if (closed_[r])
+        if (closed_[r]) {
             entry_[r] = index;
-        else
-            reversed_[r] = index != 0;
-        SetEnds(r);
+            SetEnds(r);
+            return;
+        }
+        // An open run's ends only change places: its points are not read again.
+        const char reversed = index != 0;
+        if (reversed_[r] == reversed) return;
+        reversed_[r] = reversed;
+        std::swap(ends_[r].entry, ends_[r].exit);
     }
 
     // Nearest-neighbour order from the run nearest `corner`. Placed runs are passed over by
@@ -117,19 +125,35 @@ public:
         XY here{corner.x, corner.y};
         order_.clear();
         const auto unplaced = [&](std::size_t c) { return !taken[c]; };
+        // The nearest candidate and the next one are looked for in a grid first, which finds
+        // them in the few cells around the place on a drawing of many runs; where it gives
+        // up, the tree of every candidate is asked as before.
+        std::unique_ptr<spatial::ShrinkingGrid> grid;
+        if (runs_.size() >= kLeastGridRuns) {
+            std::vector<XY> where(candidates_.size());
+            for (std::size_t c = 0; c < where.size(); ++c) {
+                const Point& p = PointOf(candidates_[c]);
+                where[c] = {p.x, p.y};
+            }
+            grid = std::make_unique<spatial::ShrinkingGrid>(where);
+        }
         for (bool first = true; left > 0; first = false) {
             std::unique_ptr<spatial::Index> rest;  // of live, the first time a tie needs it
             std::size_t stale = 0;
             while (left > 0 && 2 * stale <= live.size()) {
                 const auto open = [&](std::size_t k) { return unplaced(live[k]); };
                 std::size_t k = live.size();
-                if (!first) {
-                    const auto [nearest, next] = all_->NearestTwo(here, unplaced);
-                    if (nearest.second < all_->size() &&
-                        next > nearest.first * (1 + kClearlyNearer))
-                        k = std::lower_bound(live.begin(), live.end(), nearest.second) -
-                            live.begin();
+                spatial::Found nearest;
+                double next = 0;
+                bool found = grid && grid->NearestTwo(here, nearest, next);
+                // The first time round the tree's own search below costs no more.
+                if (!found && !first) {
+                    std::tie(nearest, next) = all_->NearestTwo(here, unplaced);
+                    found = true;
                 }
+                if (found && nearest.second < candidates_.size() &&
+                    next > nearest.first * (1 + kClearlyNearer))
+                    k = std::lower_bound(live.begin(), live.end(), nearest.second) - live.begin();
                 if (k >= live.size()) {
                     if (!first && !rest)
                         rest = std::make_unique<spatial::Index>(CandidateIndex(live));
@@ -147,10 +171,15 @@ public:
                 placed[c.run] = 1;
                 // A run's candidates are listed together. Once taken they leave the searches
                 // of every candidate, which then pass over the emptied parts of the drawing.
+                auto take = [&](std::size_t t) {
+                    taken[t] = 1;
+                    all_->Remove(t);
+                    if (grid) grid->Remove(t);
+                };
                 for (std::size_t t = live[k]; t < taken.size() && candidates_[t].run == c.run; ++t)
-                    taken[t] = 1, all_->Remove(t);
+                    take(t);
                 for (std::size_t t = live[k]; t > 0 && candidates_[t - 1].run == c.run; --t)
-                    taken[t - 1] = 1, all_->Remove(t - 1);
+                    take(t - 1);
                 --left;
                 stale += closed_[c.run] ? runs_[c.run].size() - 1 : 2;
                 here = Exit(c.run);
@@ -173,7 +202,7 @@ public:
         std::vector<std::pair<double, int>>& near = near_;
         std::vector<spatial::Found>& found = found_;
         {
-            const auto& run = runs_[r];
+            const RunView run = runs_[r];
             near.clear();
             auto look = [&](const Point& p) {
                 index.Nearest(
@@ -272,6 +301,13 @@ public:
         }
     }
 
+    // The length of the jumps between the runs in their order.
+    double Travel() const {
+        double total = 0;
+        for (std::size_t i = 0; i + 1 < order_.size(); ++i) total += Link(i);
+        return total;
+    }
+
     std::vector<RunPlacement> Placements() const {
         std::vector<RunPlacement> out;
         out.reserve(order_.size());
@@ -301,10 +337,12 @@ private:
         XY entry, exit;
     };
 
-    const Point& PointOf(const Candidate& c) const { return runs_[c.run][c.index]; }
+    const Point& PointOf(const Candidate& c) const {
+        return runs_.points[runs_.start[c.run] + c.index];
+    }
     // The ends of run r from its entry point and direction: each time either changes.
     void SetEnds(int r) {
-        const auto& run = runs_[r];
+        const RunView run = runs_[r];
         const Point& in = closed_[r] ? run[entry_[r]] : reversed_[r] ? run.back() : run.front();
         const Point& out = closed_[r] ? run[entry_[r]] : reversed_[r] ? run.front() : run.back();
         ends_[r] = {{in.x, in.y}, {out.x, out.y}};
@@ -318,16 +356,10 @@ private:
         return i + 1 < order_.size() ? Distance(ExitAt(i), EntryAt(i + 1)) : 0.0;
     }
 
-    double Travel() const {
-        double total = 0;
-        for (std::size_t i = 0; i + 1 < order_.size(); ++i) total += Link(i);
-        return total;
-    }
-
     double Extent() const {
         double lo = INFINITY, hi = -INFINITY;
-        for (const auto& run : runs_)
-            for (const Point& p : run)
+        for (std::size_t r = 0; r < runs_.size(); ++r)
+            for (const Point& p : runs_[r])
                 if (!IsMarker(p)) lo = std::min({lo, p.x, p.y}), hi = std::max({hi, p.x, p.y});
         return hi > lo ? hi - lo : 1.0;
     }
@@ -364,38 +396,53 @@ private:
         return true;
     }
 
-    // Or-opt: move positions s..e to just after position i (forward or reversed).
-    bool TryMove(std::size_t s, std::size_t e, std::size_t i) {
+    // Or-opt: move positions s..e to just after position i (forward or reversed), or else
+    // to just after position i - 1. looked: the places looked at (each one is work).
+    bool TryMove(std::size_t s, std::size_t e, std::size_t i, std::size_t& looked) {
+        looked = 0;
         const std::size_t n = order_.size();
-        if (s == 0 || e >= n || s > e || (i + 1 >= s && i <= e)) return false;
-        if ((i < s ? e - i : i - s) > kLongestSpan) return false;
-        ++work_;
-        // The ends the move joins and parts, each looked up once (the same jumps as Link).
-        const XY& prior = ExitAt(s - 1);
+        if (s == 0 || e >= n || s > e) return false;
+        // What taking the stretch out saves, worked out once for both places.
+        double removed = 0.0;
         const XY& head = EntryAt(s);
         const XY& tail = ExitAt(e);
-        const bool atend = e + 1 >= n;
-        const XY* next = atend ? nullptr : &EntryAt(e + 1);
-        const double removed = Distance(prior, head) + (atend ? 0.0 : Distance(tail, *next)) -
-                               (atend ? 0.0 : Distance(prior, *next));
-        const XY& from = ExitAt(i);
-        const bool last = i + 1 >= n;
-        const XY* to = last ? nullptr : &EntryAt(i + 1);
-        const double open = last ? 0.0 : Distance(from, *to);
-        const double forward = Distance(from, head) + (last ? 0.0 : Distance(tail, *to)) - open;
-        const double backward = Distance(from, tail) + (last ? 0.0 : Distance(head, *to)) - open;
-        const bool reverse = backward < forward;
-        if (std::min(forward, backward) >= removed - tiny_) return false;
-        work_ += i < s ? e - i : i - s;
-        if (reverse) Flip(s, e);
-        if (i < s) {
-            std::rotate(order_.begin() + i + 1, order_.begin() + s, order_.begin() + e + 1);
-            for (std::size_t k = i + 1; k <= e; ++k) pos_[order_[k]] = k;
-        } else {
-            std::rotate(order_.begin() + s, order_.begin() + e + 1, order_.begin() + i + 1);
-            for (std::size_t k = s; k <= i; ++k) pos_[order_[k]] = k;
+        for (std::size_t place = 0; place < 2; ++place) {
+            if (place == 1 && i == 0) break;
+            const std::size_t to = i - place;
+            if (to + 1 >= s && to <= e) continue;
+            if ((to < s ? e - to : to - s) > kLongestSpan) continue;
+            ++work_;
+            if (looked++ == 0) {
+                // The ends the move joins and parts, each looked up once (the same jumps as
+                // Link).
+                const XY& prior = ExitAt(s - 1);
+                const bool atend = e + 1 >= n;
+                const XY* next = atend ? nullptr : &EntryAt(e + 1);
+                removed = Distance(prior, head) + (atend ? 0.0 : Distance(tail, *next)) -
+                          (atend ? 0.0 : Distance(prior, *next));
+            }
+            const XY& from = ExitAt(to);
+            const bool last = to + 1 >= n;
+            const XY* after = last ? nullptr : &EntryAt(to + 1);
+            const double open = last ? 0.0 : Distance(from, *after);
+            const double forward =
+                Distance(from, head) + (last ? 0.0 : Distance(tail, *after)) - open;
+            const double backward =
+                Distance(from, tail) + (last ? 0.0 : Distance(head, *after)) - open;
+            const bool reverse = backward < forward;
+            if (std::min(forward, backward) >= removed - tiny_) continue;
+            work_ += to < s ? e - to : to - s;
+            if (reverse) Flip(s, e);
+            if (to < s) {
+                std::rotate(order_.begin() + to + 1, order_.begin() + s, order_.begin() + e + 1);
+                for (std::size_t k = to + 1; k <= e; ++k) pos_[order_[k]] = k;
+            } else {
+                std::rotate(order_.begin() + s, order_.begin() + e + 1, order_.begin() + to + 1);
+                for (std::size_t k = s; k <= to; ++k) pos_[order_[k]] = k;
+            }
+            return true;
         }
-        return true;
+        return false;
     }
 
     // Tries the moves that bring a neighbour of the run at position i next to it.
@@ -410,13 +457,16 @@ private:
             if (lo > 0 && TryReverse(lo - 1, hi - 1)) return true;
             for (std::size_t len = 1; len <= kLongestMove; ++len) {
                 // A stretch starting or ending at j, put after i or before it.
-                if (j + len - 1 < order_.size()) {
-                    if (TryMove(j, j + len - 1, i)) return true;
-                    if (i > 0 && TryMove(j, j + len - 1, i - 1)) return true;
-                }
+                std::size_t looked = 0;
+                if (j + len - 1 < order_.size() && TryMove(j, j + len - 1, i, looked)) return true;
                 if (j + 1 >= len) {
-                    if (TryMove(j + 1 - len, j, i)) return true;
-                    if (i > 0 && TryMove(j + 1 - len, j, i - 1)) return true;
+                    // The one run at j both starts and ends the stretch: the same moves,
+                    // which fail again (nothing changed), counted as the work they are.
+                    if (len == 1) {
+                        work_ += looked;
+                        continue;
+                    }
+                    if (TryMove(j + 1 - len, j, i, looked)) return true;
                 }
             }
         }
@@ -433,7 +483,7 @@ private:
             const XY& from = ExitAt(i - 1);
             const bool last = i + 1 >= n;
             const XY* to = last ? nullptr : &EntryAt(i + 1);
-            const auto& run = runs_[r];
+            const RunView run = runs_[r];
             auto cost = [&](std::size_t k) {
                 return Distance(from, run[k]) + (to ? Distance(run[k], *to) : 0.0);
             };
@@ -450,7 +500,7 @@ private:
         }
     }
 
-    const std::vector<std::vector<Point>>& runs_;
+    const RunTable& runs_;
     std::vector<char> closed_, reversed_;
     std::vector<std::size_t> entry_;
     std::vector<Ends> ends_;  // of each run
@@ -472,26 +522,14 @@ private:
 
 }  // namespace
 
-std::vector<RunPlacement> OrderRuns(const std::vector<std::vector<Point>>& runs,
-                                    const Point& corner, bool improve, double effort) {
+std::vector<RunPlacement> OrderRuns(const RunTable& runs, const Point& corner, bool improve,
+                                    double effort, double* jumplength) {
+    if (jumplength) *jumplength = 0;
     if (runs.empty()) return {};
     Tour tour(runs);
     tour.ListCandidates();
     tour.Greedy(corner);
     if (improve) tour.Improve(effort);
+    if (jumplength) *jumplength = tour.Travel();
     return tour.Placements();
-}
-
-double JumpLength(const std::vector<std::vector<Point>>& runs,
-                  const std::vector<RunPlacement>& placements) {
-    double total = 0;
-    for (std::size_t i = 1; i < placements.size(); ++i) {
-        const RunPlacement &a = placements[i - 1], &b = placements[i];
-        const auto &ra = runs[a.run], &rb = runs[b.run];
-        const bool ca = Closed(ra), cb = Closed(rb);
-        const Point& exit = ca ? ra[a.entry] : (a.reversed ? ra.front() : ra.back());
-        const Point& entry = cb ? rb[b.entry] : (b.reversed ? rb.back() : rb.front());
-        total += Distance(exit, entry);
-    }
-    return total;
 }

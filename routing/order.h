@@ -7,6 +7,36 @@
 
 #include "base/point.h"
 
+// One run of a RunTable: its points where the table holds them.
+class RunView {
+public:
+    RunView(const Point* first, std::size_t count) : first_(first), count_(count) {}
+    std::size_t size() const { return count_; }
+    const Point& operator[](std::size_t i) const { return first_[i]; }
+    const Point& front() const { return first_[0]; }
+    const Point& back() const { return first_[count_ - 1]; }
+    const Point* begin() const { return first_; }
+    const Point* end() const { return first_ + count_; }
+
+private:
+    const Point* first_;
+    std::size_t count_;
+};
+
+// Runs one after another in one table: run r is points[start[r] .. start[r + 1]). One block
+// for all, where a drawing of many separate lines would ask for and give back one a run.
+struct RunTable {
+    std::vector<Point> points;
+    std::vector<std::size_t> start{0};
+    std::size_t size() const { return start.size() - 1; }
+    bool empty() const { return size() == 0; }
+    RunView operator[](std::size_t r) const {
+        return RunView(points.data() + start[r], start[r + 1] - start[r]);
+    }
+    // Ends the run whose points were put in since the last one.
+    void EndRun() { start.push_back(points.size()); }
+};
+
 struct RunPlacement {
     int run = 0;
     bool reversed = false;  // an open run walked from its last point to its first
@@ -23,9 +53,6 @@ struct RunPlacement {
 // after an amount of work counted in moves looked at and points visited: `effort` times the
 // usual amount (1: the usual, 0: none). It never looks at a clock, so the same runs always
 // get the same order, however busy the machine is.
-std::vector<RunPlacement> OrderRuns(const std::vector<std::vector<Point>>& runs,
-                                    const Point& corner, bool improve, double effort = 1.0);
-
-// Straight length of the jumps between consecutive placed runs.
-double JumpLength(const std::vector<std::vector<Point>>& runs,
-                  const std::vector<RunPlacement>& placements);
+// jumplength, when given: the straight length of the jumps between consecutive placed runs.
+std::vector<RunPlacement> OrderRuns(const RunTable& runs, const Point& corner, bool improve,
+                                    double effort = 1.0, double* jumplength = nullptr);

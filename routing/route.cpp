@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 
 #include "base/free_memory.h"
@@ -23,7 +24,7 @@ struct Stretch {
 };
 
 // A run that ends where it starts: it may be entered at any of its points.
-bool Closed(const std::vector<Point>& run) {
+bool Closed(const RunView& run) {
     return run.front().x == run.back().x && run.front().y == run.back().y;
 }
 
@@ -286,25 +287,26 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
     // drawing of a million arcs would hold both.
     ReturnFreedMemory();
     // Each trail becomes a run of points; a DOT or DASH piece is its start, its marker, its end.
-    std::vector<std::vector<Point>> runs;
-    runs.reserve(walks.trails.size());
-    for (auto& trail : walks.trails) {
-        // Room for the run's points: each step adds its points but the one it shares with
-        // the step before; a DOT or DASH piece adds its marker and end.
-        std::size_t room = 1;
-        for (const WalkStep& step : trail) {
-            const Stretch& s = stretches[step.edge];
-            room += pieces.Kind(s.piece) != PieceKind::kStitch ? 2 : s.last - s.first;
-        }
-        // Written through a cursor into room made up front: the steps add a point or more
-        // each, hundreds of thousands on a long path.
-        std::vector<Point> run;
-        run.reserve(room);
-        OfferHugePages(run.data(), room * sizeof(Point));
-        run.resize(room);
-        Point* const begin = run.data();
-        Point* out = begin;
-        for (const WalkStep& step : trail) {
+    // Room for the runs' points: each run its first point, then each step its points but the
+    // one it shares with the step before; a DOT or DASH piece adds its marker and end.
+    const std::size_t trails = walks.TrailCount();
+    std::size_t room = trails;
+    for (const WalkStep& step : walks.steps) {
+        const Stretch& s = stretches[step.edge];
+        room += pieces.Kind(s.piece) != PieceKind::kStitch ? 2 : s.last - s.first;
+    }
+    // Written through a cursor into room made up front: the steps add a point or more each,
+    // hundreds of thousands on a long path.
+    RunTable runs;
+    runs.start.reserve(trails + 1);
+    runs.points.reserve(room);
+    OfferHugePages(runs.points.data(), room * sizeof(Point));
+    runs.points.resize(room);
+    Point* out = runs.points.data();
+    for (std::size_t t = 0; t < trails; ++t) {
+        Point* const begin = out;
+        for (std::size_t k = walks.start[t]; k < walks.start[t + 1]; ++k) {
+            const WalkStep& step = walks.steps[k];
             const Stretch& s = stretches[step.edge];
             const PlanePoint* piece = pts.data() + pieces.Begin(s.piece);
             const PieceKind kind = pieces.Kind(s.piece);
@@ -327,25 +329,24 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
                 for (std::size_t i = s.last + 1; i-- > s.first;) take(piece[i]);
             }
         }
-        run.resize(static_cast<std::size_t>(out - begin));
-        runs.push_back(std::move(run));
-        trail = std::vector<WalkStep>();
+        runs.start.push_back(static_cast<std::size_t>(out - runs.points.data()));
     }
-    walks.trails = std::vector<std::vector<WalkStep>>();
+    runs.points.resize(runs.start.back());
+    walks = NetworkWalks();
     stretches = std::vector<Stretch>();
     pieces.Release();
 
     const std::vector<RunPlacement> placements =
-        OrderRuns(runs, corner, options.improve, options.effort);
+        OrderRuns(runs, corner, options.improve, options.effort, &route.stats.jumplength);
     route.stats.runs = placements.size();
     route.stats.jumps = placements.empty() ? 0 : placements.size() - 1;
-    route.stats.jumplength = JumpLength(runs, placements);
 
     if (placements.size() == 1) {
-        // One run: it becomes the path in place, without a copy of the whole drawing.
-        std::vector<Point>& run = runs[placements[0].run];
+        // One run: the table is that run, and becomes the path in place, without a copy of
+        // the whole drawing.
+        std::vector<Point>& run = runs.points;
         const std::size_t entry = placements[0].entry;
-        if (Closed(run)) {
+        if (Closed(runs[0])) {
             // Entered at `entry`: every point once from there round to it again.
             run.pop_back();
             std::rotate(run.begin(), run.begin() + static_cast<std::ptrdiff_t>(entry), run.end());
@@ -356,22 +357,19 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
         route.path = std::move(run);
         return route;
     }
-    std::size_t total = placements.size();
-    for (const auto& run : runs) total += run.size();
-    route.path.reserve(total);
+    route.path.reserve(placements.size() + runs.points.size());
     for (const RunPlacement& p : placements) {
         if (!route.path.empty()) route.path.push_back(kDashMarker);
-        std::vector<Point>& run = runs[p.run];
+        const RunView run = runs[p.run];
         const std::size_t n = run.size();
         if (Closed(run)) {
             for (std::size_t t = 0; t < n; ++t) route.path.push_back(run[(p.entry + t) % (n - 1)]);
         } else if (p.reversed) {
-            route.path.insert(route.path.end(), run.rbegin(), run.rend());
+            route.path.insert(route.path.end(), std::make_reverse_iterator(run.end()),
+                              std::make_reverse_iterator(run.begin()));
         } else {
             route.path.insert(route.path.end(), run.begin(), run.end());
         }
-        run.clear();
-        run.shrink_to_fit();
     }
     return route;
 }

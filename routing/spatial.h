@@ -251,15 +251,27 @@ private:
     void PlaneSplit(std::size_t ind, std::size_t count, int cutfeat, double cutval,
                     std::size_t& lim1, std::size_t& lim2) {
         std::size_t left = 0, right = count - 1;
+        // Whether a point at cutval ends up above lim1: only then do the second exchanges
+        // move anything (without one they pass over every point above lim1 and stop there).
+        bool at = false;
         for (;;) {
             while (left <= right && points_[ind + left][cutfeat] < cutval) ++left;
-            while (right && left <= right && points_[ind + right][cutfeat] >= cutval) --right;
+            while (right && left <= right && points_[ind + right][cutfeat] >= cutval) {
+                at |= points_[ind + right][cutfeat] == cutval;
+                --right;
+            }
             if (left > right || !right) break;
+            at |= points_[ind + left][cutfeat] == cutval;
             Swap(ind + left, ind + right);
             ++left;
             --right;
         }
         lim1 = left;
+        if (left < count) at |= points_[ind + left][cutfeat] == cutval;
+        if (!at) {
+            lim2 = lim1;
+            return;
+        }
         right = count - 1;
         for (;;) {
             while (left <= right && points_[ind + left][cutfeat] <= cutval) ++left;
@@ -517,6 +529,45 @@ public:
         : BasicIndex<OwnedPoints>(OwnedPoints{std::move(points)}) {}
 };
 
+// The cell number along one axis of a grid of `count` cells from `low` on, kept inside the
+// grid (monotone in v, so a point within a box lies in the cells between those of the box's
+// corners). The whole part of a positive number is its cut towards zero: no call to floor,
+// and a signed cut, which is one instruction where an unsigned one is several.
+inline std::size_t CellAlong(double v, double low, double cell, std::size_t count) {
+    const double at = (v - low) / cell;
+    if (!(at > 0)) return 0;
+    return at >= static_cast<double>(count - 1)
+               ? count - 1
+               : static_cast<std::size_t>(static_cast<std::int64_t>(at));
+}
+
+// The cells of a uniform grid over points (at least one): its lower left corner, the side of
+// a cell and the cells across and up, about `share` points a cell where they spread evenly
+// and some four cells a point at most (a long, thin drawing would ask for more). False, with
+// one cell of side 1 at the lowest x and y, when the extent is too large for a number.
+template <typename P>
+bool SizeCells(const std::vector<P>& points, double share, double& lox, double& loy, double& cell,
+               std::size_t& nx, std::size_t& ny) {
+    const std::size_t n = points.size();
+    double hix = -INFINITY, hiy = -INFINITY;
+    lox = INFINITY, loy = INFINITY;
+    for (const P& p : points) {
+        lox = std::min(lox, p.x), loy = std::min(loy, p.y);
+        hix = std::max(hix, p.x), hiy = std::max(hiy, p.y);
+    }
+    cell = 1, nx = 1, ny = 1;
+    const double w = hix - lox, h = hiy - loy;
+    if (!std::isfinite(w) || !std::isfinite(h)) return false;
+    cell = std::sqrt(share * w * h / static_cast<double>(n));
+    if (!(cell > 0)) cell = share * (w + h) / static_cast<double>(n);
+    if (!(cell > 0) || !std::isfinite(cell)) cell = 1;
+    const double most = 4.0 * static_cast<double>(n) + 16.0;
+    while ((std::floor(w / cell) + 1) * (std::floor(h / cell) + 1) > most) cell *= 2;
+    nx = static_cast<std::size_t>(std::floor(w / cell)) + 1;
+    ny = static_cast<std::size_t>(std::floor(h / cell)) + 1;
+    return true;
+}
+
 // A uniform grid over points of any type with x and y, held elsewhere (they must outlive it,
 // unchanged): about one point a cell where they spread evenly. Finding the points within a
 // radius looks only at the cells the radius's box meets; on the many short searches around
@@ -527,20 +578,8 @@ public:
     explicit Grid(const std::vector<P>& points) : points_(&points) {
         const std::size_t n = points.size();
         if (n == 0) return;
-        double hix = -INFINITY, hiy = -INFINITY;
-        for (const P& p : points) {
-            lox_ = std::min(lox_, p.x), loy_ = std::min(loy_, p.y);
-            hix = std::max(hix, p.x), hiy = std::max(hiy, p.y);
-        }
-        const double w = hix - lox_, h = hiy - loy_;
-        cell_ = std::sqrt(w * h / static_cast<double>(n));
-        if (!(cell_ > 0)) cell_ = (w + h) / static_cast<double>(n);
-        if (!(cell_ > 0) || !std::isfinite(cell_)) cell_ = 1;
-        // Some four cells a point at most (a long, thin drawing would ask for more).
-        const double most = 4.0 * static_cast<double>(n) + 16.0;
-        while ((std::floor(w / cell_) + 1) * (std::floor(h / cell_) + 1) > most) cell_ *= 2;
-        nx_ = static_cast<std::size_t>(std::floor(w / cell_)) + 1;
-        ny_ = static_cast<std::size_t>(std::floor(h / cell_)) + 1;
+        // An extent too large for a number keeps every point in one cell.
+        SizeCells(points, 1.0, lox_, loy_, cell_, nx_, ny_);
         // The points cell by cell: where each cell's run begins in order_, then the runs.
         start_.assign(nx_ * ny_ + 1, 0);
         for (const P& p : points) ++start_[CellOf(p) + 1];
@@ -597,15 +636,8 @@ public:
     }
 
 private:
-    // The cell number along one axis, kept inside the grid (monotone in v, so a point
-    // within a box lies in the cells between those of the box's corners).
-    static std::size_t Along(double v, double low, double cell, std::size_t count) {
-        const double at = std::floor((v - low) / cell);
-        if (!(at > 0)) return 0;
-        return at >= static_cast<double>(count - 1) ? count - 1 : static_cast<std::size_t>(at);
-    }
-    std::size_t Column(double x) const { return Along(x, lox_, cell_, nx_); }
-    std::size_t Row(double y) const { return Along(y, loy_, cell_, ny_); }
+    std::size_t Column(double x) const { return CellAlong(x, lox_, cell_, nx_); }
+    std::size_t Row(double y) const { return CellAlong(y, loy_, cell_, ny_); }
     std::size_t CellOf(const P& p) const { return Row(p.y) * nx_ + Column(p.x); }
 
     const std::vector<P>* points_;
@@ -614,6 +646,136 @@ private:
     std::size_t nx_ = 1, ny_ = 1;
     std::vector<std::uint32_t> start_;
     std::vector<std::uint32_t> order_;
+};
+
+// A uniform grid over its own copy of points that are taken out one by one, for the nearest
+// and next nearest point left to a place: about two points a cell where they spread evenly,
+// so that a search near points left looks at a few cells, where a tree descends from its
+// root each time. Where the points left near the place are few, or crowded into a few cells,
+// the search gives up after a bounded amount of work, and the caller asks its tree instead.
+class ShrinkingGrid {
+public:
+    template <typename P>
+    explicit ShrinkingGrid(const std::vector<P>& points) {
+        const std::size_t n = points.size();
+        where_.resize(n);
+        if (n == 0) return;
+        // No grid where the extent is too large for a number: every search gives up.
+        if (!SizeCells(points, 2.0, lox_, loy_, cell_, nx_, ny_)) return;
+        start_.assign(nx_ * ny_ + 1, 0);
+        for (const P& p : points) ++start_[CellOf(p.x, p.y) + 1];
+        for (std::size_t c = 0; c + 1 < start_.size(); ++c) start_[c + 1] += start_[c];
+        live_.resize(nx_ * ny_);
+        for (std::size_t c = 0; c < live_.size(); ++c) live_[c] = start_[c + 1] - start_[c];
+        slots_.resize(n);
+        std::vector<std::uint32_t> fill(start_.begin(), start_.end() - 1);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t at = fill[CellOf(points[i].x, points[i].y)]++;
+            slots_[at] = {points[i].x, points[i].y, static_cast<std::uint32_t>(i)};
+            where_[i] = at;
+        }
+    }
+
+    // Takes point i out of the searches (each point once).
+    void Remove(std::size_t i) {
+        if (slots_.empty()) return;
+        const std::uint32_t at = where_[i];
+        const std::size_t c = CellOf(slots_[at].x, slots_[at].y);
+        // The cell's points left come first in its run: the last of them takes the place.
+        const std::uint32_t lastat = start_[c] + --live_[c];
+        std::swap(slots_[at], slots_[lastat]);
+        where_[slots_[at].number] = at;
+        where_[slots_[lastat].number] = lastat;
+    }
+
+    // The point left nearest to p (squared distance, number) and the squared distance of the
+    // next nearest one (infinity when there is none), each distance worked out as the tree's
+    // searches work it out; false when the search gave up. Where two points lie at the
+    // nearest distance, either may come back (the next distance then equals the nearest).
+    template <typename Q>
+    bool NearestTwo(const Q& p, Found& best, double& next) const {
+        best = {INFINITY, where_.size()};
+        next = INFINITY;
+        if (slots_.empty() || !std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+        const std::size_t cx = CellAlong(p.x, lox_, cell_, nx_);
+        const std::size_t cy = CellAlong(p.y, loy_, cell_, ny_);
+        // Each side of the square of cells searched: how far p lies inside it, less a margin
+        // for the rounding of the cell numbers; no point lies beyond a side at the grid's edge.
+        const double margin = 1e-9 * cell_ + 1e-12 * (std::fabs(p.x) + std::fabs(p.y) +
+                                                      std::fabs(lox_) + std::fabs(loy_));
+        std::size_t looked = 0;
+        auto search = [&](std::size_t x, std::size_t y) {
+            const std::size_t c = y * nx_ + x;
+            const Slot* slot = slots_.data() + start_[c];
+            const Slot* const end = slot + live_[c];
+            looked += live_[c];
+            for (; slot != end; ++slot) {
+                double dist = 0.0;
+                const double d0 = p.x - slot->x;
+                dist += d0 * d0;
+                const double d1 = p.y - slot->y;
+                dist += d1 * d1;
+                if (dist < best.first) {
+                    next = best.first;
+                    best = {dist, slot->number};
+                } else if (dist < next) {
+                    next = dist;
+                }
+            }
+        };
+        for (std::size_t r = 0; r <= kMostRings; ++r) {
+            // Ring r: the cells r steps from p's cell across or up, within the grid.
+            const std::size_t x0 = cx >= r ? cx - r : 0, x1 = std::min(cx + r, nx_ - 1);
+            const std::size_t y0 = cy >= r ? cy - r : 0, y1 = std::min(cy + r, ny_ - 1);
+            if (r == 0) {
+                search(cx, cy);
+            } else {
+                if (cy >= r)
+                    for (std::size_t x = x0; x <= x1; ++x) search(x, cy - r);
+                if (cy + r < ny_)
+                    for (std::size_t x = x0; x <= x1; ++x) search(x, cy + r);
+                for (std::size_t y = cy >= r ? cy - r + 1 : 0; y <= y1 && y < cy + r; ++y) {
+                    if (cx >= r) search(cx - r, y);
+                    if (cx + r < nx_) search(cx + r, y);
+                }
+            }
+            if (looked > kMostLooked) return false;
+            // Every point outside the square of cells searched lies at least this far from p.
+            double reach = INFINITY;
+            if (x0 > 0) reach = std::min(reach, p.x - (lox_ + static_cast<double>(x0) * cell_));
+            if (x1 + 1 < nx_)
+                reach = std::min(reach, lox_ + static_cast<double>(x1 + 1) * cell_ - p.x);
+            if (y0 > 0) reach = std::min(reach, p.y - (loy_ + static_cast<double>(y0) * cell_));
+            if (y1 + 1 < ny_)
+                reach = std::min(reach, loy_ + static_cast<double>(y1 + 1) * cell_ - p.y);
+            if (reach == INFINITY) return true;  // every cell searched
+            reach -= margin;
+            if (reach > 0 && reach * reach > next * (1 + 1e-9)) return true;
+        }
+        return false;
+    }
+
+private:
+    // Rings of cells searched around the place at most, and points looked at.
+    static constexpr std::size_t kMostRings = 6;
+    static constexpr std::size_t kMostLooked = 256;
+
+    struct Slot {
+        double x, y;
+        std::uint32_t number;
+    };
+
+    std::size_t CellOf(double x, double y) const {
+        return CellAlong(y, loy_, cell_, ny_) * nx_ + CellAlong(x, lox_, cell_, nx_);
+    }
+
+    double lox_ = INFINITY, loy_ = INFINITY;
+    double cell_ = 1;
+    std::size_t nx_ = 1, ny_ = 1;
+    std::vector<std::uint32_t> start_;  // where each cell's run of slots begins
+    std::vector<std::uint32_t> live_;   // points left in each cell: the first of its run
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> where_;  // the slot of each point
 };
 
 }  // namespace spatial

@@ -248,3 +248,80 @@ TEST(SpatialGrid, BoxesFindWhatEveryPointComparedFinds) {
 }
 
 }  // namespace
+
+// The grid that points are taken out of one by one: whenever it settles a search, the
+// nearest point left and the next distance are those every point left compared gives (ties
+// included); where it gives up, the caller asks its tree. On an even spread it settles the
+// searches near the points left, from the first to nearly the last one taken out.
+TEST(ShrinkingGrid, SettledSearchesFindWhatEveryPointLeftComparedFinds) {
+    std::mt19937 random(17);
+    for (const Spread& spread : Spreads()) {
+        SCOPED_TRACE(spread.name);
+        const std::vector<PlanePoint>& points = spread.points;
+        spatial::ShrinkingGrid grid(points);
+        std::vector<std::size_t> order(points.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::shuffle(order.begin(), order.end(), random);
+        std::vector<char> out(points.size(), 0);
+        std::uniform_real_distribution<double> around(-20, 120);
+        std::size_t settled = 0, asked = 0;
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            if (k % 3 != 0) {
+                grid.Remove(order[k]);
+                out[order[k]] = 1;
+                continue;
+            }
+            // At the point just taken out (where the ordering asks), on the lattice between
+            // points, and anywhere around.
+            const PlanePoint& gone = points[order[k]];
+            for (const PlanePoint& q : {gone, PlanePoint{gone.x + 0.25, gone.y},
+                                        PlanePoint{around(random), around(random)}}) {
+                std::vector<double> left;
+                for (std::size_t i = 0; i < points.size(); ++i) {
+                    if (out[i]) continue;
+                    double dist = 0.0;
+                    const double d0 = q.x - points[i].x;
+                    dist += d0 * d0;
+                    const double d1 = q.y - points[i].y;
+                    dist += d1 * d1;
+                    left.push_back(dist);
+                }
+                std::sort(left.begin(), left.end());
+                spatial::Found best;
+                double next = 0;
+                ++asked;
+                if (!grid.NearestTwo(q, best, next)) continue;
+                ++settled;
+                const double inf = std::numeric_limits<double>::infinity();
+                ASSERT_EQ(best.first, left.empty() ? inf : left[0]) << q.x << ", " << q.y;
+                ASSERT_EQ(next, left.size() < 2 ? inf : left[1]) << q.x << ", " << q.y;
+                if (left.empty()) continue;
+                ASSERT_LT(best.second, points.size());
+                EXPECT_FALSE(out[best.second]);
+                const double dx = q.x - points[best.second].x, dy = q.y - points[best.second].y;
+                EXPECT_EQ(dx * dx + dy * dy, best.first);
+            }
+            grid.Remove(order[k]);
+            out[order[k]] = 1;
+        }
+        if (spread.name == "an even spread") {
+            EXPECT_GT(settled, asked / 2);
+        }
+    }
+    spatial::ShrinkingGrid none(std::vector<PlanePoint>{});
+    spatial::Found best;
+    double next = 0;
+    EXPECT_FALSE(none.NearestTwo(PlanePoint{0, 0}, best, next));
+}
+
+// Points so far apart that their extent is no number: the grid keeps them in one cell
+// instead of doubling its cells for ever, and its searches still find what they should.
+TEST(SpatialGrid, ExtentTooLargeForANumberStillFindsEveryPoint) {
+    const std::vector<PlanePoint> points{{-1e308, 0}, {1e308, 0}, {0, 5}};
+    const spatial::Grid<PlanePoint> grid(points);
+    std::vector<std::size_t> found;
+    grid.Within(PlanePoint{0, 0}, 10, found);
+    EXPECT_EQ(found, std::vector<std::size_t>{2});
+    EXPECT_TRUE(grid.AnyInBox(9e307, -1, 1e308, 1));
+    EXPECT_FALSE(grid.AnyInBox(-1, -1, 1, 1));
+}
