@@ -106,8 +106,9 @@ template <bool kTerminated>
         fraction = q - decimals;
         count += fraction;
     }
-    if (count == 0) return false;  // no digit: ".", "-", "inf", "e5"
-    if (count > 15 || (c | 0x20) == 'e') {
+    // One unsigned comparison for both "no digit" and "more than 15 digits".
+    if (static_cast<std::size_t>(count) - 1 >= 15 || (c | 0x20) == 'e') {
+        if (count == 0) return false;  // no digit: ".", "-", "inf", "e5"
         const char* const after = ScanLongNumber(p, text.end, value);
         if (after == nullptr) return false;
         p = after;
@@ -115,7 +116,9 @@ template <bool kTerminated>
     }
     static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const double magnitude = static_cast<double>(whole) / kTens[fraction];
+    // Signed: below 10^15 the digits fit, and the conversion needs no test of the top bit.
+    const double magnitude =
+        static_cast<double>(static_cast<std::int64_t>(whole)) / kTens[fraction];
     value = negative ? -magnitude : magnitude;
     p = q;
     return true;
@@ -190,6 +193,10 @@ PathDataError ReadPath(const char* data, std::size_t size, PathSink& sink) {
     char previous = 0;              // the previous command, upper case
     const char* p = data;
     char command = 0;
+    // Path data begins with a move (or is empty): checked once here, so that the segments
+    // after it need no test for it.
+    SkipSpaces(p, text);
+    if (p < end && *p != 'M' && *p != 'm') return fail(p, "path data must begin with a move");
     while (true) {
         SkipSpaces(p, text);
         if (p >= end) break;
@@ -199,14 +206,10 @@ PathDataError ReadPath(const char* data, std::size_t size, PathSink& sink) {
             command = c;
             ++p;
             SkipSpaces(p, text);
-        } else if (command == 0) {
-            return fail(segment, "path data must begin with a move");
         } else if (command == 'Z' || command == 'z') {
             return fail(segment, "a number after a close");
         }
         // else: the command repeats (a move repeats as a line).
-        if (previous == 0 && command != 'M' && command != 'm')
-            return fail(segment, "path data must begin with a move");
         const bool relative = command >= 'a';
         const char upper = static_cast<char>(relative ? command - 32 : command);
         const double ox = relative ? x : 0.0, oy = relative ? y : 0.0;
