@@ -301,12 +301,10 @@ private:
                 arc.endpoint = {v[8], v[9], 0.0};
                 fits = EmitArc(arc, tolerance, budget, first, counted);
                 last = arc.endpoint;
+            } else if (kind == kCubic) {
+                fits = EmitStoredBezier<3>(v, tolerance, budget, first, controls, last, counted);
             } else {
-                const int degree = kind == kCubic ? 3 : 2;
-                controls[0] = last;
-                for (int i = 1; i <= degree; ++i) controls[i] = {v[2 * i - 2], v[2 * i - 1], 0.0};
-                fits = EmitBezier(controls, degree, tolerance, budget, first, counted);
-                last = controls[degree];
+                fits = EmitStoredBezier<2>(v, tolerance, budget, first, controls, last, counted);
             }
             if (!fits) return false;
             // Consecutive segments share their end points exactly: the joint is kept once.
@@ -314,6 +312,18 @@ private:
             first = false;
         }
         return true;
+    }
+
+    // A stored Bézier curve of the given degree from last through the numbers v, flattened
+    // with its degree known here; last becomes its end.
+    template <int degree, typename Emit>
+    [[gnu::always_inline]] static bool EmitStoredBezier(const double* v, double tolerance,
+                                                        std::size_t budget, bool first,
+                                                        Point* controls, Point& last, Emit& emit) {
+        controls[0] = last;
+        for (int i = 1; i <= degree; ++i) controls[i] = {v[2 * i - 2], v[2 * i - 1], 0.0};
+        last = controls[degree];
+        return EmitBezier(controls, degree, tolerance, budget, first, emit);
     }
 
     void Record(Op op, const Point& p) {
