@@ -201,8 +201,9 @@ PathDataError ReadPath(const char* data, std::size_t size, PathSink& sink) {
     // after it need no test for it.
     SkipSpaces(p, text);
     if (p < end && *p != 'M' && *p != 'm') return fail(p, "path data must begin with a move");
+    // Each segment leaves p past the white space after it (a command letter too), so the
+    // loop starts at the next segment's first character.
     while (true) {
-        SkipSpaces(p, text);
         if (p >= end) break;
         const char* const segment = p;  // where the segment begins, its letter included
         const char c = *p;

@@ -79,6 +79,9 @@ TEST(SvgPathData, ReadsTheWholeGrammarUpToTheFirstFault) {
         // Close returns to the subpath's start; a relative command after it starts there.
         {"M1 1 L5 1 Z l1 1", "M1,1 L5,1 Z L2,2", -1},
         {"M1 1 L5 1 z m1 1 l1 0", "M1,1 L5,1 Z M2,2 L3,2", -1},
+        // White space anywhere between segments, and at the end.
+        {"M1 1 L5 1 Z \n M3 3 \t", "M1,1 L5,1 Z M3,3", -1},
+        {" M1 1z  l 1 1 ,2 2\r\n", "M1,1 Z L2,2 L4,4", -1},
         // Faults: the segments before them stay.
         {"M10 20 L30", "M10,20", 7},
         {"L10 20", "", 0},
