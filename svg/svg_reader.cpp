@@ -47,8 +47,9 @@ public:
     }
     // The next record of n numbers.
     const double* Take(std::size_t n) {
-        if ((first_ == 0 ? kFirstBlock : kBlock) - front_ < n) {
+        if (front_room_ - front_ < n) {
             blocks_[first_++].reset();
+            front_room_ = kBlock;
             front_ = 0;
         }
         const double* const at = blocks_[first_].get() + front_;
@@ -82,10 +83,11 @@ private:
     }
 
     std::vector<Block> blocks_;
-    std::size_t first_ = 0;  // the block the front is in
-    std::size_t front_ = 0;  // the next number to take in blocks_[first_]
-    std::size_t room_ = 0;   // the numbers blocks_.back() holds
-    std::size_t back_ = 0;   // the next place to fill in blocks_.back()
+    std::size_t first_ = 0;                 // the block the front is in
+    std::size_t front_ = 0;                 // the next number to take in blocks_[first_]
+    std::size_t front_room_ = kFirstBlock;  // the numbers blocks_[first_] holds
+    std::size_t room_ = 0;                  // the numbers blocks_.back() holds
+    std::size_t back_ = 0;                  // the next place to fill in blocks_.back()
 };
 
 // Collects the subpaths of one element at a time: straight ones go to the piece table as
