@@ -5,12 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -30,26 +28,26 @@ constexpr double kPi = M_PI;
 constexpr char kEntity[] = "<!ENTITY";
 
 // Numbers added at the back and taken from the front, a record of a few at a time, held in
-// blocks: what it holds never moves (grown by doubling, the numbers of a large drawing would
-// be held twice while they move, beside the document), and each block goes as soon as it is
-// read. A record that does not fit in the rest of a block starts the next one; taken in the
-// same sizes as they were added, the records are found where they were put. The first block
-// is small; a drawing that fills it goes on in blocks of 2 MiB offered to the kernel as huge
-// pages, each filled with one page fault instead of 512.
+// blocks of a fixed size: what it holds never moves (grown by doubling, the numbers of a large
+// drawing would be held twice while they move, beside the document), and each block goes as
+// soon as it is read. A record that does not fit in the rest of a block starts the next one;
+// taken in the same sizes as they were added, the records are found where they were put.
 class NumberQueue {
 public:
     // Room for the n numbers of a record, to be filled by the caller.
     double* Append(std::size_t n) {
-        if (room_ - back_ < n) StartBlock();
+        if (kBlock - back_ < n) {
+            blocks_.emplace_back(new double[kBlock]);
+            back_ = 0;
+        }
         double* const at = blocks_.back().get() + back_;
         back_ += n;
         return at;
     }
     // The next record of n numbers.
     const double* Take(std::size_t n) {
-        if (front_room_ - front_ < n) {
+        if (kBlock - front_ < n) {
             blocks_[first_++].reset();
-            front_room_ = kBlock;
             front_ = 0;
         }
         const double* const at = blocks_[first_].get() + front_;
@@ -58,36 +56,11 @@ public:
     }
 
 private:
-    struct Free {
-        void operator()(double* block) const { std::free(block); }
-    };
-    using Block = std::unique_ptr<double[], Free>;
-    static constexpr std::size_t kHugePage = std::size_t{2} << 20;
-    static constexpr std::size_t kFirstBlock = 8192;                   // 64 KiB
-    static constexpr std::size_t kBlock = kHugePage / sizeof(double);  // 2 MiB
-    // Kept out of Append, so that Append stays small enough to be inlined.
-    [[gnu::noinline]] void StartBlock() {
-        room_ = blocks_.empty() ? kFirstBlock : kBlock;
-        blocks_.push_back(NewBlock(room_));
-        back_ = 0;
-    }
-    static Block NewBlock(std::size_t numbers) {
-        const std::size_t bytes = numbers * sizeof(double);
-        void* const block =
-            numbers == kBlock ? std::aligned_alloc(kHugePage, bytes) : std::malloc(bytes);
-        if (block == nullptr) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-        if (numbers == kBlock) madvise(block, bytes, MADV_HUGEPAGE);
-#endif
-        return Block(static_cast<double*>(block));
-    }
-
-    std::vector<Block> blocks_;
-    std::size_t first_ = 0;                 // the block the front is in
-    std::size_t front_ = 0;                 // the next number to take in blocks_[first_]
-    std::size_t front_room_ = kFirstBlock;  // the numbers blocks_[first_] holds
-    std::size_t room_ = 0;                  // the numbers blocks_.back() holds
-    std::size_t back_ = 0;                  // the next place to fill in blocks_.back()
+    static constexpr std::size_t kBlock = 8192;  // 64 KiB
+    std::vector<std::unique_ptr<double[]>> blocks_;
+    std::size_t first_ = 0;      // the block the front is in
+    std::size_t front_ = 0;      // the next number to take in blocks_[first_]
+    std::size_t back_ = kBlock;  // the next place to fill in blocks_.back()
 };
 
 // Collects the subpaths of one element at a time: straight ones go to the piece table as
