@@ -70,17 +70,21 @@ template <bool kTerminated>
     return result.ptr;
 }
 
-// Moves q past the digits there, adding them to whole; the character after them.
+// Moves q past the digits there, adding them to whole; the character after them less '0'
+// (as unsigned), so that the loop keeps only that difference in a register.
+constexpr unsigned kPointAfterDigits = static_cast<unsigned>('.') - '0';
+// 'e' and 'E' less '0' differ only in the bit 0x20.
+constexpr unsigned kExponentAfterDigits = static_cast<unsigned>('e') - '0';
+static_assert(((static_cast<unsigned>('E') - '0') | 0x20) == kExponentAfterDigits);
 template <bool kTerminated>
-[[gnu::always_inline]] inline char ScanDigits(const char*& q, Text<kTerminated> text,
-                                              std::uint64_t& whole) {
-    char c = text.At(q);
+[[gnu::always_inline]] inline unsigned ScanDigits(const char*& q, Text<kTerminated> text,
+                                                  std::uint64_t& whole) {
     unsigned digit = 0;
-    while ((digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - '0') < 10) {
+    while ((digit = static_cast<unsigned>(static_cast<unsigned char>(text.At(q))) - '0') < 10) {
         whole = whole * 10 + digit;
-        c = text.At(++q);
+        ++q;
     }
-    return c;
+    return digit;
 }
 
 // One number at p; false, p unchanged, when none starts there (what starts with neither a
@@ -98,24 +102,27 @@ template <bool kTerminated>
     // division rounds them correctly, as the full reader would. The rest go to fast_float.
     std::uint64_t whole = 0;
     const char* const digits = q;
-    c = ScanDigits(q, text, whole);
+    unsigned after = ScanDigits(q, text, whole);
     std::ptrdiff_t count = q - digits, fraction = 0;
-    if (c == '.') {
+    if (after == kPointAfterDigits) {
         const char* const decimals = ++q;
-        c = ScanDigits(q, text, whole);
+        after = ScanDigits(q, text, whole);
         fraction = q - decimals;
         count += fraction;
     }
-    if (count == 0) return false;  // no digit: ".", "-", "inf", "e5"
-    if (count > 15 || (c | 0x20) == 'e') {
-        const char* const after = ScanLongNumber(p, text.end, value);
-        if (after == nullptr) return false;
-        p = after;
+    // One unsigned comparison for both "no digit" and "more than 15 digits".
+    if (static_cast<std::size_t>(count) - 1 >= 15 || (after | 0x20) == kExponentAfterDigits) {
+        if (count == 0) return false;  // no digit: ".", "-", "inf", "e5"
+        const char* const end = ScanLongNumber(p, text.end, value);
+        if (end == nullptr) return false;
+        p = end;
         return true;
     }
     static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const double magnitude = static_cast<double>(whole) / kTens[fraction];
+    // Signed: below 10^15 the digits fit, and the conversion needs no test of the top bit.
+    const double magnitude =
+        static_cast<double>(static_cast<std::int64_t>(whole)) / kTens[fraction];
     value = negative ? -magnitude : magnitude;
     p = q;
     return true;
@@ -190,8 +197,13 @@ PathDataError ReadPath(const char* data, std::size_t size, PathSink& sink) {
     char previous = 0;              // the previous command, upper case
     const char* p = data;
     char command = 0;
+    // Path data begins with a move (or is empty): checked once here, so that the segments
+    // after it need no test for it.
+    SkipSpaces(p, text);
+    if (p < end && *p != 'M' && *p != 'm') return fail(p, "path data must begin with a move");
+    // Each segment leaves p past the white space after it (a command letter too), so the
+    // loop starts at the next segment's first character.
     while (true) {
-        SkipSpaces(p, text);
         if (p >= end) break;
         const char* const segment = p;  // where the segment begins, its letter included
         const char c = *p;
@@ -199,14 +211,10 @@ PathDataError ReadPath(const char* data, std::size_t size, PathSink& sink) {
             command = c;
             ++p;
             SkipSpaces(p, text);
-        } else if (command == 0) {
-            return fail(segment, "path data must begin with a move");
         } else if (command == 'Z' || command == 'z') {
             return fail(segment, "a number after a close");
         }
         // else: the command repeats (a move repeats as a line).
-        if (previous == 0 && command != 'M' && command != 'm')
-            return fail(segment, "path data must begin with a move");
         const bool relative = command >= 'a';
         const char upper = static_cast<char>(relative ? command - 32 : command);
         const double ox = relative ? x : 0.0, oy = relative ? y : 0.0;

@@ -102,11 +102,10 @@ public:
         Open();
         const Point to{x, y, 0.0};
         if (storing_) {
-            const Point w = World(to);
-            Extend(worldcurrent_);
-            Extend(w);
-            Record(kLine, w);
-            worldcurrent_ = w;
+            const Point w[2] = {worldcurrent_, World(to)};
+            Extend(w, 2);
+            Record(kLine, w[1]);
+            worldcurrent_ = w[1];
         } else if (curves_.empty()) {
             points_.push_back(to);
         } else {
@@ -117,7 +116,7 @@ public:
     void CubicTo(double x1, double y1, double x2, double y2, double x, double y) override {
         if (mode_ == Mode::kStore) {
             const Point controls[3] = {{x1, y1, 0.0}, {x2, y2, 0.0}, {x, y, 0.0}};
-            StoreBezier(kCubic, controls, 3);
+            StoreBezier<3>(kCubic, controls);
             return;
         }
         AddCurve(BezierCurve{3, {current_, {x1, y1, 0.0}, {x2, y2, 0.0}, {x, y, 0.0}}},
@@ -126,7 +125,7 @@ public:
     void QuadTo(double x1, double y1, double x, double y) override {
         if (mode_ == Mode::kStore) {
             const Point controls[2] = {{x1, y1, 0.0}, {x, y, 0.0}};
-            StoreBezier(kQuadratic, controls, 2);
+            StoreBezier<2>(kQuadratic, controls);
             return;
         }
         AddCurve(BezierCurve{2, {current_, {x1, y1, 0.0}, {x, y, 0.0}}}, {x, y, 0.0});
@@ -302,12 +301,10 @@ private:
                 arc.endpoint = {v[8], v[9], 0.0};
                 fits = EmitArc(arc, tolerance, budget, first, counted);
                 last = arc.endpoint;
+            } else if (kind == kCubic) {
+                fits = EmitStoredBezier<3>(v, tolerance, budget, first, controls, last, counted);
             } else {
-                const int degree = kind == kCubic ? 3 : 2;
-                controls[0] = last;
-                for (int i = 1; i <= degree; ++i) controls[i] = {v[2 * i - 2], v[2 * i - 1], 0.0};
-                fits = EmitBezier(controls, degree, tolerance, budget, first, counted);
-                last = controls[degree];
+                fits = EmitStoredBezier<2>(v, tolerance, budget, first, controls, last, counted);
             }
             if (!fits) return false;
             // Consecutive segments share their end points exactly: the joint is kept once.
@@ -315,6 +312,18 @@ private:
             first = false;
         }
         return true;
+    }
+
+    // A stored Bézier curve of the given degree from last through the numbers v, flattened
+    // with its degree known here; last becomes its end.
+    template <int degree, typename Emit>
+    [[gnu::always_inline]] static bool EmitStoredBezier(const double* v, double tolerance,
+                                                        std::size_t budget, bool first,
+                                                        Point* controls, Point& last, Emit& emit) {
+        controls[0] = last;
+        for (int i = 1; i <= degree; ++i) controls[i] = {v[2 * i - 2], v[2 * i - 1], 0.0};
+        last = controls[degree];
+        return EmitBezier(controls, degree, tolerance, budget, first, emit);
     }
 
     void Record(Op op, const Point& p) {
@@ -339,21 +348,24 @@ private:
     }
     // A Bézier curve from the current point through n more control points; its control
     // points count in the box.
-    void StoreBezier(Op op, const Point* controls, std::size_t n) {
+    // The points are placed and the box grown before anything is stored, so that the map
+    // and the box stay in registers.
+    template <std::size_t n>
+    void StoreBezier(Op op, const Point* controls) {
         BeginStored();
-        Extend(worldcurrent_);
+        Point w[n + 1];
+        w[0] = worldcurrent_;
+        for (std::size_t i = 0; i < n; ++i) w[i + 1] = World(controls[i]);
+        Extend(w, n + 1);
         ops_.push_back(op);
         double* const v = numbers_.Append(2 * n);
         stored_numbers_ += 2 * n;
-        Point w;
         for (std::size_t i = 0; i < n; ++i) {
-            w = World(controls[i]);
-            Extend(w);
-            v[2 * i] = w.x;
-            v[2 * i + 1] = w.y;
+            v[2 * i] = w[i + 1].x;
+            v[2 * i + 1] = w[i + 1].y;
         }
         current_ = controls[n - 1];
-        worldcurrent_ = w;
+        worldcurrent_ = w[n];
     }
     // An elliptic arc (in user units) from the current point to its end point, placed in the
     // world as Transformed places it; the box grows as ExtendBounds grows it.
@@ -362,8 +374,9 @@ private:
         const Point centre = World(arc.centre), end = World(arc.endpoint);
         const Point major = WorldLinear(arc.major), minor = WorldLinear(arc.minor);
         const double rx = portable::Hypot(major.x, minor.x), ry = portable::Hypot(major.y, minor.y);
-        Extend({centre.x - rx, centre.y - ry, 0.0});
-        Extend({centre.x + rx, centre.y + ry, 0.0});
+        const Point corners[2] = {{centre.x - rx, centre.y - ry, 0.0},
+                                  {centre.x + rx, centre.y + ry, 0.0}};
+        Extend(corners, 2);
         ops_.push_back(kArc);
         double* const v = numbers_.Append(10);
         stored_numbers_ += 10;
@@ -482,9 +495,20 @@ private:
             for (const std::vector<PlanePoint>& part : ClipPolyline(points, clip)) add(part);
         }
     }
-    void Extend(const Point& p) {
-        out_.low = {std::min(out_.low.x, p.x), std::min(out_.low.y, p.y), 0.0};
-        out_.high = {std::max(out_.high.x, p.x), std::max(out_.high.y, p.y), 0.0};
+    void Extend(const Point& p) { Extend(&p, 1); }
+    // The box grown by count points in turn, held in locals meanwhile: out's box is reached
+    // through a reference, and a store through any double pointer in between would make the
+    // compiler read it again.
+    [[gnu::always_inline]] void Extend(const Point* points, std::size_t count) {
+        double lowx = out_.low.x, lowy = out_.low.y, highx = out_.high.x, highy = out_.high.y;
+        for (std::size_t i = 0; i < count; ++i) {
+            lowx = std::min(lowx, points[i].x);
+            lowy = std::min(lowy, points[i].y);
+            highx = std::max(highx, points[i].x);
+            highy = std::max(highy, points[i].y);
+        }
+        out_.low = {lowx, lowy, 0.0};
+        out_.high = {highx, highy, 0.0};
     }
 
     WholeShapes& out_;

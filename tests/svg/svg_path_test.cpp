@@ -79,10 +79,17 @@ TEST(SvgPathData, ReadsTheWholeGrammarUpToTheFirstFault) {
         // Close returns to the subpath's start; a relative command after it starts there.
         {"M1 1 L5 1 Z l1 1", "M1,1 L5,1 Z L2,2", -1},
         {"M1 1 L5 1 z m1 1 l1 0", "M1,1 L5,1 Z M2,2 L3,2", -1},
+        // White space anywhere between segments, and at the end.
+        {"M1 1 L5 1 Z \n M3 3 \t", "M1,1 L5,1 Z M3,3", -1},
+        {" M1 1z  l 1 1 ,2 2\r\n", "M1,1 Z L2,2 L4,4", -1},
         // Faults: the segments before them stay.
         {"M10 20 L30", "M10,20", 7},
         {"L10 20", "", 0},
         {"10 20", "", 0},
+        {" \n L1 2", "", 3},
+        {"\t,M1 2", "", 1},
+        {" \r\n ", "", -1},
+        {"  m1 2 Z", "M1,2 Z", -1},
         {"M0 0 L10 0 X 5", "M0,0 L10,0", 11},
         {"M0 0 Z 5 5", "M0,0 Z", 7},
         {"M0 0 L1,", "M0,0", 5},

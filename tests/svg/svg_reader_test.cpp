@@ -638,53 +638,62 @@ const std::string kMixed = Millimetres(
     "<ellipse cx='70' cy='70' rx='12' ry='4' transform='skewX(20)' fill='green'/>"
     "<line x1='0' y1='99' x2='99' y2='99' stroke='black'/>");
 
-TEST(SvgReader, FlattensAsItReadsIntoTheSamePiecesAsTheKeptShapesGive) {
-    for (const double tolerance : {0.0, 0.05}) {
-        WholeOptions options;
-        options.tolerance = tolerance;
-        // The kept shapes, flattened as the conversion flattens them.
-        SvgDrawing kept = Read(kMixed);
-        ASSERT_FALSE(kept.shapes.curved.empty());
-        const double expected = WholeTolerance(kept.shapes, options);
-        std::size_t budget = options.maxpoints;
-        for (const Shape& shape : kept.shapes.curved)
-            ASSERT_TRUE(
-                FlattenShape(shape.curves, shape.kind, expected, budget, kept.shapes.pieces));
+// A path whose segments hold more numbers than the first few blocks of the reader's store.
+std::string LongPath() {
+    std::string d = "M0 0";
+    for (int i = 0; i < 16000; ++i) d += " c1 1 2 -1 3 0 a2 1 0 0 1 2 0 l0.5 0.5";
+    return Millimetres("<path d='" + d + "' fill='none' stroke='black'/>");
+}
 
-        // The bytes are said to be no longer needed before the curves are flattened: what
-        // becomes of them then changes nothing.
-        SvgDrawing flat;
-        std::string message;
-        long line = 0;
-        std::string bytes = kMixed;
-        bool released = false;
-        ASSERT_TRUE(ReadSvgDrawing(bytes.data(), bytes.size(), SvgLimits(), flat, message, line,
-                                   &options,
-                                   [&bytes, &released] {
-                                       bytes.assign(bytes.size(), '#');
-                                       released = true;
-                                   }))
-            << message;
-        EXPECT_TRUE(released);
-        EXPECT_TRUE(flat.shapes.curved.empty());
-        EXPECT_EQ(flat.placed, kept.placed);
-        EXPECT_EQ(flat.shapes.low.x, kept.shapes.low.x);
-        EXPECT_EQ(flat.shapes.low.y, kept.shapes.low.y);
-        EXPECT_EQ(flat.shapes.high.x, kept.shapes.high.x);
-        EXPECT_EQ(flat.shapes.high.y, kept.shapes.high.y);
-        const PieceTable& a = flat.shapes.pieces;
-        const PieceTable& b = kept.shapes.pieces;
-        ASSERT_EQ(a.size(), b.size());
-        for (std::size_t k = 0; k < a.size(); ++k) {
-            EXPECT_EQ(a.End(k), b.End(k)) << "piece " << k;
-            EXPECT_EQ(a.Kind(k), b.Kind(k)) << "piece " << k;
+TEST(SvgReader, FlattensAsItReadsIntoTheSamePiecesAsTheKeptShapesGive) {
+    for (const std::string& svg : {kMixed, LongPath()})
+        for (const double tolerance : {0.0, 0.05}) {
+            SCOPED_TRACE(svg.size());
+            WholeOptions options;
+            options.tolerance = tolerance;
+            // The kept shapes, flattened as the conversion flattens them.
+            SvgDrawing kept = Read(svg);
+            ASSERT_FALSE(kept.shapes.curved.empty());
+            const double expected = WholeTolerance(kept.shapes, options);
+            std::size_t budget = options.maxpoints;
+            for (const Shape& shape : kept.shapes.curved)
+                ASSERT_TRUE(
+                    FlattenShape(shape.curves, shape.kind, expected, budget, kept.shapes.pieces));
+
+            // The bytes are said to be no longer needed before the curves are flattened: what
+            // becomes of them then changes nothing.
+            SvgDrawing flat;
+            std::string message;
+            long line = 0;
+            std::string bytes = svg;
+            bool released = false;
+            ASSERT_TRUE(ReadSvgDrawing(bytes.data(), bytes.size(), SvgLimits(), flat, message, line,
+                                       &options,
+                                       [&bytes, &released] {
+                                           bytes.assign(bytes.size(), '#');
+                                           released = true;
+                                       }))
+                << message;
+            EXPECT_TRUE(released);
+            EXPECT_TRUE(flat.shapes.curved.empty());
+            EXPECT_EQ(flat.placed, kept.placed);
+            EXPECT_EQ(flat.shapes.low.x, kept.shapes.low.x);
+            EXPECT_EQ(flat.shapes.low.y, kept.shapes.low.y);
+            EXPECT_EQ(flat.shapes.high.x, kept.shapes.high.x);
+            EXPECT_EQ(flat.shapes.high.y, kept.shapes.high.y);
+            const PieceTable& a = flat.shapes.pieces;
+            const PieceTable& b = kept.shapes.pieces;
+            ASSERT_EQ(a.size(), b.size());
+            for (std::size_t k = 0; k < a.size(); ++k) {
+                EXPECT_EQ(a.End(k), b.End(k)) << "piece " << k;
+                EXPECT_EQ(a.Kind(k), b.Kind(k)) << "piece " << k;
+            }
+            ASSERT_EQ(a.points().size(), b.points().size());
+            for (std::size_t i = 0; i < a.points().size(); ++i) {
+                EXPECT_EQ(a.points()[i].x, b.points()[i].x) << "point " << i;
+                EXPECT_EQ(a.points()[i].y, b.points()[i].y) << "point " << i;
+            }
         }
-        ASSERT_EQ(a.points().size(), b.points().size());
-        for (std::size_t i = 0; i < a.points().size(); ++i) {
-            EXPECT_EQ(a.points()[i].x, b.points()[i].x) << "point " << i;
-            EXPECT_EQ(a.points()[i].y, b.points()[i].y) << "point " << i;
-        }
-    }
 }
 
 TEST(SvgReader, StopsFlatteningPastTheBoundOfPoints) {
