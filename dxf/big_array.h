@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <new>
+#include <utility>
 #include <vector>
 
 template <class T>
@@ -50,3 +51,61 @@ struct BigArrayAllocator {
 
 template <class T>
 using BigArray = std::vector<T, BigArrayAllocator<T>>;
+
+// An array that grows at the back without ever moving its elements: they live in chunks of
+// 2^kFirstBits, 2 x 2^kFirstBits, 4 x 2^kFirstBits ... elements, and a new chunk is added
+// when the last one is full. Growing a vector to n elements writes them twice or more
+// (each regrowth copies everything into freshly allocated memory, which the kernel must
+// first clear); here each element's memory is touched once, and element addresses stay
+// valid while the array grows.
+template <class T, int kFirstBits = 10>
+class ChunkedArray {
+public:
+    ChunkedArray() = default;
+    ChunkedArray(const ChunkedArray&) = delete;
+    ChunkedArray& operator=(const ChunkedArray&) = delete;
+    ~ChunkedArray() { clear(); }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+    T& operator[](std::size_t i) { return *Address(i); }
+    const T& operator[](std::size_t i) const { return *Address(i); }
+    T& back() { return *Address(size_ - 1); }
+
+    template <class... Args>
+    T& emplace_back(Args&&... args) {
+        const std::size_t chunk = ChunkOf(size_);
+        if (chunk == chunks_.size()) chunks_.push_back(allocator_.allocate(ChunkSize(chunk)));
+        T* p = ::new (static_cast<void*>(Address(size_))) T(std::forward<Args>(args)...);
+        ++size_;
+        return *p;
+    }
+
+    // Destroys every element and frees every chunk.
+    void clear() {
+        for (std::size_t i = size_; i-- > 0;) Address(i)->~T();
+        size_ = 0;
+        for (std::size_t c = 0; c < chunks_.size(); ++c)
+            allocator_.deallocate(chunks_[c], ChunkSize(c));
+        std::vector<T*>().swap(chunks_);
+    }
+
+private:
+    static constexpr std::size_t kFirst = std::size_t{1} << kFirstBits;
+    // Element i is at j = i + kFirst: chunk floor(log2 j) - kFirstBits, at j minus that
+    // chunk's first j.
+    static std::size_t ChunkOf(std::size_t i) {
+        const std::size_t j = i + kFirst;
+        return static_cast<std::size_t>(63 - __builtin_clzll(j)) - kFirstBits;
+    }
+    static std::size_t ChunkSize(std::size_t chunk) { return kFirst << chunk; }
+    T* Address(std::size_t i) const {
+        const std::size_t chunk = ChunkOf(i);
+        return chunks_[chunk] + (i + kFirst - (kFirst << chunk));
+    }
+
+    std::vector<T*> chunks_;
+    std::size_t size_ = 0;
+    BigArrayAllocator<T> allocator_;
+};
