@@ -12,6 +12,72 @@
 #include <utility>
 #include <vector>
 
+// Large arrays come in whole huge pages.
+constexpr std::size_t kBigBlockUnit = std::size_t{2} << 20;
+
+// Memory the kernel hands out for the first time must be cleared first, and on a large
+// drawing that clearing costs as much as the work done in it. One reading of a drawing
+// frees large arrays (the chaining's records and table) just before it needs others of
+// about the same size (the consolidation's): while a BigBlockReuse lives on a thread, the
+// large blocks that thread frees are kept, up to kKeptLimit bytes, and handed to its next
+// large arrays that fit; when the last one ends, the kept blocks are freed.
+class BigBlockReuse {
+public:
+    BigBlockReuse() { ++Depth(); }
+    ~BigBlockReuse() {
+        if (--Depth() > 0) return;
+        for (const Block& block : Blocks()) Free(block.p);
+        std::vector<Block>().swap(Blocks());
+        Kept() = 0;
+    }
+    BigBlockReuse(const BigBlockReuse&) = delete;
+    BigBlockReuse& operator=(const BigBlockReuse&) = delete;
+
+    // A kept block of at least `bytes` (and not more than twice that), or null.
+    static void* Take(std::size_t bytes) {
+        std::vector<Block>& blocks = Blocks();
+        std::size_t best = blocks.size();
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            if (blocks[i].bytes >= bytes && blocks[i].bytes <= 2 * bytes &&
+                (best == blocks.size() || blocks[i].bytes < blocks[best].bytes)) {
+                best = i;
+            }
+        }
+        if (best == blocks.size()) return nullptr;
+        void* p = blocks[best].p;
+        Kept() -= blocks[best].bytes;
+        blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(best));
+        return p;
+    }
+    // Keeps a freed block of (at least) `bytes`; false when none is kept now.
+    static bool Keep(void* p, std::size_t bytes) {
+        if (Depth() == 0 || Kept() + bytes > kKeptLimit) return false;
+        Blocks().push_back(Block{p, bytes});
+        Kept() += bytes;
+        return true;
+    }
+    static void Free(void* p) { ::operator delete(p, std::align_val_t(kBigBlockUnit)); }
+
+private:
+    static constexpr std::size_t kKeptLimit = std::size_t{64} << 20;
+    struct Block {
+        void* p;
+        std::size_t bytes;
+    };
+    static int& Depth() {
+        thread_local int depth = 0;
+        return depth;
+    }
+    static std::size_t& Kept() {
+        thread_local std::size_t kept = 0;
+        return kept;
+    }
+    static std::vector<Block>& Blocks() {
+        thread_local std::vector<Block> blocks;
+        return blocks;
+    }
+};
+
 template <class T>
 struct BigArrayAllocator {
     using value_type = T;
@@ -21,23 +87,24 @@ struct BigArrayAllocator {
     BigArrayAllocator(const BigArrayAllocator<U>&) {}
 
     T* allocate(std::size_t n) {
-        constexpr std::size_t kHuge = std::size_t{2} << 20;
         const std::size_t bytes = n * sizeof(T);
-        if (bytes < 2 * kHuge) return static_cast<T*>(::operator new(bytes));
-        const std::size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
-        void* p = ::operator new(rounded, std::align_val_t(kHuge));
+        if (bytes < 2 * kBigBlockUnit) return static_cast<T*>(::operator new(bytes));
+        const std::size_t rounded = (bytes + kBigBlockUnit - 1) / kBigBlockUnit * kBigBlockUnit;
+        if (void* kept = BigBlockReuse::Take(rounded)) return static_cast<T*>(kept);
+        void* p = ::operator new(rounded, std::align_val_t(kBigBlockUnit));
 #ifdef MADV_HUGEPAGE
         madvise(p, rounded, MADV_HUGEPAGE);
 #endif
         return static_cast<T*>(p);
     }
     void deallocate(T* p, std::size_t n) {
-        constexpr std::size_t kHuge = std::size_t{2} << 20;
-        if (n * sizeof(T) < 2 * kHuge) {
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes < 2 * kBigBlockUnit) {
             ::operator delete(p);
-        } else {
-            ::operator delete(p, std::align_val_t(kHuge));
+            return;
         }
+        const std::size_t rounded = (bytes + kBigBlockUnit - 1) / kBigBlockUnit * kBigBlockUnit;
+        if (!BigBlockReuse::Keep(p, rounded)) BigBlockReuse::Free(p);
     }
     template <class U>
     bool operator==(const BigArrayAllocator<U>&) const {
