@@ -1,8 +1,13 @@
 // An allocator for the large index arrays of the reader (hash tables, per-polyline
 // records). They are read at random places, and on a large drawing they span many megabytes:
 // with ordinary 4 KiB pages nearly every look-up also misses the processor's address
-// translation cache. Arrays of 4 MiB and more are therefore placed on 2 MiB boundaries and
-// offered to the kernel for huge pages (a hint; without it they work the same).
+// translation cache. Arrays of 4 MiB and more are therefore placed on 2 MiB boundaries, and
+// those of kHugePagesFrom and more offered to the kernel for huge pages (a hint; without it
+// they work the same). Below that the hint costs more than it saves: a huge page is cleared
+// whole when first touched, and the kernel takes it from memory freed in whole huge pages,
+// which a virtual machine's host may have taken back and must then supply anew. Measured on
+// a 100,000-segment drawing (arrays of 4-8 MiB): with the hint about half the runs spent
+// 40-75 % of their time clearing pages, twice the time of a run without it.
 #pragma once
 
 #include <sys/mman.h>
@@ -14,6 +19,7 @@
 
 // Large arrays come in whole huge pages.
 constexpr std::size_t kBigBlockUnit = std::size_t{2} << 20;
+constexpr std::size_t kHugePagesFrom = std::size_t{64} << 20;
 
 // Memory the kernel hands out for the first time must be cleared first, and on a large
 // drawing that clearing costs as much as the work done in it. One reading of a drawing
@@ -93,7 +99,7 @@ struct BigArrayAllocator {
         if (void* kept = BigBlockReuse::Take(rounded)) return static_cast<T*>(kept);
         void* p = ::operator new(rounded, std::align_val_t(kBigBlockUnit));
 #ifdef MADV_HUGEPAGE
-        madvise(p, rounded, MADV_HUGEPAGE);
+        if (rounded >= kHugePagesFrom) madvise(p, rounded, MADV_HUGEPAGE);
 #endif
         return static_cast<T*>(p);
     }
