@@ -140,15 +140,19 @@ const char* ShortDecimal(const char* text, Ended ended, double& value) {
     const char* q = text;
     const bool negative = !ended(q) && *q == '-';
     if (negative) ++q;
+    // One test per character (c - '0' taken unsigned is below 10 for digits only), and the
+    // counts from where the loops stopped rather than counted along.
+    auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0'); };
     std::uint64_t digits = 0;
-    int count = 0;
-    int decimals = 0;
-    for (; !ended(q) && *q >= '0' && *q <= '9'; ++q, ++count)
-        digits = digits * 10 + static_cast<std::uint64_t>(*q - '0');
+    const char* first = q;
+    for (; !ended(q) && digit(*q) < 10; ++q) digits = digits * 10 + digit(*q);
+    std::size_t count = static_cast<std::size_t>(q - first);
+    std::size_t decimals = 0;
     if (!ended(q) && *q == '.') {
-        for (++q; !ended(q) && *q >= '0' && *q <= '9'; ++q, ++count, ++decimals) {
-            digits = digits * 10 + static_cast<std::uint64_t>(*q - '0');
-        }
+        const char* fraction = ++q;
+        for (; !ended(q) && digit(*q) < 10; ++q) digits = digits * 10 + digit(*q);
+        decimals = static_cast<std::size_t>(q - fraction);
+        count += decimals;
     }
     if (count == 0 || count > 15) return nullptr;
     if (!ended(q) && (*q == 'e' || *q == 'E' || *q == 'x' || *q == 'X')) return nullptr;

@@ -10,6 +10,7 @@
 
 #include "base/c_locale.h"
 #include "base/text_input.h"
+#include "dxf/big_array.h"
 #include "dxf/line_text.h"
 
 DxfLib::DxfLib() : trace(StdoutTrace()) {}
@@ -194,6 +195,8 @@ void DxfLib::EndScan() {
 }
 
 Failure DxfLib::ParseOpenStream() {
+    // The chaining's large arrays, freed when the scan ends, serve the consolidation.
+    BigBlockReuse reuse;
     StartReading();
     fatal_ = false;
     entityfault_ = nullptr;

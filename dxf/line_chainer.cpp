@@ -147,7 +147,6 @@ void LineChainer::Finish(std::vector<Polyline>& plines) {
 
 void LineChainer::Reset() {
     lines_.clear();
-    lines_.shrink_to_fit();
     grid_.Clear();
     empties_.clear();
     emptyhead_ = 0;

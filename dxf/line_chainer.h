@@ -59,13 +59,14 @@ private:
 
     // Per plines index: its current ends (meaningful once it has points) and, once a
     // segment attached to it, its points (until then they stay in plines). Kept together
-    // so that checking a candidate and attaching to it touch one place in memory.
+    // so that checking a candidate and attaching to it touch one place in memory; in chunks,
+    // so that a drawing of many polylines never copies them while they are counted up.
     struct Line {
         LineEnds ends;
         PointChain chain;
         bool inchain = false;
     };
-    BigArray<Line> lines_;
+    ChunkedArray<Line> lines_;
     // Cells of side 2^-16 (about 1.5e-5): far above the 2e-7 reach, so a lookup touches one
     // cell per coordinate in most cases.
     EndpointGrid grid_{-16};

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,39 @@ TEST(NumberReading, WholeNumbersReadAsTheirPrefixReads) {
     // A prefix reading stops where the number does.
     EXPECT_EQ(ParseDouble("12abc"), 12.0);
     EXPECT_EQ(ParseDouble("1.5e"), 1.5);
+}
+
+// The digits of short decimals are read by a quick path of their own: it must stop at every
+// byte that is no digit (those just below '0' and above '9' and those with the top bit set
+// among them) and give up on more than 15 digits, as strtod reads them.
+TEST(NumberReading, ShortDecimalsReadAsStrtod) {
+    const char* const numbers[] = {"140.856470",
+                                   "-6.899495",
+                                   "0.000000",
+                                   "/5",
+                                   "5/",
+                                   "5:",
+                                   "1.5:",
+                                   "1.2/3",
+                                   ":1",
+                                   "7\xB5",
+                                   "2.\xC3\xA9",
+                                   "-.25",
+                                   "123456789012345",
+                                   "1234567890123456",
+                                   "12345678.1234567",
+                                   "12345678.12345678",
+                                   "999999999999999.",
+                                   ".000000000000001",
+                                   "0000000000000000001",
+                                   "-0.0",
+                                   "9.",
+                                   "-9"};
+    for (const char* text : numbers) {
+        EXPECT_EQ(ParseDouble(text), std::strtod(text, nullptr)) << text;
+        EXPECT_EQ(std::signbit(ParseDouble(text)), std::signbit(std::strtod(text, nullptr)))
+            << text;
+    }
 }
 
 }  // namespace
