@@ -135,8 +135,25 @@ template <class T, int kFirstBits = 10>
 class ChunkedArray {
 public:
     ChunkedArray() = default;
-    ChunkedArray(const ChunkedArray&) = delete;
-    ChunkedArray& operator=(const ChunkedArray&) = delete;
+    // A copy holds its own elements in chunks of its own; a move takes the chunks over and
+    // leaves the source empty. The owners of these arrays (the chainer, the reader) are
+    // values that callers copy and return.
+    ChunkedArray(const ChunkedArray& other) { Append(other); }
+    ChunkedArray(ChunkedArray&& other) noexcept { Take(other); }
+    ChunkedArray& operator=(const ChunkedArray& other) {
+        if (this != &other) {
+            clear();
+            Append(other);
+        }
+        return *this;
+    }
+    ChunkedArray& operator=(ChunkedArray&& other) noexcept {
+        if (this != &other) {
+            clear();
+            Take(other);
+        }
+        return *this;
+    }
     ~ChunkedArray() { clear(); }
 
     std::size_t size() const { return size_; }
@@ -165,6 +182,15 @@ public:
     }
 
 private:
+    void Append(const ChunkedArray& other) {
+        for (std::size_t i = 0; i < other.size_; ++i) emplace_back(other[i]);
+    }
+    void Take(ChunkedArray& other) noexcept {
+        chunks_.swap(other.chunks_);
+        size_ = other.size_;
+        other.size_ = 0;
+    }
+
     static constexpr std::size_t kFirst = std::size_t{1} << kFirstBits;
     // Element i is at j = i + kFirst: chunk floor(log2 j) - kFirstBits, at j minus that
     // chunk's first j.

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,6 +42,46 @@ TEST(ChunkedArray, DestroysEveryElementOnceOnClearAndDestruction) {
         EXPECT_EQ(counter.use_count(), 1);
         for (int i = 0; i < 5; ++i) array.emplace_back(counter);
         EXPECT_EQ(counter.use_count(), 6);
+    }
+    EXPECT_EQ(counter.use_count(), 1);
+}
+
+// The chainer and the reader that hold these arrays are values that callers copy and return:
+// a copy has its own elements, a move takes them over and leaves its source empty.
+TEST(ChunkedArray, CopiesAndMovesKeepEveryElementAndOwnership) {
+    auto counter = std::make_shared<int>(0);
+    {
+        ChunkedArray<std::shared_ptr<int>, 1> array;
+        for (int i = 0; i < 21; ++i) array.emplace_back(std::make_shared<int>(i));
+        array.emplace_back(counter);
+
+        ChunkedArray<std::shared_ptr<int>, 1> copy(array);
+        ASSERT_EQ(copy.size(), 22u);
+        EXPECT_EQ(counter.use_count(), 3);
+        for (int i = 0; i < 21; ++i) {
+            EXPECT_EQ(*copy[i], i);
+            EXPECT_EQ(copy[i], array[i]) << "element " << i;
+            EXPECT_NE(&copy[i], &array[i]) << "element " << i << " shared with the source";
+        }
+
+        const std::shared_ptr<int>* first = &array[0];
+        ChunkedArray<std::shared_ptr<int>, 1> moved(std::move(array));
+        EXPECT_TRUE(array.empty());
+        ASSERT_EQ(moved.size(), 22u);
+        EXPECT_EQ(&moved[0], first);
+        EXPECT_EQ(counter.use_count(), 3);
+
+        copy = moved;
+        EXPECT_EQ(counter.use_count(), 3);
+        copy = std::move(moved);
+        EXPECT_TRUE(moved.empty());
+        EXPECT_EQ(counter.use_count(), 2);
+        ASSERT_EQ(copy.size(), 22u);
+        EXPECT_EQ(*copy[20], 20);
+
+        array.emplace_back(counter);
+        EXPECT_EQ(array.size(), 1u);
+        EXPECT_EQ(counter.use_count(), 3);
     }
     EXPECT_EQ(counter.use_count(), 1);
 }
