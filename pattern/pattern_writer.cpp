@@ -22,7 +22,7 @@ bool FitsFloat(double v) { return std::fabs(v) <= FLT_MAX; }
 
 // Puts the float nearest v at out: four bytes, least significant first (on a little-endian
 // machine the float's own bytes, copied as they are).
-void PutF32(char* out, double v) {
+[[maybe_unused]] void PutF32(char* out, double v) {
     const float narrowed = static_cast<float>(v);
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     std::memcpy(out, &narrowed, sizeof narrowed);
@@ -85,6 +85,31 @@ void AppendHead(std::size_t count, const std::string& name, std::string& bytes) 
 // millions of them, and an append each costs more than the conversion to float. Tells
 // whether every coordinate fits a float (FitsFloat), found in the same walk.
 bool PutPoints(const Point* first, const Point* last, char* out) {
+#if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // x and y side by side: both converted and stored by the same instructions (the
+    // conversion rounds each as the single one does). The walk keeps the largest and the
+    // smallest of them, and a sum of each times 0, NaN once one was a NaN or an infinity.
+    typedef double Pair __attribute__((vector_size(16)));
+    typedef float FloatPair __attribute__((vector_size(8)));
+    Pair largest = {0.0, 0.0};
+    Pair smallest = {0.0, 0.0};
+    Pair nonfinite = {0.0, 0.0};
+    for (const Point* p = first; p != last; ++p) {
+        Pair xy;
+        std::memcpy(&xy, &p->x, sizeof xy);
+        const FloatPair narrowed = __builtin_convertvector(xy, FloatPair);
+        std::memcpy(out, &narrowed, sizeof narrowed);
+        largest = __builtin_ia32_maxpd(largest, xy);
+        smallest = __builtin_ia32_minpd(smallest, xy);
+        nonfinite = nonfinite + xy * 0.0;
+        out += 8;
+    }
+    bool fits = true;
+    for (int k = 0; k < 2; ++k) {
+        fits = fits && nonfinite[k] == 0.0 && FitsFloat(largest[k]) && FitsFloat(smallest[k]);
+    }
+    return fits;
+#else
     bool fits = true;
     for (const Point* p = first; p != last; ++p) {
         PutF32(out, p->x);
@@ -93,6 +118,7 @@ bool PutPoints(const Point* first, const Point* last, char* out) {
         out += 8;
     }
     return fits;
+#endif
 }
 
 // The bytes after the coordinates: the comments chunk, if any, and the end chunk.
