@@ -123,7 +123,9 @@ int DxfLib::OnArc() {
     }
     arc.Push(last);
     FlushLines();
-    plines.push_back(Polyline{std::vector<Point>(arc.ps.begin(), arc.ps.end())});
+    // Each point went in through Push or at least 0.01 from the last one kept: no two
+    // neighbours are equal.
+    plines.push_back(Polyline{std::vector<Point>(arc.ps.begin(), arc.ps.end()), true});
     return 0;
 }
 

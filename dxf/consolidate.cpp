@@ -2,6 +2,7 @@
 // putting the longest path first, trimming jumps off the ends, and normalising size and
 // position.
 #include <algorithm>
+#include <cmath>
 
 #include "dxf/consolidator.h"
 #include "dxf/dxf_lib.h"
@@ -140,19 +141,21 @@ bool DxfLib::PostProcess() {
     // walk sees every point in its final place, and checks that it is finite.
     double dx = 0.0, dy = 0.0;
     CentringShift(extent, dx, dy);
-    bool finite = true;
+    // Markers are finite and stay where they are; each other point adds (c - c) for each of
+    // its coordinates c to a sum, 0 for a finite c and NaN for an infinite or NaN one, so
+    // the sum is NaN once any point was not finite.
+    double nonfinite = 0.0;
     for (Polyline& polyline : plines) {
         for (Point& p : polyline.ps) {
-            if (scaleincentring && !IsMarker(p)) {
+            if (IsMarker(p)) continue;
+            if (scaleincentring) {
                 p.x = p.x * factor;
                 p.y = p.y * factor;
             }
-            if (!IsMarker(p)) {
-                p.x = p.x + dx;
-                p.y = p.y + dy;
-            }
-            finite = finite && IsFinitePoint(p);
+            p.x = p.x + dx;
+            p.y = p.y + dy;
+            nonfinite = nonfinite + ((p.x - p.x) + (p.y - p.y) + (p.z - p.z));
         }
     }
-    return finite;
+    return !std::isnan(nonfinite);
 }

@@ -34,7 +34,7 @@ Consolidator::Consolidator(std::vector<Polyline>& plines, std::vector<Polyline>&
     lines_.reserve(plines_.size());
     sources_.reserve(plines_.size());
     pieces_.reserve(plines_.size());
-    for (Polyline& polyline : plines_) AddPolyline(std::move(polyline.ps));
+    for (Polyline& polyline : plines_) AddPolyline(std::move(polyline.ps), polyline.clean);
     std::vector<Polyline>().swap(plines_);
     // Level 0 is a lower bound for every polyline; the first pass (at level 0) sorts out
     // which ones really meet another, without a nearest-level search for those that do.
@@ -43,11 +43,11 @@ Consolidator::Consolidator(std::vector<Polyline>& plines, std::vector<Polyline>&
     }
 }
 
-std::uint32_t Consolidator::AddPolyline(std::vector<Point>&& points) {
+std::uint32_t Consolidator::AddPolyline(std::vector<Point>&& points, bool clean) {
     const auto id = static_cast<std::uint32_t>(lines_.size());
     lines_.emplace_back();
     Line& line = lines_.back();
-    line.clean = IsClean(points);
+    line.clean = clean || IsClean(points);
     line.count = static_cast<std::uint32_t>(points.size());
     if (!points.empty()) {
         line.ends = LineEnds{points.front(), points.back()};
@@ -72,7 +72,8 @@ std::uint32_t Consolidator::AddPolyline(std::vector<Point>&& points) {
 }
 
 void Consolidator::Feed() {
-    const std::uint32_t id = AddPolyline(std::move(combinelastlines_[fed_].ps));
+    const std::uint32_t id =
+        AddPolyline(std::move(combinelastlines_[fed_].ps), combinelastlines_[fed_].clean);
     ++fed_;
     if (IsCandidate(id)) PushEntry(id, 0);  // a lower bound, settled by the next pass
 }

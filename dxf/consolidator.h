@@ -134,7 +134,8 @@ private:
         std::uint32_t version;
     };
 
-    std::uint32_t AddPolyline(std::vector<Point>&& points);
+    // clean: known to have no two equal neighbours (Polyline::clean); checked otherwise.
+    std::uint32_t AddPolyline(std::vector<Point>&& points, bool clean);
     void Feed();
     std::size_t Waiting() const { return combinelastlines_.size() - fed_; }
 

@@ -74,6 +74,9 @@ inline int FirstMeetingEnds(const Point& pfront, const Point& pback, const Point
 
 struct Polyline {
     std::vector<Point> ps;
+    // Set by a maker that knows no two neighbouring points of ps are equal (PointsEqual), so
+    // that whoever relies on it need not compare them again; false tells nothing.
+    bool clean = false;
 
     // Appends p unless it equals the current last point. Inline: an arc pushes each of its
     // points.

@@ -11,11 +11,13 @@ struct Extent {
     static constexpr double kInfinity = std::numeric_limits<double>::infinity();
     double minx = kInfinity, maxx = -kInfinity, miny = kInfinity, maxy = -kInfinity;
 
+    // Each extreme moves only for a value strictly beyond it (never for a NaN, nor for a
+    // zero of the other sign), written as selections that need no branch.
     void Add(double x, double y) {
-        if (x < minx) minx = x;
-        if (x > maxx) maxx = x;
-        if (y < miny) miny = y;
-        if (y > maxy) maxy = y;
+        minx = x < minx ? x : minx;
+        maxx = x > maxx ? x : maxx;
+        miny = y < miny ? y : miny;
+        maxy = y > maxy ? y : maxy;
     }
 };
 

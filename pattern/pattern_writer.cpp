@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "base/c_locale.h"
@@ -21,7 +22,7 @@ bool FitsFloat(double v) { return std::fabs(v) <= FLT_MAX; }
 
 // Puts the float nearest v at out: four bytes, least significant first (on a little-endian
 // machine the float's own bytes, copied as they are).
-void PutF32(char* out, double v) {
+[[maybe_unused]] void PutF32(char* out, double v) {
     const float narrowed = static_cast<float>(v);
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     std::memcpy(out, &narrowed, sizeof narrowed);
@@ -42,18 +43,26 @@ Failure WriterFailure(FailureCode code, const std::string& what, const std::stri
 
 constexpr char kNothingWritten[] = "Error writing pattern file, nothing written";
 
+// Checks that the chunks of points, name and comments fit their 32-bit size fields.
+bool SizesFit(const std::vector<Point>& points, const std::string& name,
+              const std::string& comments) {
+    return points.size() <= 0x3FFFFFFFu && name.size() <= 0xFFFFFFFFu &&
+           comments.size() <= 0xFFFFFFFFu;
+}
+
+Failure CoordinateDoesNotFit() {
+    return MakeFailure(FailureCode::kDoesNotFit, "A coordinate does not fit a pattern file");
+}
+
 // Checks that points, name and comments fit a pattern file (see EncodePattern).
 Failure CheckFits(const std::vector<Point>& points, const std::string& name,
                   const std::string& comments) {
     // The chunk sizes are 32-bit fields and the coordinates 32-bit floats: refuse what
     // they cannot hold instead of writing a corrupt file.
     for (const Point& p : points) {
-        if (!FitsFloat(p.x) || !FitsFloat(p.y)) {
-            return MakeFailure(FailureCode::kDoesNotFit,
-                               "A coordinate does not fit a pattern file");
-        }
+        if (!FitsFloat(p.x) || !FitsFloat(p.y)) return CoordinateDoesNotFit();
     }
-    if (points.size() > 0x3FFFFFFFu || name.size() > 0xFFFFFFFFu || comments.size() > 0xFFFFFFFFu) {
+    if (!SizesFit(points, name, comments)) {
         return MakeFailure(FailureCode::kDoesNotFit, "Pattern too large for a pattern file");
     }
     return Failure();
@@ -73,13 +82,43 @@ void AppendHead(std::size_t count, const std::string& name, std::string& bytes) 
 }
 
 // The coordinates of points[first, last) at out, eight bytes a point: a pattern holds
-// millions of them, and an append each costs more than the conversion to float.
-void PutPoints(const Point* first, const Point* last, char* out) {
+// millions of them, and an append each costs more than the conversion to float. Tells
+// whether every coordinate fits a float (FitsFloat), found in the same walk.
+bool PutPoints(const Point* first, const Point* last, char* out) {
+#if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // x and y side by side: both converted and stored by the same instructions (the
+    // conversion rounds each as the single one does). The walk keeps the largest and the
+    // smallest of them, and a sum of each times 0, NaN once one was a NaN or an infinity.
+    typedef double Pair __attribute__((vector_size(16)));
+    typedef float FloatPair __attribute__((vector_size(8)));
+    Pair largest = {0.0, 0.0};
+    Pair smallest = {0.0, 0.0};
+    Pair nonfinite = {0.0, 0.0};
+    for (const Point* p = first; p != last; ++p) {
+        Pair xy;
+        std::memcpy(&xy, &p->x, sizeof xy);
+        const FloatPair narrowed = __builtin_convertvector(xy, FloatPair);
+        std::memcpy(out, &narrowed, sizeof narrowed);
+        largest = __builtin_ia32_maxpd(largest, xy);
+        smallest = __builtin_ia32_minpd(smallest, xy);
+        nonfinite = nonfinite + xy * 0.0;
+        out += 8;
+    }
+    bool fits = true;
+    for (int k = 0; k < 2; ++k) {
+        fits = fits && nonfinite[k] == 0.0 && FitsFloat(largest[k]) && FitsFloat(smallest[k]);
+    }
+    return fits;
+#else
+    bool fits = true;
     for (const Point* p = first; p != last; ++p) {
         PutF32(out, p->x);
         PutF32(out + 4, p->y);
+        fits = fits & FitsFloat(p->x) & FitsFloat(p->y);
         out += 8;
     }
+    return fits;
+#endif
 }
 
 // The bytes after the coordinates: the comments chunk, if any, and the end chunk.
@@ -97,14 +136,19 @@ void AppendTail(const std::string& comments, std::string& bytes) {
 
 Failure EncodePattern(const std::vector<Point>& points, const std::string& name,
                       const std::string& comments, std::string& bytes) {
-    const Failure fits = CheckFits(points, name, comments);
-    if (fits.failed()) return fits;
-    bytes.reserve(bytes.size() + kPatternMagicSize + 32 + name.size() + 8 * points.size() +
+    // A pattern too large for its size fields is never encoded: its coordinates are only
+    // checked, for the failure that comes first.
+    if (!SizesFit(points, name, comments)) return CheckFits(points, name, comments);
+    const std::size_t before = bytes.size();
+    bytes.reserve(before + kPatternMagicSize + 32 + name.size() + 8 * points.size() +
                   comments.size() + 16);
     AppendHead(points.size(), name, bytes);
     const std::size_t at = bytes.size();
     bytes.resize(at + 8 * points.size());
-    PutPoints(points.data(), points.data() + points.size(), bytes.data() + at);
+    if (!PutPoints(points.data(), points.data() + points.size(), bytes.data() + at)) {
+        bytes.resize(before);
+        return CoordinateDoesNotFit();
+    }
     AppendTail(comments, bytes);
     return Failure();
 }
@@ -120,15 +164,24 @@ Failure WritePatternFile(const std::vector<Point>& points, const std::string& co
                          const std::string& logname) {
     if (points.empty()) return MakeFailure(FailureCode::kNothingToWrite, std::string());
 
-    // The file's bytes are the same as EncodePattern's, but the coordinates go out through
-    // one small buffer a block at a time: a pattern of millions of points is never held a
-    // second time in memory as bytes.
-    const Failure encoded = CheckFits(points, name, comments);
-    if (encoded.failed()) return WriterFailure(encoded.code, encoded.message, path, log, logname);
+    // The file's bytes are EncodePattern's, built in one uninitialised buffer (checking the
+    // coordinates as they are converted) and written in one go after the magic.
+    if (!SizesFit(points, name, comments)) {
+        const Failure fits = CheckFits(points, name, comments);
+        return WriterFailure(fits.code, fits.message, path, log, logname);
+    }
     std::string head;
     AppendHead(points.size(), name, head);
     std::string tail;
     AppendTail(comments, tail);
+    const std::size_t size = head.size() + 8 * points.size() + tail.size();
+    const std::unique_ptr<char[]> bytes(new char[size]);
+    std::memcpy(bytes.get(), head.data(), head.size());
+    if (!PutPoints(points.data(), points.data() + points.size(), bytes.get() + head.size())) {
+        const Failure fits = CoordinateDoesNotFit();
+        return WriterFailure(fits.code, fits.message, path, log, logname);
+    }
+    std::memcpy(bytes.get() + size - tail.size(), tail.data(), tail.size());
 
     AtomicFile file(path);
     // Each failure of the file carries the system's reason for the one who reports it.
@@ -140,7 +193,7 @@ Failure WritePatternFile(const std::vector<Point>& points, const std::string& co
     if (!file.Open()) {
         return filefailure(FailureCode::kCannotCreate, "Unable to open file for writing");
     }
-    if (!file.Write(head.data(), kPatternMagicSize)) {
+    if (!file.Write(bytes.get(), kPatternMagicSize)) {
         Log(log, NamedLogLine(logname, "Wrote the wrong size header\n"));
         return filefailure(FailureCode::kWriteFailed, kNothingWritten);
     }
@@ -151,15 +204,7 @@ Failure WritePatternFile(const std::vector<Point>& points, const std::string& co
         std::fflush(log);
         Log(log, FormatC("comments.size(): %d\n", static_cast<int>(comments.size())));
     }
-    bool written = file.Write(head.data() + kPatternMagicSize, head.size() - kPatternMagicSize);
-    constexpr std::size_t kBlockPoints = std::size_t{1} << 15;  // 256 KiB of coordinates
-    std::vector<char> block(8 * std::min(points.size(), kBlockPoints));
-    for (std::size_t at = 0; written && at < points.size(); at += kBlockPoints) {
-        const std::size_t n = std::min(points.size() - at, kBlockPoints);
-        PutPoints(points.data() + at, points.data() + at + n, block.data());
-        written = file.Write(block.data(), 8 * n);
-    }
-    if (!written || !file.Write(tail.data(), tail.size()) || !file.Commit()) {
+    if (!file.Write(bytes.get() + kPatternMagicSize, size - kPatternMagicSize) || !file.Commit()) {
         return filefailure(FailureCode::kWriteFailed, kNothingWritten);
     }
     return Failure();

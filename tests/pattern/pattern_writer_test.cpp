@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cfloat>
+#include <cmath>
 #include <limits>
 
 #include "pattern/atomic_file.h"
@@ -178,6 +180,35 @@ TEST(PatternWriter, CoordinatesThatDoNotFitAFloatAreRefused) {
         EXPECT_NE(std::string::npos, log.text().find(dir / "x.pvp"));
         // The failure's message is the line the log shows.
         EXPECT_EQ(failure.message + "\n", log.text());
+    }
+}
+
+TEST(PatternWriter, EveryCoordinateUpToTheLargestFloatFitsAndNothingBeyond) {
+    const double largest = FLT_MAX;
+    const double beyond = std::nextafter(largest, std::numeric_limits<double>::infinity());
+    struct Case {
+        double value;
+        bool fits;
+    };
+    const Case cases[] = {{largest, true},
+                          {-largest, true},
+                          {beyond, false},
+                          {-beyond, false},
+                          {-std::numeric_limits<double>::infinity(), false}};
+    for (const Case& c : cases) {
+        // In x or y, at the first, a middle or the last of several points.
+        for (int at = 0; at < 6; ++at) {
+            SCOPED_TRACE(testing::Message() << c.value << " at " << at);
+            std::vector<Point> points(3, Point{1, 2, 0});
+            (at % 2 == 0 ? points[at / 2].x : points[at / 2].y) = c.value;
+            TempDir dir;
+            const Failure failure =
+                WritePatternFile(RecordWith(points), dir / "x.pvp", "x", nullptr, kWriterLogName);
+            EXPECT_EQ(c.fits, failure.ok());
+            EXPECT_EQ(c.fits, FileExists(dir / "x.pvp"));
+            std::string bytes;
+            EXPECT_EQ(c.fits, EncodePattern(points, "x", "", bytes).ok());
+        }
     }
 }
 
