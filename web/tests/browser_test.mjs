@@ -283,35 +283,42 @@ async function svgSameAsCli() {
 }
 await svgSameAsCli();
 
-// The page keeps answering while a 100,000-segment drawing converts.
+// The page keeps answering while a 100,000-segment drawing converts. The frames are watched
+// from before the drawing is given: a conversion that is quick on this machine is then still
+// seen from its first frame, where a watch started after its list item showed could begin
+// only once the drawing was done.
 {
   await setWhole(false);
   const input = await page.$('input#drawings');
   const before = await page.$$eval('#results > li', (items) => items.length);
-  await input.uploadFile(scattered);
-  await page.waitForFunction((n) => document.querySelectorAll('#results > li').length === n, {}, before + 1);
-  const answer = await page.evaluate((n) => new Promise((resolve) => {
-    const done = () => document.querySelectorAll('#results > li')[n].hasAttribute('data-outcome');
-    // Frames drawn, and a check box that answers two clicks, before the drawing is done.
-    let frames = 0, answered = false;
-    const frame = () => {
-      if (done()) {
-        resolve({ frames, answered });
-        return;
-      }
-      frames++;
-      if (frames === 3) {
-        const box = document.getElementById('whole');
-        const was = box.checked;
-        box.click();
-        const changed = box.checked !== was;
-        box.click();
-        answered = changed && box.checked === was && !done();
-      }
+  await page.evaluate((n) => {
+    window.responsiveWhileConverting = new Promise((resolve) => {
+      // Frames drawn, and a check box that answers two clicks, between the drawing's list
+      // item showing and its outcome.
+      let frames = 0, answered = false;
+      const frame = () => {
+        const item = document.querySelectorAll('#results > li')[n];
+        const done = () => item.hasAttribute('data-outcome');
+        if (item && done()) {
+          resolve({ frames, answered });
+          return;
+        }
+        if (item) frames++;
+        if (frames === 3) {
+          const box = document.getElementById('whole');
+          const was = box.checked;
+          box.click();
+          const changed = box.checked !== was;
+          box.click();
+          answered = changed && box.checked === was && !done();
+        }
+        requestAnimationFrame(frame);
+      };
       requestAnimationFrame(frame);
-    };
-    requestAnimationFrame(frame);
-  }), before);
+    });
+  }, before);
+  await input.uploadFile(scattered);
+  const answer = await page.evaluate(() => window.responsiveWhileConverting);
   check(answer.frames >= 5 && answer.answered,
     'the page draws frames and answers clicks while a 100,000-segment drawing converts', JSON.stringify(answer));
   await page.waitForFunction((n) => document.querySelectorAll('#results > li')[n].hasAttribute('data-outcome'), { timeout: 600000 }, before);
