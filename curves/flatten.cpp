@@ -112,20 +112,6 @@ Point ArcPoint(const EllipticArc& arc, double sweep, std::size_t i, std::size_t 
     return Add(arc.centre, Add(Scale(arc.major, c), Scale(arc.minor, s)));
 }
 
-double BezierSteps(const Point* controls, int degree, double tolerance) {
-    // Between even steps of h, a chord strays from a polynomial curve by at most
-    // h^2 / 8 * max |B''|, and |B''| is at most degree (degree - 1) times the longest second
-    // difference of the control points.
-    double second = 0.0;
-    for (int i = 0; i + 2 <= degree; ++i)
-        second = std::max(
-            second, Length(Add(Sub(controls[i], Scale(controls[i + 1], 2.0)), controls[i + 2])));
-    const double bound = degree * (degree - 1) * second / 8.0;
-    // More steps than the bound asks for, never exactly as many: a chord exactly at the
-    // tolerance would pass it with the rounding of its points.
-    return bound > 0.0 ? std::floor(std::sqrt(bound / tolerance)) + 1.0 : 1.0;
-}
-
 bool FlattenBezier(const Point* controls, int degree, double tolerance, std::size_t maxpoints,
                    std::vector<Point>& out) {
     // Room for every point at once: this runs for every curve of a drawing, most of them a

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "curves/curve.h"
+#include "curves/transform.h"
 
 // Appends the points of the curve to out (its first point too). Adds no more than maxpoints
 // points; false when the curve would need more (out then holds a partial curve). A NURBS
@@ -21,8 +24,28 @@ bool Flatten(const Curve& curve, double tolerance, std::size_t maxpoints, std::v
 bool FlattenBezier(const Point* controls, int degree, double tolerance, std::size_t maxpoints,
                    std::vector<Point>& out);
 
-// How many even steps FlattenBezier takes over the curve, as a double (at least 1).
-double BezierSteps(const Point* controls, int degree, double tolerance);
+// How many even steps FlattenBezier takes over the curve, as a double (at least 1). Inline, so
+// that a caller that knows the degree gets its second differences without a loop: this runs
+// for every curve of a drawing.
+[[gnu::always_inline]] inline double BezierSteps(const Point* controls, int degree,
+                                                 double tolerance) {
+    // Between even steps of h, a chord strays from a polynomial curve by at most
+    // h^2 / 8 * max |B''|, and |B''| is at most degree (degree - 1) times the longest second
+    // difference of the control points.
+    double second = 0.0;
+    for (int i = 0; i + 2 <= degree; ++i)
+        second = std::max(
+            second, Length(Add(Sub(controls[i], Scale(controls[i + 1], 2.0)), controls[i + 2])));
+    const double bound = degree * (degree - 1) * second / 8.0;
+    if (!(bound > 0.0)) return 1.0;
+    // More steps than the bound asks for, never exactly as many: a chord exactly at the
+    // tolerance would pass it with the rounding of its points. Below 2^52 the whole part of
+    // the (non-negative) root is its conversion to an integer, exactly as floor has it.
+    const double root = std::sqrt(bound / tolerance);
+    const double whole =
+        root < 0x1p52 ? static_cast<double>(static_cast<std::int64_t>(root)) : std::floor(root);
+    return whole + 1.0;
+}
 
 // The point of the Bézier curve at t (u = 1 - t): the Bernstein weights written out, each
 // sum in the order of the control points.
@@ -51,8 +74,8 @@ double BezierSteps(const Point* controls, int degree, double tolerance);
 // this runs for every curve of a drawing, most of them a few points long. False, nothing
 // emitted, when the curve needs maxpoints points or more.
 template <typename Emit>
-bool EmitBezier(const Point* controls, int degree, double tolerance, std::size_t maxpoints,
-                bool first, Emit&& emit) {
+[[gnu::always_inline]] inline bool EmitBezier(const Point* controls, int degree, double tolerance,
+                                              std::size_t maxpoints, bool first, Emit&& emit) {
     const double wanted = BezierSteps(controls, degree, tolerance);
     if (!(wanted < static_cast<double>(maxpoints))) return false;
     const std::size_t segments = std::max<std::size_t>(1, static_cast<std::size_t>(wanted));
