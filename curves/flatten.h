@@ -91,15 +91,24 @@ template <typename Emit>
 
 // How many chords the flattening of arc takes, as a double (the caller refuses too many).
 double ArcSteps(const EllipticArc& arc, double tolerance);
+// How far an arc's sweep as its parameters' difference (endparam - startparam) may lie from
+// the sweep that was added to its start parameter to give endparam: both rounded, for a start
+// within a half turn and a sweep within a full turn, less than 2^-49 apart.
+constexpr double kArcSweepMargin = 1e-14;
+// Whether ArcSteps gives a single chord for the arc with these axes whatever its start
+// parameter, for a sweep within kArcSweepMargin of the given one: known so, the arc's start
+// parameter (an arc tangent) need not be worked out. False when it may take more, or when
+// this cannot tell.
+bool ArcTakesOneChord(const Point& major, const Point& minor, double sweep, double tolerance);
 // The point between chord i - 1 and chord i of the arc's segments chords (sweep: its
 // parameter range).
 Point ArcPoint(const EllipticArc& arc, double sweep, std::size_t i, std::size_t segments);
 
-// The points the flattening of arc appends, handed to emit as EmitBezier hands them.
+// The points the flattening of arc appends, handed to emit as EmitBezier hands them; wanted
+// is its ArcSteps.
 template <typename Emit>
-bool EmitArc(const EllipticArc& arc, double tolerance, std::size_t maxpoints, bool first,
-             Emit&& emit) {
-    const double wanted = ArcSteps(arc, tolerance);
+bool EmitArcSteps(const EllipticArc& arc, double wanted, std::size_t maxpoints, bool first,
+                  Emit&& emit) {
     if (!(wanted < static_cast<double>(maxpoints))) return false;
     const std::size_t segments = std::max<std::size_t>(1, static_cast<std::size_t>(wanted));
     if (first) emit(arc.startpoint);
@@ -107,4 +116,9 @@ bool EmitArc(const EllipticArc& arc, double tolerance, std::size_t maxpoints, bo
     for (std::size_t i = 1; i < segments; ++i) emit(ArcPoint(arc, sweep, i, segments));
     emit(arc.endpoint);
     return true;
+}
+template <typename Emit>
+bool EmitArc(const EllipticArc& arc, double tolerance, std::size_t maxpoints, bool first,
+             Emit&& emit) {
+    return EmitArcSteps(arc, ArcSteps(arc, tolerance), maxpoints, first, emit);
 }

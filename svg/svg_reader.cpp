@@ -167,7 +167,6 @@ public:
                            s * cx1 + c * cy1 + (from.y + to.y) * 0.5, 0.0};
         const double ux = (x1 - cx1) / rx, uy = (y1 - cy1) / ry;
         const double vx = (-x1 - cx1) / rx, vy = (-y1 - cy1) / ry;
-        double theta = portable::Atan2(uy, ux);
         double delta = portable::Atan2(ux * vy - uy * vx, ux * vx + uy * vy);
         if (!sweep && delta > 0.0) delta -= 2.0 * kPi;
         if (sweep && delta < 0.0) delta += 2.0 * kPi;
@@ -175,20 +174,25 @@ public:
         Point minor{-ry * s, ry * c, 0.0};
         // The curves run with a growing parameter: a decreasing sweep runs the mirrored
         // parameter over the mirrored minor axis instead.
-        if (delta < 0.0) {
+        const bool mirrored = delta < 0.0;
+        if (mirrored) {
             minor = Scale(minor, -1.0);
-            theta = -theta;
             delta = -delta;
         }
         if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(delta)) {
             LineTo(x, y);
             return;
         }
-        const EllipticArc arc{centre, major, minor, theta, theta + delta, from, to};
+        // The start parameter is the angle of (ux, uy), mirrored with the sweep. A stored arc
+        // keeps the vector instead: most arcs of a drawing take a single chord, which needs
+        // no parameter, and the arc tangent is then never worked out.
         if (mode_ == Mode::kStore) {
-            StoreArc(arc);
+            StoreArc(centre, major, minor, mirrored ? kMirroredArcFrom : kArcFrom, ux, uy, delta,
+                     to);
             return;
         }
+        const double theta = mirrored ? -portable::Atan2(uy, ux) : portable::Atan2(uy, ux);
+        const EllipticArc arc{centre, major, minor, theta, theta + delta, from, to};
         AddCurve(arc, to);
     }
     void Close() override {
@@ -244,8 +248,10 @@ public:
 private:
     // The segments of a stored subpath, each with the numbers that follow it: a start (x y),
     // a line (x y), a quadratic (x1 y1 x y), a cubic (x1 y1 x2 y2 x y) and an arc (centre,
-    // major axis, minor axis, start and end parameter, end point).
-    enum Op : unsigned char { kStart, kLine, kQuadratic, kCubic, kArc };
+    // major axis, minor axis, two numbers for its parameters, its sweep, end point). An arc
+    // gives its start and end parameter (its sweep unused); an arc from a vector gives the
+    // vector (x y) whose angle is its start parameter, negated when mirrored, and its sweep.
+    enum Op : unsigned char { kStart, kLine, kQuadratic, kCubic, kArc, kArcFrom, kMirroredArcFrom };
     static constexpr std::size_t kNoClip = static_cast<std::size_t>(-1);
     struct StoredSubpath {
         std::size_t end = 0;      // one past its last segment in ops_
@@ -255,7 +261,7 @@ private:
     };
 
     // The numbers each kind of segment holds.
-    static constexpr std::size_t kNumbers[] = {2, 2, 4, 6, 10};
+    static constexpr std::size_t kNumbers[] = {2, 2, 4, 6, 11, 11, 11};
 
     // Flattens the stored subpath whose first segment is ops_[op], handing its points to
     // emit (a joint between two segments once) and moving op past it; false when the points
@@ -291,15 +297,25 @@ private:
             }
             count = 0;
             bool fits = true;
-            if (kind == kArc) {
+            if (kind >= kArc) {
                 arc.centre = {v[0], v[1], 0.0};
                 arc.major = {v[2], v[3], 0.0};
                 arc.minor = {v[4], v[5], 0.0};
-                arc.startparam = v[6];
-                arc.endparam = v[7];
                 arc.startpoint = last;
-                arc.endpoint = {v[8], v[9], 0.0};
-                fits = EmitArc(arc, tolerance, budget, first, counted);
+                arc.endpoint = {v[9], v[10], 0.0};
+                // Its parameters only when its chords need them.
+                double wanted = 1.0;
+                if (kind == kArc) {
+                    arc.startparam = v[6];
+                    arc.endparam = v[7];
+                    wanted = ArcSteps(arc, tolerance);
+                } else if (!ArcTakesOneChord(arc.major, arc.minor, v[8], tolerance)) {
+                    const double angle = portable::Atan2(v[7], v[6]);
+                    arc.startparam = kind == kMirroredArcFrom ? -angle : angle;
+                    arc.endparam = arc.startparam + v[8];
+                    wanted = ArcSteps(arc, tolerance);
+                }
+                fits = EmitArcSteps(arc, wanted, budget, first, counted);
                 last = arc.endpoint;
             } else if (kind == kCubic) {
                 fits = EmitStoredBezier<3>(v, tolerance, budget, first, controls, last, counted);
@@ -368,29 +384,33 @@ private:
         worldcurrent_ = w[n];
     }
     // An elliptic arc (in user units) from the current point to its end point, placed in the
-    // world as Transformed places it; the box grows as ExtendBounds grows it.
-    void StoreArc(const EllipticArc& arc) {
+    // world as Transformed places it; the box grows as ExtendBounds grows it. a, b and sweep
+    // give its parameters as op says.
+    [[gnu::always_inline]] void StoreArc(const Point& usercentre, const Point& usermajor,
+                                         const Point& userminor, Op op, double a, double b,
+                                         double sweep, const Point& userend) {
         BeginStored();
-        const Point centre = World(arc.centre), end = World(arc.endpoint);
-        const Point major = WorldLinear(arc.major), minor = WorldLinear(arc.minor);
+        const Point centre = World(usercentre), end = World(userend);
+        const Point major = WorldLinear(usermajor), minor = WorldLinear(userminor);
         const double rx = portable::Hypot(major.x, minor.x), ry = portable::Hypot(major.y, minor.y);
         const Point corners[2] = {{centre.x - rx, centre.y - ry, 0.0},
                                   {centre.x + rx, centre.y + ry, 0.0}};
         Extend(corners, 2);
-        ops_.push_back(kArc);
-        double* const v = numbers_.Append(10);
-        stored_numbers_ += 10;
+        ops_.push_back(op);
+        double* const v = numbers_.Append(11);
+        stored_numbers_ += 11;
         v[0] = centre.x;
         v[1] = centre.y;
         v[2] = major.x;
         v[3] = major.y;
         v[4] = minor.x;
         v[5] = minor.y;
-        v[6] = arc.startparam;
-        v[7] = arc.endparam;
-        v[8] = end.x;
-        v[9] = end.y;
-        current_ = arc.endpoint;
+        v[6] = a;
+        v[7] = b;
+        v[8] = sweep;
+        v[9] = end.x;
+        v[10] = end.y;
+        current_ = userend;
         worldcurrent_ = end;
     }
     // x and y of toworld_.Apply and ApplyLinear, the same operations in the same order,
@@ -416,7 +436,9 @@ private:
     }
     void AddCurve(Curve curve, const Point& to) {
         if (mode_ == Mode::kStore) {
-            StoreArc(std::get<EllipticArc>(curve));
+            const EllipticArc& arc = std::get<EllipticArc>(curve);
+            StoreArc(arc.centre, arc.major, arc.minor, kArc, arc.startparam, arc.endparam, 0.0,
+                     arc.endpoint);
             current_ = to;
             return;
         }

@@ -83,6 +83,39 @@ TEST(Flatten, ArcsNearOneChordTakeAsManyChordsAsTheArcCosineAsks) {
     }
 }
 
+// An arc whose start parameter is not worked out is taken as a single chord only where its
+// chords, counted with any start parameter, are one: near the limit from both sides and past
+// it, with the rounding of start plus sweep.
+TEST(Flatten, ArcsKnownAsOneChordWithoutTheirStartTakeOneChord) {
+    // Circles whose radius squared is exact, so that the limit here is the one ArcSteps has.
+    for (double radius : {0.5, 3.0, 70.0, 1e4}) {
+        for (double tolerance : {1e-4, 0.01, 0.2}) {
+            const Point major{radius, 0, 0}, minor{0, radius, 0};
+            const double cosine = 1.0 - tolerance / radius;
+            const double limit =
+                std::min(M_PI / 2.0, 2.0 * std::sqrt(2.0 * (1.0 - cosine))) * (1.0 - 1e-9);
+            if (radius > tolerance) {
+                EXPECT_TRUE(ArcTakesOneChord(major, minor, limit * 0.5, tolerance));
+            }
+            for (double offset :
+                 {-1e-13, -2e-14, -1.1e-14, -9e-15, -4e-15, -1e-15, 0.0, 1e-15, 4e-15, 2e-14}) {
+                for (double sweep : {limit + offset, 1e-15 + offset, 3e-14 + offset,
+                                     limit * 1.0001 + offset, limit * 1.5, limit * 1.9}) {
+                    if (!ArcTakesOneChord(major, minor, sweep, tolerance)) continue;
+                    for (int k = 0; k <= 64; ++k) {
+                        const double start = -M_PI + 2.0 * M_PI * k / 64.0 + 1e-3 * (k % 3);
+                        const EllipticArc arc{{1, -2, 0},    major, minor, start,
+                                              start + sweep, {},    {}};
+                        EXPECT_EQ(ArcSteps(arc, tolerance), 1.0)
+                            << "radius " << radius << " tolerance " << tolerance << " sweep "
+                            << sweep << " start " << start;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(Flatten, RationalCircleWithinTolerance) {
     const NurbsCurve circle = RationalCircle();
     std::vector<Point> points;
