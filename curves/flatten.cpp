@@ -10,7 +10,7 @@ namespace {
 
 // Largest singular value of the 2 x 3 axis pair: the largest radius of the (possibly sheared)
 // ellipse, which bounds how far a chord error of the unit circle grows.
-double LargestRadius(const Point& u, const Point& v) {
+[[gnu::always_inline]] inline double LargestRadius(const Point& u, const Point& v) {
     const double a = Dot(u, u), b = Dot(u, v), c = Dot(v, v);
     const double mean = 0.5 * (a + c);
     const double spread = std::sqrt(0.25 * (a - c) * (a - c) + b * b);

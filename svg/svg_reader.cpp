@@ -371,11 +371,14 @@ private:
         BeginStored();
         Point w[n + 1];
         w[0] = worldcurrent_;
+        // (Loops of two or three steps, written out, so that the points stay in registers.)
+#pragma GCC unroll 4
         for (std::size_t i = 0; i < n; ++i) w[i + 1] = World(controls[i]);
         Extend(w, n + 1);
         ops_.push_back(op);
         double* const v = numbers_.Append(2 * n);
         stored_numbers_ += 2 * n;
+#pragma GCC unroll 4
         for (std::size_t i = 0; i < n; ++i) {
             v[2 * i] = w[i + 1].x;
             v[2 * i + 1] = w[i + 1].y;
@@ -415,12 +418,12 @@ private:
     }
     // x and y of toworld_.Apply and ApplyLinear, the same operations in the same order,
     // inline: the reader places every point of a drawing through them (z is not used).
-    Point WorldLinear(const Point& v) const {
+    [[gnu::always_inline]] Point WorldLinear(const Point& v) const {
         const auto& m = toworld_.m;
         return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z,
                 m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z, 0.0};
     }
-    Point World(const Point& p) const {
+    [[gnu::always_inline]] Point World(const Point& p) const {
         const Point v = WorldLinear(p);
         return {v.x + toworld_.t[0], v.y + toworld_.t[1], 0.0};
     }
@@ -523,6 +526,7 @@ private:
     // compiler read it again.
     [[gnu::always_inline]] void Extend(const Point* points, std::size_t count) {
         double lowx = out_.low.x, lowy = out_.low.y, highx = out_.high.x, highy = out_.high.y;
+#pragma GCC unroll 4
         for (std::size_t i = 0; i < count; ++i) {
             lowx = std::min(lowx, points[i].x);
             lowy = std::min(lowy, points[i].y);
