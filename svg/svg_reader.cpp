@@ -19,6 +19,7 @@
 #include "curves/nurbs.h"
 #include "svg/svg_clip.h"
 #include "svg/svg_path.h"
+#include "svg/svg_path_reader.h"
 #include "svg/svg_style.h"
 
 namespace {
@@ -65,8 +66,9 @@ private:
 
 // Collects the subpaths of one element at a time: straight ones go to the piece table as
 // points, ones with curves become shapes. Coordinates arrive in the element's user units and
-// leave in the world through toworld.
-class ShapeBuilder : public PathSink {
+// leave in the world through toworld. (Final, so that the path reader, instantiated on it,
+// calls it directly and takes its lines and Bézier curves inline.)
+class ShapeBuilder final : public PathSink {
 public:
     explicit ShapeBuilder(WholeShapes& out) : out_(out) {}
 
@@ -98,7 +100,7 @@ public:
         EndSubpath();
         start_ = current_ = {x, y, 0.0};
     }
-    void LineTo(double x, double y) override {
+    [[gnu::always_inline]] void LineTo(double x, double y) override {
         Open();
         const Point to{x, y, 0.0};
         if (storing_) {
@@ -113,7 +115,8 @@ public:
         }
         current_ = to;
     }
-    void CubicTo(double x1, double y1, double x2, double y2, double x, double y) override {
+    [[gnu::always_inline]] void CubicTo(double x1, double y1, double x2, double y2, double x,
+                                        double y) override {
         if (mode_ == Mode::kStore) {
             const Point controls[3] = {{x1, y1, 0.0}, {x2, y2, 0.0}, {x, y, 0.0}};
             StoreBezier<3>(kCubic, controls);
@@ -122,7 +125,7 @@ public:
         AddCurve(BezierCurve{3, {current_, {x1, y1, 0.0}, {x2, y2, 0.0}, {x, y, 0.0}}},
                  {x, y, 0.0});
     }
-    void QuadTo(double x1, double y1, double x, double y) override {
+    [[gnu::always_inline]] void QuadTo(double x1, double y1, double x, double y) override {
         if (mode_ == Mode::kStore) {
             const Point controls[2] = {{x1, y1, 0.0}, {x, y, 0.0}};
             StoreBezier<2>(kQuadratic, controls);
@@ -1161,7 +1164,7 @@ void Reader::DrawShape(xmlNodePtr node, const std::string& name, const Affine& t
         // The value ends in a '\0' where the document or the scratch string holds it.
         const PathDataError error =
             data.empty() ? PathDataError()
-                         : ReadTerminatedPathData(data.data(), data.size(), builder_);
+                         : svg_scan::ReadPath<true>(data.data(), data.size(), builder_);
         if (!error.ok) Skip("path cut short");
     } else if (name == "rect") {
         const double x = Length(node, "x", w, 0.0), y = Length(node, "y", h, 0.0);
