@@ -33,6 +33,7 @@ bool FlattenBezier(const Point* controls, int degree, double tolerance, std::siz
     // h^2 / 8 * max |B''|, and |B''| is at most degree (degree - 1) times the longest second
     // difference of the control points.
     double second = 0.0;
+#pragma GCC unroll 2
     for (int i = 0; i + 2 <= degree; ++i)
         second = std::max(
             second, Length(Add(Sub(controls[i], Scale(controls[i + 1], 2.0)), controls[i + 2])));
