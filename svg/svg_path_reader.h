@@ -145,6 +145,7 @@ bool ScanFlag(const char*& p, Text<kTerminated> text, bool& flag) {
 // count numbers into v, separated as the grammar allows (none before the first).
 template <int kCount, bool kTerminated>
 [[gnu::always_inline]] inline bool ScanNumbers(const char*& p, Text<kTerminated> text, double* v) {
+#pragma GCC unroll 6
     for (int i = 0; i < kCount; ++i) {
         if (i > 0) SkipSeparators(p, text);
         if (!ScanNumber(p, text, v[i])) return false;
