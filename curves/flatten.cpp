@@ -8,15 +8,6 @@
 
 namespace {
 
-// Largest singular value of the 2 x 3 axis pair: the largest radius of the (possibly sheared)
-// ellipse, which bounds how far a chord error of the unit circle grows.
-[[gnu::always_inline]] inline double LargestRadius(const Point& u, const Point& v) {
-    const double a = Dot(u, u), b = Dot(u, v), c = Dot(v, v);
-    const double mean = 0.5 * (a + c);
-    const double spread = std::sqrt(0.25 * (a - c) * (a - c) + b * b);
-    return std::sqrt(mean + spread);
-}
-
 bool FlattenArc(const EllipticArc& arc, double tolerance, std::size_t maxpoints,
                 std::vector<Point>& out) {
     return EmitArc(arc, tolerance, maxpoints, true, [&out](const Point& p) { out.push_back(p); });
@@ -91,37 +82,14 @@ private:
 
 }  // namespace
 
-namespace {
-
-// The sweep up to which an arc of the given largest radius (above tolerance) surely needs a
-// single chord, and the cosine of half the angle of a chord at the tolerance. A chord of angle
-// d on a circle of radius r lies r (1 - cos(d / 2)) from it, and acos(1 - e) >= sqrt(2 e): an
-// arc within that (less a margin far above the rounding of either side) needs a single
-// chord, known without the arc cosine. The small arcs of a drawing's curves mostly do.
-double OneChordSweep(double radius, double tolerance, double& cosine) {
-    cosine = 1.0 - tolerance / radius;
-    const double least = std::min(M_PI / 2.0, 2.0 * std::sqrt(2.0 * (1.0 - cosine)));
-    return least * (1.0 - 1e-9);
-}
-
-}  // namespace
-
 double ArcSteps(const EllipticArc& arc, double tolerance) {
     const double sweep = arc.endparam - arc.startparam;
-    const double radius = LargestRadius(arc.major, arc.minor);
+    const double radius = flatten_detail::LargestRadius(arc.major, arc.minor);
     if (!(radius > tolerance)) return std::ceil(sweep / (M_PI / 2.0));
     double cosine = 0.0;
-    const double single = OneChordSweep(radius, tolerance, cosine);
+    const double single = flatten_detail::OneChordSweep(radius, tolerance, cosine);
     if (sweep > 0.0 && sweep <= single) return 1.0;
     return std::ceil(sweep / std::min(M_PI / 2.0, 2.0 * portable::Acos(cosine)));
-}
-
-bool ArcTakesOneChord(const Point& major, const Point& minor, double sweep, double tolerance) {
-    const double radius = LargestRadius(major, minor);
-    if (!(radius > tolerance)) return false;
-    double cosine = 0.0;
-    return sweep > kArcSweepMargin &&
-           sweep + kArcSweepMargin <= OneChordSweep(radius, tolerance, cosine);
 }
 
 Point ArcPoint(const EllipticArc& arc, double sweep, std::size_t i, std::size_t segments) {

@@ -96,11 +96,42 @@ double ArcSteps(const EllipticArc& arc, double tolerance);
 // the sweep that was added to its start parameter to give endparam: both rounded, for a start
 // within a half turn and a sweep within a full turn, less than 2^-49 apart.
 constexpr double kArcSweepMargin = 1e-14;
+namespace flatten_detail {
+
+// Largest singular value of the 2 x 3 axis pair: the largest radius of the (possibly sheared)
+// ellipse, which bounds how far a chord error of the unit circle grows.
+[[gnu::always_inline]] inline double LargestRadius(const Point& u, const Point& v) {
+    const double a = Dot(u, u), b = Dot(u, v), c = Dot(v, v);
+    const double mean = 0.5 * (a + c);
+    const double spread = std::sqrt(0.25 * (a - c) * (a - c) + b * b);
+    return std::sqrt(mean + spread);
+}
+
+// The sweep up to which an arc of the given largest radius (above tolerance) surely needs a
+// single chord, and the cosine of half the angle of a chord at the tolerance. A chord of angle
+// d on a circle of radius r lies r (1 - cos(d / 2)) from it, and acos(1 - e) >= sqrt(2 e): an
+// arc within that (less a margin far above the rounding of either side) needs a single
+// chord, known without the arc cosine. The small arcs of a drawing's curves mostly do.
+inline double OneChordSweep(double radius, double tolerance, double& cosine) {
+    cosine = 1.0 - tolerance / radius;
+    const double least = std::min(M_PI / 2.0, 2.0 * std::sqrt(2.0 * (1.0 - cosine)));
+    return least * (1.0 - 1e-9);
+}
+
+}  // namespace flatten_detail
+
 // Whether ArcSteps gives a single chord for the arc with these axes whatever its start
 // parameter, for a sweep within kArcSweepMargin of the given one: known so, the arc's start
 // parameter (an arc tangent) need not be worked out. False when it may take more, or when
-// this cannot tell.
-bool ArcTakesOneChord(const Point& major, const Point& minor, double sweep, double tolerance);
+// this cannot tell. Inline: it runs for every arc of a drawing.
+inline bool ArcTakesOneChord(const Point& major, const Point& minor, double sweep,
+                             double tolerance) {
+    const double radius = flatten_detail::LargestRadius(major, minor);
+    if (!(radius > tolerance)) return false;
+    double cosine = 0.0;
+    return sweep > kArcSweepMargin &&
+           sweep + kArcSweepMargin <= flatten_detail::OneChordSweep(radius, tolerance, cosine);
+}
 // The point between chord i - 1 and chord i of the arc's segments chords (sweep: its
 // parameter range).
 Point ArcPoint(const EllipticArc& arc, double sweep, std::size_t i, std::size_t segments);
