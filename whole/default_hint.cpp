@@ -24,8 +24,9 @@ namespace {
 // Every entity type name CountLeftOut counts holds one of these ("MINSERT" holds "INSERT",
 // "LWPOLYLINE" "POLYLINE"). The drawing reader takes type names byte for byte (only spaces
 // and tabs around them trimmed), so bytes without any of them hold nothing to count. Each
-// name is looked for at its 'P' or, failing that, its 'R': letters that the line work of
-// most drawings (LINE, numbers) rarely holds, so few places need a closer look.
+// name is looked for at its 'P' or, failing that, its 'R': 'P' is rare in the line work of
+// most drawings (LINE, ARC, numbers), and an 'R' only needs a closer look after the 'I' of
+// CIRCLE or the 'E' of INSERT (not after the 'A' of every ARC).
 struct CountedName {
     std::string_view name;
     std::size_t anchor;  // where its 'P' or 'R' is
@@ -35,37 +36,51 @@ constexpr CountedName kAtR[] = {{"CIRCLE", 2}, {"INSERT", 4}};
 constexpr std::size_t kLongestName = 8;
 constexpr std::size_t kBlockSize = 1 << 20;
 
-// The first 'P' or 'R' of [p, end), or null: sixteen bytes at a time where the machine
-// compares them at once.
-const char* NextAnchor(const char* p, const char* end) {
+// True when a name lies wholly within [data, end) with its anchor at at.
+bool NameAt(const char* data, const char* end, const char* at) {
+    if (*at != 'P' && *at != 'R') return false;
+    const std::size_t before = static_cast<std::size_t>(at - data);
+    const std::size_t after = static_cast<std::size_t>(end - at);
+    const bool p = *at == 'P';
+    const CountedName* first = p ? std::begin(kAtP) : std::begin(kAtR);
+    const CountedName* last = p ? std::end(kAtP) : std::end(kAtR);
+    for (const CountedName* n = first; n != last; ++n) {
+        if (n->anchor <= before && n->name.size() - n->anchor <= after &&
+            std::memcmp(at - n->anchor, n->name.data(), n->name.size()) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The next place after at, up to end, where NameAt may find a name, or null.
+const char* NextAnchor(const char* at, const char* end) {
 #ifdef __SSE2__
+    // Sixteen bytes at a time, each beside the byte before it: a 'P', or an 'R' after an 'I'
+    // or an 'E'.
     const __m128i pp = _mm_set1_epi8('P');
     const __m128i rr = _mm_set1_epi8('R');
-    for (; end - p >= 16; p += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int mask =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, pp), _mm_cmpeq_epi8(v, rr)));
-        if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    const __m128i ii = _mm_set1_epi8('I');
+    const __m128i ee = _mm_set1_epi8('E');
+    for (; end - at > 16; at += 16) {
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+        const __m128i afterie =
+            _mm_or_si128(_mm_cmpeq_epi8(before, ii), _mm_cmpeq_epi8(before, ee));
+        const int mask = _mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(v, pp), _mm_and_si128(_mm_cmpeq_epi8(v, rr), afterie)));
+        if (mask != 0) return at + 1 + __builtin_ctz(static_cast<unsigned>(mask));
     }
 #endif
-    return FirstOfEither<'P', 'R'>(p, end);
+    return FirstOfEither<'P', 'R'>(at + 1, end);
 }
 
 // True when one of the names lies wholly within data[0, size).
 bool HoldsCountedName(const char* data, std::size_t size) {
     const char* end = data + size;
-    for (const char* at = data; (at = NextAnchor(at, end)) != nullptr; ++at) {
-        const std::size_t before = static_cast<std::size_t>(at - data);
-        const std::size_t after = static_cast<std::size_t>(end - at);
-        const bool p = *at == 'P';
-        const CountedName* first = p ? std::begin(kAtP) : std::begin(kAtR);
-        const CountedName* last = p ? std::end(kAtP) : std::end(kAtR);
-        for (const CountedName* n = first; n != last; ++n) {
-            if (n->anchor <= before && n->name.size() - n->anchor <= after &&
-                std::memcmp(at - n->anchor, n->name.data(), n->name.size()) == 0) {
-                return true;
-            }
-        }
+    if (size == 0) return false;
+    for (const char* at = data; at != nullptr; at = NextAnchor(at, end)) {
+        if (NameAt(data, end, at)) return true;
     }
     return false;
 }

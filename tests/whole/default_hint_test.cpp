@@ -267,6 +267,17 @@ TEST(DefaultHint, TheLookAtTheBytesFindsEveryCountedName) {
         {"PPPRRRCIRCLE", true},
     };
     for (const Case& c : cases) EXPECT_EQ(MayHold(c.bytes), c.may) << c.bytes;
+    // Each name at every place of a few dozen bytes of look-alikes (the look goes sixteen
+    // bytes at a time, each beside the byte before it), and the look-alikes alone.
+    const std::string filler = "ARC\nIRE\nPOLYLIN\nRERIRC\nSPLIN\n";
+    EXPECT_FALSE(MayHold(filler + filler));
+    for (const std::string name : {"SPLINE", "CIRCLE", "ELLIPSE", "INSERT", "POLYLINE"}) {
+        for (std::size_t at = 0; at <= 2 * filler.size(); ++at) {
+            std::string bytes = filler + filler;
+            bytes.insert(at, name);
+            EXPECT_TRUE(MayHold(bytes)) << name << " at " << at;
+        }
+    }
 }
 
 TEST(DefaultHint, TheLookAtTheBytesFindsNamesAcrossItsBlocks) {
