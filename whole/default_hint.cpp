@@ -63,12 +63,16 @@ const char* NextAnchor(const char* at, const char* end) {
     const __m128i ii = _mm_set1_epi8('I');
     const __m128i ee = _mm_set1_epi8('E');
     for (; end - at > 16; at += 16) {
-        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+        const __m128i isp = _mm_cmpeq_epi8(v, pp);
+        const __m128i isr = _mm_cmpeq_epi8(v, rr);
+        // Most blocks of sixteen hold neither letter: the byte before each is looked at only
+        // where one of them is.
+        if (_mm_movemask_epi8(_mm_or_si128(isp, isr)) == 0) continue;
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         const __m128i afterie =
             _mm_or_si128(_mm_cmpeq_epi8(before, ii), _mm_cmpeq_epi8(before, ee));
-        const int mask = _mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(v, pp), _mm_and_si128(_mm_cmpeq_epi8(v, rr), afterie)));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(isp, _mm_and_si128(isr, afterie)));
         if (mask != 0) return at + 1 + __builtin_ctz(static_cast<unsigned>(mask));
     }
 #endif
