@@ -56,24 +56,39 @@ bool NameAt(const char* data, const char* end, const char* at) {
 // The next place after at, up to end, where NameAt may find a name, or null.
 const char* NextAnchor(const char* at, const char* end) {
 #ifdef __SSE2__
-    // Sixteen bytes at a time, each beside the byte before it: a 'P', or an 'R' after an 'I'
-    // or an 'E'.
+    // Each byte beside the byte before it: a 'P', or an 'R' after an 'I' or an 'E'. The bytes
+    // before are only looked at in the blocks that hold one of the letters at all, and most
+    // blocks hold neither.
     const __m128i pp = _mm_set1_epi8('P');
     const __m128i rr = _mm_set1_epi8('R');
     const __m128i ii = _mm_set1_epi8('I');
     const __m128i ee = _mm_set1_epi8('E');
-    for (; end - at > 16; at += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
-        const __m128i isp = _mm_cmpeq_epi8(v, pp);
-        const __m128i isr = _mm_cmpeq_epi8(v, rr);
-        // Most blocks of sixteen hold neither letter: the byte before each is looked at only
-        // where one of them is.
-        if (_mm_movemask_epi8(_mm_or_si128(isp, isr)) == 0) continue;
-        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    // The anchors among the sixteen bytes from from + 1 on, as bits.
+    const auto anchors = [&](const char* from, __m128i isp, __m128i isr) {
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
         const __m128i afterie =
             _mm_or_si128(_mm_cmpeq_epi8(before, ii), _mm_cmpeq_epi8(before, ee));
-        const int mask = _mm_movemask_epi8(_mm_or_si128(isp, _mm_and_si128(isr, afterie)));
-        if (mask != 0) return at + 1 + __builtin_ctz(static_cast<unsigned>(mask));
+        return _mm_movemask_epi8(_mm_or_si128(isp, _mm_and_si128(isr, afterie)));
+    };
+    for (; end - at > 32; at += 32) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 17));
+        const __m128i ispa = _mm_cmpeq_epi8(a, pp), isra = _mm_cmpeq_epi8(a, rr);
+        const __m128i ispb = _mm_cmpeq_epi8(b, pp), isrb = _mm_cmpeq_epi8(b, rr);
+        const __m128i any = _mm_or_si128(_mm_or_si128(ispa, isra), _mm_or_si128(ispb, isrb));
+        if (_mm_movemask_epi8(any) == 0) continue;
+        if (const int mask = anchors(at, ispa, isra)) {
+            return at + 1 + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+        if (const int mask = anchors(at + 16, ispb, isrb)) {
+            return at + 17 + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+    }
+    for (; end - at > 16; at += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+        if (const int mask = anchors(at, _mm_cmpeq_epi8(v, pp), _mm_cmpeq_epi8(v, rr))) {
+            return at + 1 + __builtin_ctz(static_cast<unsigned>(mask));
+        }
     }
 #endif
     return FirstOfEither<'P', 'R'>(at + 1, end);
