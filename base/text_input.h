@@ -24,6 +24,8 @@
 class ByteSink {
 public:
     virtual ~ByteSink() = default;
+    // A reading of stream begins: the bytes taken next are read from it, from where it stands.
+    virtual void Start(std::FILE* stream) { (void)stream; }
     virtual void Take(const char* data, std::size_t size) = 0;
     // The stream failed before its end: the bytes taken are not the whole drawing.
     virtual void Broken() = 0;

@@ -1,9 +1,5 @@
 #include "convert/convert.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "base/c_locale.h"
@@ -36,18 +32,10 @@ void ConvertDefault(const ConvertInput& input, const ConversionOptions& options,
     DxfLib record;
     // Nobody listens to the trace unless asked: no line is formatted then.
     record.trace = options.trace;
-    // The reader hands the bytes it reads to leftout, which counts from them what the
-    // conversion left out: a drawing in a file is read once.
+    // The reader hands the bytes it reads to leftout, which looks at them as they pass for
+    // what the conversion leaves out: most drawings name none of it, and need nothing more.
     LeftOutReading leftout;
-    if (options.hint && !input.inmemory) {
-        std::error_code error;
-        const std::uintmax_t size = std::filesystem::file_size(input.path, error);
-        if (!error) {
-            leftout.Reserve(static_cast<std::size_t>(
-                std::min<std::uintmax_t>(size, LeftOutReading::kDefaultLimit)));
-        }
-        record.bytesink = &leftout;
-    }
+    if (options.hint && !input.inmemory) record.bytesink = &leftout;
     const Failure failure = input.inmemory
                                 ? record.ParseMemory(input.bytes.data(), input.bytes.size())
                                 : record.Parse(input.path);

@@ -20,7 +20,7 @@ constexpr double kFarInside = 1e300;  // sums and products of two such values st
 int DxfLib::OnArc() {
     // With nobody listening, no trace text is built (a text of its own for every arc).
     if (trace) TraceLine("Dxf::OnArc()");
-    double cx = 0.0, cy = 0.0, cz = 0.0, radius = 0.0, startangle = 0.0, endangle = 0.0;
+    double cx = 0.0, cy = 0.0, radius = 0.0, startangle = 0.0, endangle = 0.0;
     std::string linetypename = "CONTINUOUS";
     long requiredparts = 5;
 
@@ -47,7 +47,7 @@ int DxfLib::OnArc() {
             if (trace) Trace("20: %f\n", cy);
             --requiredparts;
         } else if (LineIs(code, "30")) {
-            cz = ReadValue();
+            ReadLineView();  // elevation: patterns are flat, the number is not needed
         } else if (LineIs(code, "40")) {
             radius = ReadValue();
             if (trace) Trace("40: %f\n", radius);
@@ -61,10 +61,9 @@ int DxfLib::OnArc() {
             if (trace) Trace("51: %f\n", endangle);
             --requiredparts;
         } else if (LineIs(code, "62")) {
-            ReadCount();  // colour: not used
+            ReadLineView();  // colour: not used
         }
     }
-    (void)cz;  // read for completeness; patterns are flat
 
     const double s = startangle * kPi / 180.0;
     double e = endangle * kPi / 180.0;

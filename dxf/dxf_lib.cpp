@@ -111,6 +111,7 @@ Failure DxfLib::Parse(const std::string& path) {
 }
 
 void DxfLib::StartReading() {
+    if (bytesink) bytesink->Start(dxffile);
     ResetBlock();
     readfailed_ = false;
     readerror_ = 0;

@@ -24,33 +24,52 @@ std::map<std::string, std::size_t> CountLeftOut(std::FILE* file);
 // The same counts from the bytes of a whole drawing held in memory.
 std::map<std::string, std::size_t> CountLeftOutOf(std::string_view bytes);
 
-// Keeps the bytes the default conversion reads (set as its DxfLib's bytesink), so that what
-// it leaves out is counted from them and the file is read once. A drawing larger than the
-// limit is not kept: its counts come from a second reading of the file.
+// Watches the bytes the default conversion reads (set as its DxfLib's bytesink), so that what
+// it leaves out is counted without reading the drawing again by its name. Every byte is looked
+// at for the type names of the counted entities as it passes, while it is fresh in the cache;
+// a drawing without any of them has nothing to count, and nothing more is done. A regular
+// file's bytes are not kept: its open file is held, and read again from its start only when a
+// name occurred (moving or removing the file in the meantime changes nothing). The bytes of
+// anything else (a pipe, a device, a stream in memory), which can be read only once, are
+// kept, up to the limit; a larger one is counted from a second reading of its path.
 class LeftOutReading : public ByteSink {
 public:
     static constexpr std::size_t kDefaultLimit = std::size_t{64} << 20;
 
     explicit LeftOutReading(std::size_t limit = kDefaultLimit) : limit_(limit) {}
+    ~LeftOutReading() override;
+    LeftOutReading(const LeftOutReading&) = delete;
+    LeftOutReading& operator=(const LeftOutReading&) = delete;
 
-    // Makes room for a drawing of size bytes at once (up to the limit), so that keeping a
-    // large file's bytes does not copy them again each time the buffer would grow.
-    void Reserve(std::size_t size);
-
+    void Start(std::FILE* stream) override;
     void Take(const char* data, std::size_t size) override;
     void Broken() override;
 
     // LeftOutByDefault(path) for the drawing at path whose bytes were taken: empty when the
-    // stream broke, from the kept bytes when they are all there, else from the file.
+    // stream broke or no counted name occurred in its bytes; otherwise from the open file, the
+    // kept bytes, or, when they were too many to keep, the file at path.
     std::map<std::string, std::size_t> Counts(const std::string& path) const;
-    // True when the drawing was too large to keep and Counts reads the file again.
+    // True when the bytes were to be kept but were too many, and Counts reads path again.
     bool overflowed() const { return overflowed_; }
+    // The number of bytes kept.
+    std::size_t kept() const { return bytes_.size(); }
 
 private:
+    void Look(const char* data, std::size_t size);
+
     std::size_t limit_;
     std::string bytes_;
     bool overflowed_ = false;
     bool broken_ = false;
+    // A descriptor of the regular file being read, open on its own; -1 while the bytes are
+    // kept instead.
+    int file_ = -1;
+    // A type name of a counted entity occurred in the bytes taken.
+    bool named_ = false;
+    // The last bytes taken, up to one less than the longest name: a name across two takes
+    // lies within them and the start of the next.
+    char seam_[7] = {};
+    std::size_t seamsize_ = 0;
 };
 
 // False when the bytes from where file stands to its end cannot hold an entity that

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -149,19 +150,85 @@ TEST(DefaultHint, CountsWhatTheDefaultModeLeavesOut) {
     }
 }
 
-TEST(DefaultHint, ADrawingTooLargeToKeepIsReadAgain) {
+TEST(DefaultHint, AStreamTooLargeToKeepIsReadAgainByItsPath) {
+    // The bytes of a stream that cannot be read again (here one in memory) are kept up to the
+    // limit; beyond it the count reads the file at the path, if there is one.
     const TempDir dir;
     const std::string path = dir / "drawing.dxf";
-    WriteFileBytes(path, Drawing(LineText(0, 0, 1, 0) + Text({{0, "SPLINE"}, {8, "0"}})));
-    LeftOutReading reading(16);
-    DxfLib record;
-    record.trace = {};
-    record.bytesink = &reading;
-    record.Parse(path);
-    EXPECT_TRUE(reading.overflowed());
-    EXPECT_EQ(reading.Counts(path), (Counts{{"SPLINE", 1}}));
-    // Gone by then: nothing to count.
-    EXPECT_EQ(CountsOfDefaultReading(path, dir / "moved.dxf", 16), Counts());
+    const std::string bytes = Drawing(LineText(0, 0, 1, 0) + Text({{0, "SPLINE"}, {8, "0"}}));
+    WriteFileBytes(path, bytes);
+    const auto counts = [&](std::size_t limit, bool overflows) {
+        LeftOutReading reading(limit);
+        DxfLib record;
+        record.trace = {};
+        record.bytesink = &reading;
+        record.ParseStream(OpenMemoryStream(bytes.data(), bytes.size()));
+        EXPECT_EQ(reading.overflowed(), overflows) << limit;
+        EXPECT_EQ(reading.kept(), overflows ? 0 : bytes.size()) << limit;
+        return reading.Counts(path);
+    };
+    EXPECT_EQ(counts(16, true), (Counts{{"SPLINE", 1}}));
+    EXPECT_EQ(counts(LeftOutReading::kDefaultLimit, false), (Counts{{"SPLINE", 1}}));
+    ASSERT_EQ(0, std::remove(path.c_str()));
+    // Gone by then: nothing to count, but from the bytes kept.
+    EXPECT_EQ(counts(16, true), Counts());
+    EXPECT_EQ(counts(LeftOutReading::kDefaultLimit, false), (Counts{{"SPLINE", 1}}));
+}
+
+TEST(DefaultHint, ARegularFileIsNotKeptButReadAgainThroughItsOpenFile) {
+    // Its bytes are looked at as they pass, none is kept; a drawing that names a counted kind
+    // is read again from the file it was read from, even when its name has gone meanwhile.
+    const TempDir dir;
+    const std::string path = dir / "drawing.dxf";
+    struct Case {
+        std::string drawing;
+        Counts expected;
+    };
+    // Past the first 64 KiB the reader reads, so that the name comes in a later read.
+    const std::string padding = Text({{999, std::string(70000, 'x')}});
+    const std::vector<Case> cases = {
+        {Drawing(LineText(0, 0, 1, 0)), {}},
+        {Drawing(LineText(0, 0, 1, 0) + Text({{0, "SPLINE"}, {8, "0"}})), {{"SPLINE", 1}}},
+        {Drawing(padding + Text({{0, "CIRCLE"}, {8, "0"}, {40, "1"}})), {{"CIRCLE", 1}}},
+    };
+    for (const Case& c : cases) {
+        WriteFileBytes(path, c.drawing);
+        LeftOutReading reading;
+        DxfLib record;
+        record.trace = {};
+        record.bytesink = &reading;
+        record.Parse(path);
+        EXPECT_EQ(reading.kept(), 0u);
+        EXPECT_FALSE(reading.overflowed());
+        ASSERT_EQ(0, std::remove(path.c_str()));
+        EXPECT_EQ(reading.Counts(path), c.expected) << c.drawing.substr(0, 200);
+    }
+}
+
+TEST(DefaultHint, TheLookFindsNamesAcrossTheBytesTaken) {
+    // A name cut into pieces by the takes is found in the bytes of a stream taken bit by bit,
+    // whatever the pieces' sizes.
+    const std::string drawing = Drawing(
+        LineText(0, 0, 1, 0) +
+        Text({{0, "ELLIPSE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "2"}, {21, "0"}, {40, "0.5"}}) +
+        Text({{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "1"}}) +
+        Text({{0, "VERTEX"}, {8, "0"}, {10, "0"}, {20, "0"}}) +
+        Text({{0, "VERTEX"}, {8, "0"}, {10, "1"}, {20, "0"}}) +
+        Text({{0, "VERTEX"}, {8, "0"}, {10, "1"}, {20, "1"}}) + Text({{0, "SEQEND"}, {8, "0"}}));
+    const std::string lines = Drawing(LineText(0, 0, 1, 0));
+    for (std::size_t piece = 1; piece <= 17; ++piece) {
+        LeftOutReading reading;
+        LeftOutReading plain;
+        for (std::size_t at = 0; at < drawing.size(); at += piece) {
+            reading.Take(drawing.data() + at, std::min(piece, drawing.size() - at));
+        }
+        for (std::size_t at = 0; at < lines.size(); at += piece) {
+            plain.Take(lines.data() + at, std::min(piece, lines.size() - at));
+        }
+        EXPECT_EQ(reading.Counts("/nonexistent"), (Counts{{"ELLIPSE", 1}, {"closing edge", 1}}))
+            << piece;
+        EXPECT_EQ(plain.Counts("/nonexistent"), Counts()) << piece;
+    }
 }
 
 TEST(DefaultHint, NothingFromAStreamThatBroke) {
@@ -200,6 +267,17 @@ TEST(DefaultHint, TheLookAtTheBytesFindsEveryCountedName) {
         {"PPPRRRCIRCLE", true},
     };
     for (const Case& c : cases) EXPECT_EQ(MayHold(c.bytes), c.may) << c.bytes;
+    // Each name at every place of a few dozen bytes of look-alikes (the look goes sixteen
+    // bytes at a time, each beside the byte before it), and the look-alikes alone.
+    const std::string filler = "ARC\nIRE\nPOLYLIN\nRERIRC\nSPLIN\n";
+    EXPECT_FALSE(MayHold(filler + filler));
+    for (const std::string name : {"SPLINE", "CIRCLE", "ELLIPSE", "INSERT", "POLYLINE"}) {
+        for (std::size_t at = 0; at <= 2 * filler.size(); ++at) {
+            std::string bytes = filler + filler;
+            bytes.insert(at, name);
+            EXPECT_TRUE(MayHold(bytes)) << name << " at " << at;
+        }
+    }
 }
 
 TEST(DefaultHint, TheLookAtTheBytesFindsNamesAcrossItsBlocks) {
@@ -232,6 +310,13 @@ TEST(DefaultHint, SkippingTheReadingNeverChangesTheCounts) {
         const Counts full = FullCountOfFile(path);
         EXPECT_EQ(CountsOfFile(path), full) << path;
         EXPECT_EQ(CountLeftOutOf(ReadFileBytes(path)), full) << path;
+        // What a default conversion looks at, the file read once.
+        LeftOutReading reading;
+        DxfLib record;
+        record.trace = {};
+        record.bytesink = &reading;
+        record.Parse(path);
+        EXPECT_EQ(reading.Counts(path), full) << path;
         if (!full.empty()) ++withcounts;
     }
     // The comparison means something only if some drawings have counts.
