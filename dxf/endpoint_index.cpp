@@ -33,7 +33,7 @@ void EndpointGrid::Insert(const Point& p, std::uint32_t id) {
     // At most half full: a look-up for a cell that holds nothing (most of them) walks a probe
     // run of about 2.5 slots on average, against 8.5 at three quarters full.
     if ((count_ + 1) * 2 > slots_.size()) Resize(slots_.empty() ? 64 : slots_.size() * 2);
-    Place(Slot{Tag(CellOf(p.x), CellOf(p.y), CellOf(p.z)), id});
+    Place(Slot{TagOf(p), id});
     ++count_;
 }
 
@@ -56,7 +56,7 @@ void EndpointGrid::PlaceStaged() {
 
 void EndpointGrid::Remove(const Point& p, std::uint32_t id) {
     if (count_ == 0) return;
-    const std::uint32_t tag = Tag(CellOf(p.x), CellOf(p.y), CellOf(p.z));
+    const std::uint32_t tag = TagOf(p);
     std::size_t i = Home(tag);
     for (;; i = (i + 1) & mask_) {
         if (slots_[i].id == kFree) return;  // not stored
