@@ -79,22 +79,24 @@ void EndpointGrid::Remove(const Point& p, std::uint32_t id) {
 }
 
 void EndpointGrid::MoveEnds(const LineEnds& before, const LineEnds& after, std::uint32_t id) {
-    const Point oldends[2] = {before.front, before.back};
-    const Point newends[2] = {after.front, after.back};
-    bool oldgone[2] = {true, true};
+    // Each old end keeps the entry of the first new end still free that is the same point:
+    // the front looks at the new front, then the new back; the back at what is left.
     bool newcame[2] = {true, true};
-    for (int o = 0; o < 2; ++o) {
-        for (int n = 0; n < 2; ++n) {
-            if (newcame[n] && SameBits(oldends[o], newends[n])) {
-                oldgone[o] = newcame[n] = false;
-                break;
-            }
-        }
+    bool frontgone = true, backgone = true;
+    if (SameBits(before.front, after.front)) {
+        frontgone = newcame[0] = false;
+    } else if (SameBits(before.front, after.back)) {
+        frontgone = newcame[1] = false;
     }
-    for (int e = 0; e < 2; ++e) {
-        if (oldgone[e] && IsFinitePoint(oldends[e])) Remove(oldends[e], id);
-        if (newcame[e] && IsFinitePoint(newends[e])) Insert(newends[e], id);
+    if (newcame[0] && SameBits(before.back, after.front)) {
+        backgone = newcame[0] = false;
+    } else if (newcame[1] && SameBits(before.back, after.back)) {
+        backgone = newcame[1] = false;
     }
+    if (frontgone && IsFinitePoint(before.front)) Remove(before.front, id);
+    if (newcame[0] && IsFinitePoint(after.front)) Insert(after.front, id);
+    if (backgone && IsFinitePoint(before.back)) Remove(before.back, id);
+    if (newcame[1] && IsFinitePoint(after.back)) Insert(after.back, id);
 }
 
 void EndpointGrid::Clear() {
