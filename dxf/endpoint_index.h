@@ -150,16 +150,21 @@ void EndpointGrid::Near(const Point& p, double reach, F&& f) const {
         z0 = CellOf(p.z - reach);
         z1 = CellOf(p.z + reach);
     }
+    auto visit = [&](std::uint32_t tag) {
+        for (std::size_t i = Home(tag);; i = (i + 1) & mask_) {
+            const Slot& slot = slots_[i];
+            if (slot.id == kFree) break;
+            if (slot.tag == tag) f(slot.id);
+        }
+    };
+    // Mostly one cell: the reach is small beside the side.
+    if (x0 == x1 && y0 == y1 && z0 == z1) {
+        visit(Tag(x0, y0, z0));
+        return;
+    }
     for (std::int64_t cx = x0; cx <= x1; ++cx) {
         for (std::int64_t cy = y0; cy <= y1; ++cy) {
-            for (std::int64_t cz = z0; cz <= z1; ++cz) {
-                const std::uint32_t tag = Tag(cx, cy, cz);
-                for (std::size_t i = Home(tag);; i = (i + 1) & mask_) {
-                    const Slot& slot = slots_[i];
-                    if (slot.id == kFree) break;
-                    if (slot.tag == tag) f(slot.id);
-                }
-            }
+            for (std::int64_t cz = z0; cz <= z1; ++cz) visit(Tag(cx, cy, cz));
         }
     }
 }
