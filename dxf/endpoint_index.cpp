@@ -33,7 +33,7 @@ void EndpointGrid::Insert(const Point& p, std::uint32_t id) {
     // At most half full: a look-up for a cell that holds nothing (most of them) walks a probe
     // run of about 2.5 slots on average, against 8.5 at three quarters full.
     if ((count_ + 1) * 2 > slots_.size()) Resize(slots_.empty() ? 64 : slots_.size() * 2);
-    Place(Slot{Tag(CellOf(p.x), CellOf(p.y), CellOf(p.z)), id});
+    Place(Slot{TagOf(p), id});
     ++count_;
 }
 
@@ -56,7 +56,7 @@ void EndpointGrid::PlaceStaged() {
 
 void EndpointGrid::Remove(const Point& p, std::uint32_t id) {
     if (count_ == 0) return;
-    const std::uint32_t tag = Tag(CellOf(p.x), CellOf(p.y), CellOf(p.z));
+    const std::uint32_t tag = TagOf(p);
     std::size_t i = Home(tag);
     for (;; i = (i + 1) & mask_) {
         if (slots_[i].id == kFree) return;  // not stored
@@ -79,22 +79,24 @@ void EndpointGrid::Remove(const Point& p, std::uint32_t id) {
 }
 
 void EndpointGrid::MoveEnds(const LineEnds& before, const LineEnds& after, std::uint32_t id) {
-    const Point oldends[2] = {before.front, before.back};
-    const Point newends[2] = {after.front, after.back};
-    bool oldgone[2] = {true, true};
+    // Each old end keeps the entry of the first new end still free that is the same point:
+    // the front looks at the new front, then the new back; the back at what is left.
     bool newcame[2] = {true, true};
-    for (int o = 0; o < 2; ++o) {
-        for (int n = 0; n < 2; ++n) {
-            if (newcame[n] && SameBits(oldends[o], newends[n])) {
-                oldgone[o] = newcame[n] = false;
-                break;
-            }
-        }
+    bool frontgone = true, backgone = true;
+    if (SameBits(before.front, after.front)) {
+        frontgone = newcame[0] = false;
+    } else if (SameBits(before.front, after.back)) {
+        frontgone = newcame[1] = false;
     }
-    for (int e = 0; e < 2; ++e) {
-        if (oldgone[e] && IsFinitePoint(oldends[e])) Remove(oldends[e], id);
-        if (newcame[e] && IsFinitePoint(newends[e])) Insert(newends[e], id);
+    if (newcame[0] && SameBits(before.back, after.front)) {
+        backgone = newcame[0] = false;
+    } else if (newcame[1] && SameBits(before.back, after.back)) {
+        backgone = newcame[1] = false;
     }
+    if (frontgone && IsFinitePoint(before.front)) Remove(before.front, id);
+    if (newcame[0] && IsFinitePoint(after.front)) Insert(after.front, id);
+    if (backgone && IsFinitePoint(before.back)) Remove(before.back, id);
+    if (newcame[1] && IsFinitePoint(after.back)) Insert(after.back, id);
 }
 
 void EndpointGrid::Clear() {

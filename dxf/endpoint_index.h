@@ -48,9 +48,7 @@ public:
     // Filing many entries at once: Stage() each, then PlaceStaged() files them all, in the
     // order of their home slots, so that the table fills front to back rather than at
     // random places (the order entries are filed in changes nothing a caller can see).
-    void Stage(const Point& p, std::uint32_t id) {
-        staged_.push_back(Slot{Tag(CellOf(p.x), CellOf(p.y), CellOf(p.z)), id});
-    }
+    void Stage(const Point& p, std::uint32_t id) { staged_.push_back(Slot{TagOf(p), id}); }
     void PlaceStaged();
     // Moves the entries of polyline id from its ends `before` to its ends `after`: an end
     // that is still one of its ends (bit for bit) keeps its entry, so that growing at one
@@ -65,14 +63,13 @@ public:
     // Starts loading the table slot where p's own cell begins, to overlap the wait for
     // memory with other work before the lookup.
     void Prefetch(const Point& p) const {
-        if (count_ > 0)
-            __builtin_prefetch(&slots_[Home(Tag(CellOf(p.x), CellOf(p.y), CellOf(p.z)))]);
+        if (count_ > 0) __builtin_prefetch(&slots_[Home(TagOf(p))]);
     }
 
     // The id of the first entry filed for p's own cell, or kFree: a guess for prefetching.
     std::uint32_t FirstAt(const Point& p) const {
         if (count_ == 0) return kFree;
-        const std::uint32_t tag = Tag(CellOf(p.x), CellOf(p.y), CellOf(p.z));
+        const std::uint32_t tag = TagOf(p);
         for (std::size_t i = Home(tag);; i = (i + 1) & mask_) {
             if (slots_[i].id == kFree || slots_[i].tag == tag) return slots_[i].id;
         }
@@ -91,6 +88,11 @@ private:
     };
 
     std::int64_t CellOf(double v) const;
+    // The tag of p's own cell. The z of a drawing's points is nearly always 0, whose cell is
+    // 0: that one is not worked out.
+    std::uint32_t TagOf(const Point& p) const {
+        return Tag(CellOf(p.x), CellOf(p.y), p.z == 0 ? 0 : CellOf(p.z));
+    }
     static std::uint32_t Tag(std::int64_t cx, std::int64_t cy, std::int64_t cz);
     // The home slot depends on the tag alone, so entries with equal tags share one probe
     // run and are interchangeable: removing "the" entry (tag, id) may take any of them,
@@ -117,12 +119,13 @@ inline std::int64_t EndpointGrid::CellOf(double v) const {
     // unrelated points, never miss one).
     const double t = v * scale_ + 0.5;
     constexpr double kLimit = 4611686018427387904.0;  // 2^62
-    if (!(t > -kLimit)) return -static_cast<std::int64_t>(kLimit);
-    if (!(t < kLimit)) return static_cast<std::int64_t>(kLimit);
-    // floor(t), without a library call: truncation, one down for negative fractions.
-    std::int64_t cell = static_cast<std::int64_t>(t);
-    if (static_cast<double>(cell) > t) --cell;
-    return cell;
+    if (std::fabs(t) < kLimit) {
+        // floor(t), without a library call: truncation, one down for negative fractions.
+        const auto cell = static_cast<std::int64_t>(t);
+        return cell - (static_cast<double>(cell) > t ? 1 : 0);
+    }
+    // Beyond the limits, and NaN (the lowest).
+    return t > 0 ? static_cast<std::int64_t>(kLimit) : -static_cast<std::int64_t>(kLimit);
 }
 
 inline std::uint32_t EndpointGrid::Tag(std::int64_t cx, std::int64_t cy, std::int64_t cz) {
@@ -140,17 +143,28 @@ void EndpointGrid::Near(const Point& p, double reach, F&& f) const {
     if (count_ == 0) return;
     const std::int64_t x0 = CellOf(p.x - reach), x1 = CellOf(p.x + reach);
     const std::int64_t y0 = CellOf(p.y - reach), y1 = CellOf(p.y + reach);
-    const std::int64_t z0 = CellOf(p.z - reach), z1 = CellOf(p.z + reach);
+    // At z = 0 both are cell 0 when reach is below half the side: fl(reach / side) stays
+    // below 0.4999, so fl(0.5 -+ that) lies in (0, 1).
+    std::int64_t z0 = 0, z1 = 0;
+    if (!(p.z == 0 && reach * scale_ < 0.4999)) {
+        z0 = CellOf(p.z - reach);
+        z1 = CellOf(p.z + reach);
+    }
+    auto visit = [&](std::uint32_t tag) {
+        for (std::size_t i = Home(tag);; i = (i + 1) & mask_) {
+            const Slot& slot = slots_[i];
+            if (slot.id == kFree) break;
+            if (slot.tag == tag) f(slot.id);
+        }
+    };
+    // Mostly one cell: the reach is small beside the side.
+    if (x0 == x1 && y0 == y1 && z0 == z1) {
+        visit(Tag(x0, y0, z0));
+        return;
+    }
     for (std::int64_t cx = x0; cx <= x1; ++cx) {
         for (std::int64_t cy = y0; cy <= y1; ++cy) {
-            for (std::int64_t cz = z0; cz <= z1; ++cz) {
-                const std::uint32_t tag = Tag(cx, cy, cz);
-                for (std::size_t i = Home(tag);; i = (i + 1) & mask_) {
-                    const Slot& slot = slots_[i];
-                    if (slot.id == kFree) break;
-                    if (slot.tag == tag) f(slot.id);
-                }
-            }
+            for (std::int64_t cz = z0; cz <= z1; ++cz) visit(Tag(cx, cy, cz));
         }
     }
 }
