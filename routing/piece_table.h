@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,36 @@ struct PlanePoint {
 };
 
 inline bool SamePlace(const PlanePoint& a, const PlanePoint& b) { return a.x == b.x && a.y == b.y; }
+
+// Widens the box low..high to the points [first, last) as std::min and std::max taken point
+// after point: a coordinate of low moves only for a value strictly below it, one of high only
+// for a value strictly above it (never for a NaN, nor for a zero of the other sign). Boxes
+// are taken of every point of a drawing several times over: x and y go side by side through
+// the same instructions where the machine has them, which choose as those comparisons do.
+inline void WidenBox(const PlanePoint* first, const PlanePoint* last, PlanePoint& low,
+                     PlanePoint& high) {
+#if defined(__SSE2__)
+    typedef double Pair __attribute__((vector_size(16)));
+    static_assert(sizeof(Pair) == sizeof(PlanePoint), "a point is a pair of doubles");
+    Pair lo = {low.x, low.y}, hi = {high.x, high.y};
+    auto widen = [&lo, &hi](const PlanePoint* p) {
+        Pair xy;
+        std::memcpy(&xy, p, sizeof xy);
+        lo = __builtin_ia32_minpd(xy, lo);  // xy < lo ? xy : lo, each of the two
+        hi = __builtin_ia32_maxpd(xy, hi);  // xy > hi ? xy : hi
+    };
+    const PlanePoint* p = first;
+    for (; last - p >= 2; p += 2) widen(p), widen(p + 1);  // in order, two a turn
+    if (p != last) widen(p);
+    low = {lo[0], lo[1]};
+    high = {hi[0], hi[1]};
+#else
+    for (const PlanePoint* p = first; p != last; ++p) {
+        low.x = p->x < low.x ? p->x : low.x, low.y = p->y < low.y ? p->y : low.y;
+        high.x = p->x > high.x ? p->x : high.x, high.y = p->y > high.y ? p->y : high.y;
+    }
+#endif
+}
 
 class PieceTable {
 public:

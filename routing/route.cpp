@@ -33,10 +33,11 @@ bool Finite(const PlanePoint& p) { return std::isfinite(p.x) && std::isfinite(p.
 // Drops what cannot be stitched: pieces with a point that is not a number, fewer than two
 // distinct points, or no length; repeated points within a piece are stitched once. A DOT or
 // DASH piece keeps only its two ends (its start may equal its end: a tie-off in place).
-// distinct: no point of a piece equals the one before it (nothing to look for).
-void Clean(PieceTable& pieces, bool distinct) {
-    pieces.Rewrite([distinct](PieceKind kind, PlanePoint* first, PlanePoint* last) {
-        if (last - first < 2 || !std::all_of(first, last, Finite)) return first;
+// distinct: no point of a piece equals the one before it; finite: every coordinate is a
+// finite number (nothing to look for).
+void Clean(PieceTable& pieces, bool distinct, bool finite) {
+    pieces.Rewrite([distinct, finite](PieceKind kind, PlanePoint* first, PlanePoint* last) {
+        if (last - first < 2 || (!finite && !std::all_of(first, last, Finite))) return first;
         if (kind != PieceKind::kStitch) {
             first[1] = last[-1];
             return first + 2;
@@ -151,7 +152,7 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
 
     Route route;
     route.stats.pieces = pieces.size();
-    Clean(pieces, options.distinct);
+    Clean(pieces, options.distinct, options.finite);
     if (pieces.empty()) return route;
 
     // Ends that meet become one node, and every end moves onto its node exactly.
@@ -171,8 +172,11 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
         pts[pieces.Begin(k)] = nodes.position[nodes.node[2 * k]];
         pts[pieces.End(k) - 1] = nodes.position[nodes.node[2 * k + 1]];
     }
-    for (const PlanePoint& p : pts)
-        corner.x = std::min(corner.x, p.x), corner.y = std::min(corner.y, p.y);
+    {
+        PlanePoint low{corner.x, corner.y}, high{-INFINITY, -INFINITY};
+        WidenBox(pts.data(), pts.data() + pts.size(), low, high);
+        corner.x = low.x, corner.y = low.y;
+    }
     std::vector<std::pair<std::size_t, std::size_t>> near;
     std::vector<bool> listed;
     const bool looked =
