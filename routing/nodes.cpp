@@ -106,7 +106,7 @@ bool PairsWithin(const std::vector<PlanePoint>& where, double tolerance, Meet me
 // paths leaves most points unread.
 std::vector<double> PieceLengths(const PieceTable& pieces, double tolerance) {
     std::vector<double> length(pieces.size(), 0.0);
-    const std::vector<PlanePoint>& pts = pieces.points();
+    const PlanePoints& pts = pieces.points();
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         double sum = 0.0;
         for (std::size_t i = pieces.Begin(k); i + 1 < pieces.End(k); ++i) {

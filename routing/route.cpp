@@ -89,7 +89,7 @@ bool AddTouchingEnds(PieceTable& pieces, const std::vector<PlanePoint>& nodes, d
     std::vector<std::size_t> hits;
     std::vector<std::pair<double, std::size_t>> inside;  // place along the stretch, node
     std::vector<PieceTable::Insertion> added;
-    const std::vector<PlanePoint>& pts = pieces.points();
+    const PlanePoints& pts = pieces.points();
     // The stretches go in blocks: one look at the grid around the whole block first, and only
     // a block with a node near it is searched stretch by stretch (curves far from any end, the
     // most of a drawing, cost one look per block).
@@ -162,7 +162,7 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
     // Ends that meet become one node, and every end moves onto its node exactly.
     NodeGrouping nodes = GroupEnds(pieces, tolerance);
     Point corner{INFINITY, INFINITY, 0};
-    std::vector<PlanePoint>& pts = pieces.points();
+    PlanePoints& pts = pieces.points();
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         // A straight piece whose two ends joined into one node through the ends of others
         // between them would shrink to nothing: it keeps its own ends, as a run of its own.

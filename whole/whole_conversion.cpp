@@ -114,7 +114,7 @@ bool FlattenShapes(std::vector<Shape>& shapes, CurveStore& stored, double tolera
 Extent BoxOf(const PieceTable& pieces) {
     Extent box;
     PlanePoint low{box.minx, box.miny}, high{box.maxx, box.maxy};
-    const std::vector<PlanePoint>& points = pieces.points();
+    const PlanePoints& points = pieces.points();
     WidenBox(points.data(), points.data() + points.size(), low, high);
     box.minx = low.x, box.miny = low.y, box.maxx = high.x, box.maxy = high.y;
     return box;
@@ -124,7 +124,7 @@ Extent BoxOf(const PieceTable& pieces) {
 // side by side through the same operations, each rounded as on its own; tells whether every
 // coordinate moved is a finite number, found in the same walk (a sum of each times 0, NaN
 // once one was a NaN or an infinity).
-bool MovePoints(std::vector<PlanePoint>& points, const PlanePoint& low, bool scaled, double factor,
+bool MovePoints(PlanePoints& points, const PlanePoint& low, bool scaled, double factor,
                 const PlanePoint& shift) {
     typedef double Pair __attribute__((vector_size(16)));
     static_assert(sizeof(Pair) == sizeof(PlanePoint), "a point is a pair of doubles");

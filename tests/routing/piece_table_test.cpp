@@ -220,3 +220,32 @@ TEST(PieceTable, WidenBoxMovesOnlyForValuesStrictlyBeyond) {
         }
     }
 }
+
+// A table grown point by point past the size where its array is mapped on its own (and then
+// grown by moving its pages) keeps every point in place, and so do its copies and moves.
+TEST(PieceTable, LargeTableKeepsItsPointsAsItGrows) {
+    constexpr std::size_t kPoints = 300000;  // 4.8 MB of points
+    PieceTable table;
+    for (std::size_t i = 0; i < kPoints; ++i) {
+        table.Add({static_cast<double>(i), 10.0 * static_cast<double>(i)});
+        if (i % 1000 == 999) table.EndPiece(S);
+    }
+    ASSERT_EQ(kPoints / 1000, table.size());
+    auto check = [&](const PieceTable& t) {
+        ASSERT_EQ(kPoints, t.points().size());
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < kPoints; ++i)
+            wrong += t.points()[i].x != static_cast<double>(i) || t.points()[i].y != 10.0 * i;
+        EXPECT_EQ(0u, wrong);
+    };
+    check(table);
+    PieceTable copy = table;
+    check(copy);
+    PieceTable moved = std::move(copy);
+    check(moved);
+    copy = moved;  // assigned over a moved-from table
+    check(copy);
+    table.Release();
+    EXPECT_TRUE(table.points().empty());
+    check(moved);
+}
