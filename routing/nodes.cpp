@@ -106,7 +106,7 @@ bool PairsWithin(const std::vector<PlanePoint>& where, double tolerance, Meet me
 // paths leaves most points unread.
 std::vector<double> PieceLengths(const PieceTable& pieces, double tolerance) {
     std::vector<double> length(pieces.size(), 0.0);
-    const std::vector<PlanePoint>& pts = pieces.points();
+    const PlanePoints& pts = pieces.points();
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         double sum = 0.0;
         for (std::size_t i = pieces.Begin(k); i + 1 < pieces.End(k); ++i) {
@@ -233,12 +233,10 @@ NodeGrouping GroupEnds(const PieceTable& pieces, double tolerance) {
 
 void ReachBox(const PlanePoint* first, const PlanePoint* last, double reach, double& lox,
               double& loy, double& hix, double& hiy) {
-    // In locals, which the compiler keeps in registers (the results could alias the points).
-    double x0 = first->x, y0 = first->y, x1 = first->x, y1 = first->y;
-    for (const PlanePoint* p = first + 1; p != last; ++p) {
-        x0 = std::min(x0, p->x), y0 = std::min(y0, p->y);
-        x1 = std::max(x1, p->x), y1 = std::max(y1, p->y);
-    }
+    // In locals (the results could alias the points).
+    PlanePoint low = *first, high = *first;
+    WidenBox(first + 1, last, low, high);
+    const double x0 = low.x, y0 = low.y, x1 = high.x, y1 = high.y;
     const double grow = reach * (1 + 1e-9) + 1e-9 * (std::max(std::fabs(x0), std::fabs(x1)) +
                                                      std::max(std::fabs(y0), std::fabs(y1)));
     lox = x0 - grow, loy = y0 - grow, hix = x1 + grow, hiy = y1 + grow;

@@ -33,10 +33,11 @@ bool Finite(const PlanePoint& p) { return std::isfinite(p.x) && std::isfinite(p.
 // Drops what cannot be stitched: pieces with a point that is not a number, fewer than two
 // distinct points, or no length; repeated points within a piece are stitched once. A DOT or
 // DASH piece keeps only its two ends (its start may equal its end: a tie-off in place).
-// distinct: no point of a piece equals the one before it (nothing to look for).
-void Clean(PieceTable& pieces, bool distinct) {
-    pieces.Rewrite([distinct](PieceKind kind, PlanePoint* first, PlanePoint* last) {
-        if (last - first < 2 || !std::all_of(first, last, Finite)) return first;
+// distinct: no point of a piece equals the one before it; finite: every coordinate is a
+// finite number (nothing to look for).
+void Clean(PieceTable& pieces, bool distinct, bool finite) {
+    pieces.Rewrite([distinct, finite](PieceKind kind, PlanePoint* first, PlanePoint* last) {
+        if (last - first < 2 || (!finite && !std::all_of(first, last, Finite))) return first;
         if (kind != PieceKind::kStitch) {
             first[1] = last[-1];
             return first + 2;
@@ -56,6 +57,10 @@ double StretchLength(const PlanePoint* pts, std::size_t first, std::size_t last)
 // on an arc) becomes a point of that curve, so that the two meet. Only stretches up to a
 // fiftieth of the drawing's size are searched, which keeps the search short on drawings of
 // long crossing lines; curves come in short stretches.
+// Within a block of points with a node near it, the few points looked at together before
+// each is looked at on its own for a node to cut at.
+constexpr std::size_t kFew = 4;
+
 // Pieces of more than kListedPoints points have their blocks near a node listed: a short
 // piece is a block or two, as cheap to look at again as to list (and a drawing of a million
 // short pieces would hold a million blocks).
@@ -84,7 +89,7 @@ bool AddTouchingEnds(PieceTable& pieces, const std::vector<PlanePoint>& nodes, d
     std::vector<std::size_t> hits;
     std::vector<std::pair<double, std::size_t>> inside;  // place along the stretch, node
     std::vector<PieceTable::Insertion> added;
-    const std::vector<PlanePoint>& pts = pieces.points();
+    const PlanePoints& pts = pieces.points();
     // The stretches go in blocks: one look at the grid around the whole block first, and only
     // a block with a node near it is searched stretch by stretch (curves far from any end, the
     // most of a drawing, cost one look per block).
@@ -151,13 +156,13 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
 
     Route route;
     route.stats.pieces = pieces.size();
-    Clean(pieces, options.distinct);
+    Clean(pieces, options.distinct, options.finite);
     if (pieces.empty()) return route;
 
     // Ends that meet become one node, and every end moves onto its node exactly.
     NodeGrouping nodes = GroupEnds(pieces, tolerance);
     Point corner{INFINITY, INFINITY, 0};
-    std::vector<PlanePoint>& pts = pieces.points();
+    PlanePoints& pts = pieces.points();
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         // A straight piece whose two ends joined into one node through the ends of others
         // between them would shrink to nothing: it keeps its own ends, as a run of its own.
@@ -171,8 +176,11 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
         pts[pieces.Begin(k)] = nodes.position[nodes.node[2 * k]];
         pts[pieces.End(k) - 1] = nodes.position[nodes.node[2 * k + 1]];
     }
-    for (const PlanePoint& p : pts)
-        corner.x = std::min(corner.x, p.x), corner.y = std::min(corner.y, p.y);
+    {
+        PlanePoint low{corner.x, corner.y}, high{-INFINITY, -INFINITY};
+        WidenBox(pts.data(), pts.data() + pts.size(), low, high);
+        corner.x = low.x, corner.y = low.y;
+    }
     std::vector<std::pair<std::size_t, std::size_t>> near;
     std::vector<bool> listed;
     const bool looked =
@@ -231,6 +239,12 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
                 // The points between b and e (not e) that lie on a node cut the piece there.
                 auto cutat = [&](std::size_t b, std::size_t e) {
                     for (std::size_t i = b; i < e; ++i) {
+                        // A few points with no node near them have none to cut at.
+                        if ((i - b) % kFew == 0 &&
+                            !index->AnyNear(piece + i, piece + std::min(i + kFew, e), tolerance)) {
+                            i = std::min(i + kFew, e) - 1;
+                            continue;
+                        }
                         const int node = index->Find(piece[i], tolerance);
                         if (node < 0) continue;
                         if (!cut) unsnapped.clear();
@@ -295,6 +309,29 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
         const Stretch& s = stretches[step.edge];
         room += pieces.Kind(s.piece) != PieceKind::kStitch ? 2 : s.last - s.first;
     }
+    // A path of one trail that does not end where it starts is the one run, which the order
+    // of runs only turns round or not by where its two ends lie: decided from the ends before
+    // it is written, it is written the right way round (instead of written, then reversed).
+    std::vector<RunPlacement> placements;
+    bool flipped = false;  // the one trail written from its last step to its first
+    if (trails == 1) {
+        auto endpoint = [&](const WalkStep& step, bool start) {
+            const Stretch& s = stretches[step.edge];
+            const PlanePoint& p =
+                pts[pieces.Begin(s.piece) + (step.forward == start ? s.first : s.last)];
+            return Point{p.x, p.y, 0};
+        };
+        const Point front = endpoint(walks.steps[walks.start[0]], true);
+        const Point back = endpoint(walks.steps[walks.start[1] - 1], false);
+        if (front.x != back.x || front.y != back.y) {
+            RunTable ends;
+            ends.points = {front, back};
+            ends.EndRun();
+            placements =
+                OrderRuns(ends, corner, options.improve, options.effort, &route.stats.jumplength);
+            flipped = placements.size() == 1 && placements[0].reversed;
+        }
+    }
     // Written through a cursor into room made up front: the steps add a point or more each,
     // hundreds of thousands on a long path.
     RunTable runs;
@@ -303,31 +340,38 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
     OfferHugePages(runs.points.data(), room * sizeof(Point));
     runs.points.resize(room);
     Point* out = runs.points.data();
+    // The points of one step, walked forward or back, after those of the run so far (begin).
+    auto emit = [&](const WalkStep& step, bool forward, const Point* begin) {
+        const Stretch& s = stretches[step.edge];
+        const PlanePoint* piece = pts.data() + pieces.Begin(s.piece);
+        const PieceKind kind = pieces.Kind(s.piece);
+        if (kind != PieceKind::kStitch) {
+            const PlanePoint& a = piece[forward ? s.first : s.last];
+            const PlanePoint& b = piece[forward ? s.last : s.first];
+            if (out == begin) *out++ = {a.x, a.y, 0};
+            *out++ = *MarkerFor(kind);
+            *out++ = {b.x, b.y, 0};
+            return;
+        }
+        // Points that snapping made equal to their neighbour are stitched once. A run
+        // never ends at a marker, so the last point is a drawing point (z = 0).
+        auto take = [&](const PlanePoint& p) {
+            if (out == begin || out[-1].x != p.x || out[-1].y != p.y) *out++ = {p.x, p.y, 0};
+        };
+        if (forward) {
+            for (std::size_t i = s.first; i <= s.last; ++i) take(piece[i]);
+        } else {
+            for (std::size_t i = s.last + 1; i-- > s.first;) take(piece[i]);
+        }
+    };
     for (std::size_t t = 0; t < trails; ++t) {
-        Point* const begin = out;
-        for (std::size_t k = walks.start[t]; k < walks.start[t + 1]; ++k) {
-            const WalkStep& step = walks.steps[k];
-            const Stretch& s = stretches[step.edge];
-            const PlanePoint* piece = pts.data() + pieces.Begin(s.piece);
-            const PieceKind kind = pieces.Kind(s.piece);
-            if (kind != PieceKind::kStitch) {
-                const PlanePoint& a = piece[step.forward ? s.first : s.last];
-                const PlanePoint& b = piece[step.forward ? s.last : s.first];
-                if (out == begin) *out++ = {a.x, a.y, 0};
-                *out++ = *MarkerFor(kind);
-                *out++ = {b.x, b.y, 0};
-                continue;
-            }
-            // Points that snapping made equal to their neighbour are stitched once. A run
-            // never ends at a marker, so the last point is a drawing point (z = 0).
-            auto take = [&](const PlanePoint& p) {
-                if (out == begin || out[-1].x != p.x || out[-1].y != p.y) *out++ = {p.x, p.y, 0};
-            };
-            if (step.forward) {
-                for (std::size_t i = s.first; i <= s.last; ++i) take(piece[i]);
-            } else {
-                for (std::size_t i = s.last + 1; i-- > s.first;) take(piece[i]);
-            }
+        const Point* const begin = out;
+        if (flipped) {
+            for (std::size_t k = walks.start[t + 1]; k-- > walks.start[t];)
+                emit(walks.steps[k], !walks.steps[k].forward, begin);
+        } else {
+            for (std::size_t k = walks.start[t]; k < walks.start[t + 1]; ++k)
+                emit(walks.steps[k], walks.steps[k].forward, begin);
         }
         runs.start.push_back(static_cast<std::size_t>(out - runs.points.data()));
     }
@@ -336,8 +380,9 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
     stretches = std::vector<Stretch>();
     pieces.Release();
 
-    const std::vector<RunPlacement> placements =
-        OrderRuns(runs, corner, options.improve, options.effort, &route.stats.jumplength);
+    if (placements.empty())
+        placements =
+            OrderRuns(runs, corner, options.improve, options.effort, &route.stats.jumplength);
     route.stats.runs = placements.size();
     route.stats.jumps = placements.empty() ? 0 : placements.size() - 1;
 
@@ -351,7 +396,7 @@ Route RoutePieceTable(PieceTable pieces, const RouteOptions& options) {
             run.pop_back();
             std::rotate(run.begin(), run.begin() + static_cast<std::ptrdiff_t>(entry), run.end());
             run.push_back(run.front());
-        } else if (placements[0].reversed) {
+        } else if (placements[0].reversed && !flipped) {
             std::reverse(run.begin(), run.end());
         }
         route.path = std::move(run);

@@ -37,6 +37,9 @@ struct RouteOptions {
     // The pieces hold no point equal to the one before it (the whole-drawing conversion has
     // taken such steps out): the routing does not look for them again.
     bool distinct = false;
+    // Every coordinate of the pieces is a finite number (the whole-drawing conversion found
+    // so while it placed them): the routing does not look again.
+    bool finite = false;
 };
 
 struct RouteStats {

@@ -109,15 +109,42 @@ bool FlattenShapes(std::vector<Shape>& shapes, CurveStore& stored, double tolera
         [&freed](std::size_t bytes) { freed.Freed(bytes); });
 }
 
-// The box around every point: Extent::Add written as minimum and maximum (the same choice,
-// a point that is not a number passed over), which compile without branches.
+// The box around every point: the choices of Extent::Add (a point that is not a number
+// passed over).
 Extent BoxOf(const PieceTable& pieces) {
     Extent box;
-    for (const PlanePoint& p : pieces.points()) {
-        box.minx = std::min(box.minx, p.x), box.maxx = std::max(box.maxx, p.x);
-        box.miny = std::min(box.miny, p.y), box.maxy = std::max(box.maxy, p.y);
-    }
+    PlanePoint low{box.minx, box.miny}, high{box.maxx, box.maxy};
+    const PlanePoints& points = pieces.points();
+    WidenBox(points.data(), points.data() + points.size(), low, high);
+    box.minx = low.x, box.miny = low.y, box.maxx = high.x, box.maxy = high.y;
     return box;
+}
+
+// Moves each point p to (p - low) * factor + shift (without factor when not scaled), x and y
+// side by side through the same operations, each rounded as on its own; tells whether every
+// coordinate moved is a finite number, found in the same walk (a sum of each times 0, NaN
+// once one was a NaN or an infinity).
+bool MovePoints(PlanePoints& points, const PlanePoint& low, bool scaled, double factor,
+                const PlanePoint& shift) {
+    typedef double Pair __attribute__((vector_size(16)));
+    static_assert(sizeof(Pair) == sizeof(PlanePoint), "a point is a pair of doubles");
+    const Pair lo = {low.x, low.y}, by = {factor, factor}, to = {shift.x, shift.y};
+    Pair nonfinite = {0.0, 0.0};
+    auto move = [&](auto place) {
+        for (PlanePoint& p : points) {
+            Pair xy;
+            std::memcpy(&xy, &p, sizeof xy);
+            xy = place(xy);
+            nonfinite = nonfinite + xy * 0.0;
+            p = {xy[0], xy[1]};
+        }
+    };
+    if (scaled) {
+        move([&](Pair xy) { return (xy - lo) * by + to; });
+    } else {
+        move([&](Pair xy) { return (xy - lo) + to; });
+    }
+    return nonfinite[0] == 0.0 && nonfinite[1] == 0.0;
 }
 
 // "nothing to stitch: " and what the drawing holds instead.
@@ -213,17 +240,7 @@ int ConvertWholeShapes(WholeShapes& shapes, const WholeOptions& options, WholeRe
     placed.miny = scale(box.miny, box.miny), placed.maxy = scale(box.maxy, box.miny);
     double dx = 0, dy = 0;
     CentringShift(placed, dx, dy);
-    if (scaled) {
-        for (PlanePoint& p : pieces.points()) {
-            p.x = (p.x - box.minx) * factor + dx;
-            p.y = (p.y - box.miny) * factor + dy;
-        }
-    } else {
-        for (PlanePoint& p : pieces.points()) {
-            p.x = (p.x - box.minx) + dx;
-            p.y = (p.y - box.miny) + dy;
-        }
-    }
+    const bool finite = MovePoints(pieces.points(), {box.minx, box.miny}, scaled, factor, {dx, dy});
     // Steps that vanished in the placement (or were never there) are not stitches.
     pieces.Rewrite([](PieceKind, PlanePoint* first, PlanePoint* last) {
         last = std::unique(first, last, SamePlace);
@@ -240,6 +257,7 @@ int ConvertWholeShapes(WholeShapes& shapes, const WholeOptions& options, WholeRe
     route.retrace = options.retrace;
     route.effort = options.effort;
     route.distinct = true;  // the steps of no length went above
+    route.finite = finite;
     Route routed = RoutePieceTable(std::move(pieces), route);
     result.path = std::move(routed.path);
     result.stats = routed.stats;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -187,3 +188,64 @@ TEST(PieceTable, RoutesAsPiecesWithPointsOfTheirOwn) {
 }
 
 }  // namespace
+
+// The box of points moves each extreme only for a value strictly beyond it, as Extent::Add
+// does: a NaN is passed over and a zero of the other sign leaves the zero there; every point
+// counts, whether the walk takes it in a pair or alone at the end.
+TEST(PieceTable, WidenBoxMovesOnlyForValuesStrictlyBeyond) {
+    const double nan = std::nan(""), inf = INFINITY;
+    struct Case {
+        std::vector<PlanePoint> points;
+        PlanePoint low, high;
+    };
+    const std::vector<Case> cases = {
+        {{}, {inf, inf}, {-inf, -inf}},
+        {{{1, 2}}, {1, 2}, {1, 2}},
+        {{{1, 2}, {-3, 5}, {4, -6}}, {-3, -6}, {4, 5}},
+        {{{1, 2}, {-3, 5}, {4, -6}, {0.5, 9}}, {-3, -6}, {4, 9}},
+        {{{nan, 1}, {2, nan}, {3, 4}}, {2, 1}, {3, 4}},
+        {{{nan, nan}}, {inf, inf}, {-inf, -inf}},
+        {{{0.0, -0.0}, {-0.0, 0.0}, {0.0, -0.0}}, {0.0, -0.0}, {0.0, -0.0}},
+        {{{-0.0, 0.0}, {0.0, -0.0}}, {-0.0, 0.0}, {-0.0, 0.0}},
+    };
+    for (const Case& c : cases) {
+        PlanePoint low{inf, inf}, high{-inf, -inf};
+        WidenBox(c.points.data(), c.points.data() + c.points.size(), low, high);
+        const std::string at = "case of " + std::to_string(c.points.size()) + " points, first x " +
+                               (c.points.empty() ? "-" : std::to_string(c.points[0].x));
+        for (const auto& [got, want] : {std::pair(low.x, c.low.x), std::pair(low.y, c.low.y),
+                                        std::pair(high.x, c.high.x), std::pair(high.y, c.high.y)}) {
+            EXPECT_EQ(got, want) << at;
+            EXPECT_EQ(std::signbit(got), std::signbit(want)) << at;
+        }
+    }
+}
+
+// A table grown point by point past the size where its array is mapped on its own (and then
+// grown by moving its pages) keeps every point in place, and so do its copies and moves.
+TEST(PieceTable, LargeTableKeepsItsPointsAsItGrows) {
+    constexpr std::size_t kPoints = 300000;  // 4.8 MB of points
+    PieceTable table;
+    for (std::size_t i = 0; i < kPoints; ++i) {
+        table.Add({static_cast<double>(i), 10.0 * static_cast<double>(i)});
+        if (i % 1000 == 999) table.EndPiece(S);
+    }
+    ASSERT_EQ(kPoints / 1000, table.size());
+    auto check = [&](const PieceTable& t) {
+        ASSERT_EQ(kPoints, t.points().size());
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < kPoints; ++i)
+            wrong += t.points()[i].x != static_cast<double>(i) || t.points()[i].y != 10.0 * i;
+        EXPECT_EQ(0u, wrong);
+    };
+    check(table);
+    PieceTable copy = table;
+    check(copy);
+    PieceTable moved = std::move(copy);
+    check(moved);
+    copy = moved;  // assigned over a moved-from table
+    check(copy);
+    table.Release();
+    EXPECT_TRUE(table.points().empty());
+    check(moved);
+}

@@ -484,21 +484,34 @@ TEST(RouteOrder, ImprovementShortensScatteredRuns) {
 }
 
 TEST(RouteMarkers, DotAndDashPiecesStayMarkers) {
-    // A line, a DASH piece on to a second line, and a DOT tie-off at the far end: one run.
-    const std::vector<RoutePiece> pieces = {Line(0, 0, 1, 0), Line(1, 0, 2, 0, PieceKind::kDash),
-                                            Line(2, 0, 3, 0), Line(3, 0, 3, 0, PieceKind::kDot)};
-    const Route route = RoutePieces(pieces, RouteOptions{});
+    // A line, a DASH piece on to a second line, and a DOT tie-off at the far end: one run,
+    // from the end nearest the corner whichever way and in whichever order the pieces come
+    // (given from the far end, the walk is turned round, markers and all).
+    const std::vector<std::vector<RoutePiece>> drawings = {
+        {Line(0, 0, 1, 0), Line(1, 0, 2, 0, PieceKind::kDash), Line(2, 0, 3, 0),
+         Line(3, 0, 3, 0, PieceKind::kDot)},
+        {Line(3, 0, 2, 0), Line(2, 0, 1, 0, PieceKind::kDash), Polyline({{1, 0}, {0.5, 0}, {0, 0}}),
+         Line(3, 0, 3, 0, PieceKind::kDot)},
+        {Line(3, 0, 3, 0, PieceKind::kDot), Line(3, 0, 2, 0), Line(2, 0, 1, 0, PieceKind::kDash),
+         Polyline({{1, 0}, {0.5, 0}, {0, 0}})},
+    };
     const std::vector<Point> expected = {{0, 0, 0}, {1, 0, 0},  kDashMarker, {2, 0, 0},
                                          {3, 0, 0}, kDotMarker, {3, 0, 0}};
-    ASSERT_EQ(expected.size(), route.path.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(expected[i].x, route.path[i].x) << i;
-        EXPECT_EQ(expected[i].y, route.path[i].y) << i;
-        EXPECT_EQ(expected[i].z, route.path[i].z) << i;
+    for (std::size_t d = 0; d < drawings.size(); ++d) {
+        SCOPED_TRACE("drawing " + std::to_string(d));
+        const Route route = RoutePieces(drawings[d], RouteOptions{});
+        std::vector<Point> want = expected;
+        if (d > 0) want.insert(want.begin() + 1, Point{0.5, 0, 0});
+        ASSERT_EQ(want.size(), route.path.size());
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(want[i].x, route.path[i].x) << i;
+            EXPECT_EQ(want[i].y, route.path[i].y) << i;
+            EXPECT_EQ(want[i].z, route.path[i].z) << i;
+        }
+        EXPECT_EQ(1u, route.stats.runs);
+        EXPECT_EQ(1u, route.stats.networks);
+        EXPECT_EQ(2.0, route.stats.stitchedlength);
     }
-    EXPECT_EQ(1u, route.stats.runs);
-    EXPECT_EQ(1u, route.stats.networks);
-    EXPECT_EQ(2.0, route.stats.stitchedlength);
 }
 
 TEST(RouteMarkers, DashPiecesAreNeverWalkedTwice) {
