@@ -126,23 +126,19 @@ Extent BoxOf(const PieceTable& pieces) {
 // once one was a NaN or an infinity).
 bool MovePoints(PlanePoints& points, const PlanePoint& low, bool scaled, double factor,
                 const PlanePoint& shift) {
-    typedef double Pair __attribute__((vector_size(16)));
-    static_assert(sizeof(Pair) == sizeof(PlanePoint), "a point is a pair of doubles");
-    const Pair lo = {low.x, low.y}, by = {factor, factor}, to = {shift.x, shift.y};
-    Pair nonfinite = {0.0, 0.0};
+    const PlanePair lo = PairOf(low), by = {factor, factor}, to = PairOf(shift);
+    PlanePair nonfinite = {0.0, 0.0};
     auto move = [&](auto place) {
         for (PlanePoint& p : points) {
-            Pair xy;
-            std::memcpy(&xy, &p, sizeof xy);
-            xy = place(xy);
+            const PlanePair xy = place(PairOf(p));
             nonfinite = nonfinite + xy * 0.0;
             p = {xy[0], xy[1]};
         }
     };
     if (scaled) {
-        move([&](Pair xy) { return (xy - lo) * by + to; });
+        move([&](PlanePair xy) { return (xy - lo) * by + to; });
     } else {
-        move([&](Pair xy) { return (xy - lo) + to; });
+        move([&](PlanePair xy) { return (xy - lo) + to; });
     }
     return nonfinite[0] == 0.0 && nonfinite[1] == 0.0;
 }
