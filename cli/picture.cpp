@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "pattern/atomic_file.h"
-#include "pattern/file_names.h"
 #include "pattern/picture_layout.h"
 #include "pattern/picture_style.h"
 #include "pattern/preview.h"
@@ -142,27 +141,6 @@ SurfacePtr MakeSurface(PictureFormat format, const PictureOptions& options, Pict
 }
 
 }  // namespace
-
-// The legend's words go through fontconfig, which keeps its configuration and caches until the
-// process ends, by design. Read only by LeakSanitizer in sanitizer builds, so that it does not
-// report them as leaks of every program that draws a picture.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
-bool PictureFormatFor(const std::string& path, PictureFormat& format) {
-    static const struct {
-        const char* extension;
-        PictureFormat format;
-    } kExtensions[] = {{".png", PictureFormat::kPng},
-                       {".svg", PictureFormat::kSvg},
-                       {".pdf", PictureFormat::kPdf}};
-    for (const auto& known : kExtensions) {
-        if (HasExtensionNoCase(path, known.extension)) {
-            format = known.format;
-            return true;
-        }
-    }
-    return false;
-}
 
 void DrawPicture(cairo_t* cr, const std::vector<Polyline>& plines, const PictureOptions& options) {
     cairo_save(cr);

@@ -1,7 +1,8 @@
 // Pictures of patterns for pvconv-cli render, drawn with cairo: the confirmation page's
 // preview (same fit, margin and pen colours) with anti-aliased lines, the start and end marks
 // of the stitching path and a legend of the colours shown. One drawing routine serves every
-// format: PNG, SVG and PDF.
+// format: PNG, SVG and PDF. Only the picture module (cli/picture_module.h) and the tests link
+// this code and cairo; pvconv-cli loads that module when it draws a picture.
 #pragma once
 
 #include <cairo.h>
@@ -9,19 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/picture_options.h"
 #include "dxf/geometry.h"
-
-enum class PictureFormat { kPng, kSvg, kPdf };
-
-// The format a picture file is written in, from its extension in any letter case
-// (.png, .svg, .pdf). False when the name has none of them.
-bool PictureFormatFor(const std::string& path, PictureFormat& format);
-
-struct PictureOptions {
-    int width = 800;
-    int height = 600;
-    bool legend = true;  // the legend of the pens shown, in the top left corner
-};
 
 // Paints the width x height picture of plines into cr, whose user space is in pixels.
 void DrawPicture(cairo_t* cr, const std::vector<Polyline>& plines, const PictureOptions& options);

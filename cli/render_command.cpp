@@ -1,7 +1,7 @@
 // pvconv-cli render: a pattern or a drawing as a picture.
 #include "cli/cli_support.h"
 #include "cli/commands.h"
-#include "cli/picture.h"
+#include "cli/picture_module.h"
 #include "cli/render.h"
 
 int RunRender(const RenderOptions& options, const CliIo& io) {
@@ -21,7 +21,7 @@ int RunRender(const RenderOptions& options, const CliIo& io) {
     PictureOptions picture;
     picture.width = options.width;
     picture.height = options.height;
-    if (WritePicture(plines, picture, format, options.output, error) != 0) {
+    if (WritePictureWithModule(plines, picture, format, options.output, error) != 0) {
         ReportError(io.err, "cannot write '%s': %s", options.output.c_str(), error.c_str());
         return kExitSomeFailed;
     }

@@ -3,28 +3,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <functional>
-#include <memory>
+#include <string>
 
-#include "base/free_memory.h"
 #include "pattern/file_names.h"
 #include "whole/whole_record.h"
 
 namespace {
 
-// Reads the drawing in data and converts what was read; read, when given, is called as soon
-// as the bytes of data are no longer needed.
-int ReadAndConvert(const char* data, std::size_t size, const WholeOptions& options,
-                   WholeResult& result, const SvgLimits& limits,
-                   const std::function<void()>& read = nullptr) {
-    result = WholeResult();
-    SvgLimits bounds = limits;
-    bounds.maxplacements = std::min(bounds.maxplacements, options.shapes.maxplacements);
-    SvgDrawing drawing;
-    std::string message;
-    long line = 0;
-    const bool ok = ReadSvgDrawing(data, size, bounds, drawing, message, line, &options, read);
+// The conversion of a drawing as the reader read it (ok false: message and line say why not).
+int Converted(bool ok, SvgDrawing& drawing, const std::string& message, long line,
+              const WholeOptions& options, WholeResult& result) {
     result.skipped = std::move(drawing.skipped);
     result.entities = drawing.placed;
     if (!ok) return FailWhole(result, FailureCode::kEntity, message, line);
@@ -35,18 +23,23 @@ int ReadAndConvert(const char* data, std::size_t size, const WholeOptions& optio
 
 int ConvertSvgMemory(const char* data, std::size_t size, const WholeOptions& options,
                      WholeResult& result, const SvgLimits& limits) {
-    return ReadAndConvert(data, size, options, result, limits);
+    result = WholeResult();
+    SvgLimits bounds = limits;
+    bounds.maxplacements = std::min(bounds.maxplacements, options.shapes.maxplacements);
+    SvgDrawing drawing;
+    std::string message;
+    long line = 0;
+    const bool ok = ReadSvgDrawing(data, size, bounds, drawing, message, line, &options);
+    return Converted(ok, drawing, message, line, options, result);
 }
 
 int ConvertSvgStream(std::FILE* file, const WholeOptions& options, WholeResult& result) {
-    // Read up to one byte past the bound, so that a larger file is refused by the reader
-    // without being read to its end.
-    const SvgLimits limits;
-    // The bytes are read straight into a buffer left uninitialised (filling it first would
-    // cost as much as reading), of the file's size where it is known (one byte more, to see
-    // its end), not one that grows and moves as it is read.
-    std::unique_ptr<char[]> data;
-    std::size_t capacity = 0, size = 0;
+    result = WholeResult();
+    SvgLimits bounds;
+    bounds.maxplacements = std::min(bounds.maxplacements, options.shapes.maxplacements);
+    // The file's size where it is known, so that the parser's buffer is made that large at
+    // once, not grown and moved as the file is read.
+    std::size_t expected = 0;
     const long at = std::ftell(file);
     if (at >= 0 && std::fseek(file, 0, SEEK_END) == 0) {
         const long end = std::ftell(file);
@@ -55,32 +48,18 @@ int ConvertSvgStream(std::FILE* file, const WholeOptions& options, WholeResult& 
             return FailWholeSystem(result, FailureCode::kCannotRead, "cannot read the drawing",
                                    error);
         }
-        if (end > at) capacity = std::min(static_cast<std::size_t>(end - at), limits.maxbytes) + 1;
+        if (end > at) expected = std::min(static_cast<std::size_t>(end - at), bounds.maxbytes);
     }
-    data.reset(new char[std::max<std::size_t>(capacity, 1)]);
-    std::size_t got = 0;
-    do {
-        if (size == capacity) {
-            // A file longer than it said, or of unknown size: twice the room.
-            const std::size_t room = std::max<std::size_t>(65536, 2 * capacity);
-            std::unique_ptr<char[]> bigger(new char[room]);
-            if (size > 0) std::memcpy(bigger.get(), data.get(), size);
-            data = std::move(bigger);
-            capacity = room;
-        }
-        got = std::fread(data.get() + size, 1, capacity - size, file);
-        size += got;
-    } while (got > 0 && size <= limits.maxbytes);
-    if (std::ferror(file) != 0) {
-        const int error = errno;
-        return FailWholeSystem(result, FailureCode::kCannotRead, "cannot read the drawing", error);
-    }
-    // The file's bytes go once the document is read, before the curves are flattened: the
-    // points take their place.
-    return ReadAndConvert(data.get(), size, options, result, limits, [&data, capacity] {
-        data.reset();
-        FreedMemory(kSvgReturnFreedBytes).Freed(capacity);
-    });
+    SvgDrawing drawing;
+    std::string message;
+    long line = 0;
+    int readerror = 0;
+    const bool ok =
+        ReadSvgDrawingFile(file, expected, bounds, drawing, message, line, readerror, &options);
+    if (readerror != 0)
+        return FailWholeSystem(result, FailureCode::kCannotRead, "cannot read the drawing",
+                               readerror);
+    return Converted(ok, drawing, message, line, options, result);
 }
 
 int ConvertSvgFile(const std::string& path, const WholeOptions& options, WholeResult& result) {

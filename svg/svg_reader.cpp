@@ -1,9 +1,11 @@
 #include "svg/svg_reader.h"
 
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -1285,11 +1287,10 @@ std::string Trimmed(const char* text) {
 
 }  // namespace
 
-bool ReadSvgDrawing(const char* data, std::size_t size, const SvgLimits& limits,
-                    SvgDrawing& drawing, std::string& message, long& line,
-                    const WholeOptions* flatten, const std::function<void()>& read) {
-    drawing = SvgDrawing();
-    line = 0;
+namespace {
+
+// The bounds on a document's size; false with message set when size passes them.
+bool SizeFits(std::size_t size, const SvgLimits& limits, std::string& message) {
     if (size > limits.maxbytes) {
         message = "the drawing is larger than " + std::to_string(limits.maxbytes) + " bytes";
         return false;
@@ -1298,40 +1299,50 @@ bool ReadSvgDrawing(const char* data, std::size_t size, const SvgLimits& limits,
         message = "the drawing is too large to read";
         return false;
     }
+    return true;
+}
+
+// A parser context for one document; null with message set when out of memory.
+xmlParserCtxtPtr NewContext(std::string& message) {
     static std::once_flag initialised;
     std::call_once(initialised, [] { xmlInitParser(); });
     xmlParserCtxtPtr context = xmlNewParserCtxt();
-    if (context == nullptr) {
-        message = "cannot read the drawing: out of memory";
-        return false;
-    }
-    // No network, no external DTD and no entity substitution by the parser (internal
-    // entities are expanded, within the parser's own bounds, when an attribute is read). A
-    // document that declares entities keeps every one of the parser's limits; one that
-    // declares none cannot amplify itself, and may hold path data longer than the parser's
-    // default limit of 10 MB for one attribute (a drawing of a million segments does).
+    if (context == nullptr) message = "cannot read the drawing: out of memory";
+    return context;
+}
+
+// No network, no external DTD and no entity substitution by the parser (internal entities
+// are expanded, within the parser's own bounds, when an attribute is read). A document that
+// declares entities keeps every one of the parser's limits; one that declares none cannot
+// amplify itself, and may hold path data longer than the parser's default limit of 10 MB for
+// one attribute (a drawing of a million segments does).
+int ParserOptions(const char* data, std::size_t size) {
     const bool entities = std::string_view(data, size).find(kEntity) != std::string_view::npos;
-    const int options =
-        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | (entities ? 0 : XML_PARSE_HUGE);
-    xmlDocPtr doc =
-        xmlCtxtReadMemory(context, data, static_cast<int>(size), "drawing.svg", nullptr, options);
-    if (doc == nullptr || !context->wellFormed) {
-        const xmlError* error = xmlCtxtGetLastError(context);
-        if (error != nullptr && error->code == XML_ERR_ENTITY_LOOP) {
-            message = "not an SVG drawing: its entities expand without bound";
-        } else {
-            message = "not an SVG drawing: the XML is not well formed";
-            if (error != nullptr && error->message != nullptr)
-                message += " (" + Trimmed(error->message) + ")";
-        }
-        line = error != nullptr ? error->line : 0;
-        if (doc != nullptr) xmlFreeDoc(doc);
-        xmlFreeParserCtxt(context);
-        return false;
+    return XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
+           (entities ? 0 : XML_PARSE_HUGE);
+}
+
+// True when context parsed a well-formed document into doc; otherwise message and line say
+// why, and doc and context are freed.
+bool Parsed(xmlParserCtxtPtr context, xmlDocPtr doc, std::string& message, long& line) {
+    if (doc != nullptr && context->wellFormed) return true;
+    const xmlError* error = xmlCtxtGetLastError(context);
+    if (error != nullptr && error->code == XML_ERR_ENTITY_LOOP) {
+        message = "not an SVG drawing: its entities expand without bound";
+    } else {
+        message = "not an SVG drawing: the XML is not well formed";
+        if (error != nullptr && error->message != nullptr)
+            message += " (" + Trimmed(error->message) + ")";
     }
+    line = error != nullptr ? error->line : 0;
+    if (doc != nullptr) xmlFreeDoc(doc);
     xmlFreeParserCtxt(context);
-    // The document holds what it needs of the bytes.
-    if (read) read();
+    return false;
+}
+
+// The drawing in the parsed document doc of size bytes, which it frees.
+bool ReadDocument(xmlDocPtr doc, std::size_t size, const SvgLimits& limits, SvgDrawing& drawing,
+                  std::string& message, const WholeOptions* flatten) {
     bool ok = true;
     if (flatten == nullptr) {
         Reader reader(doc, limits, drawing);
@@ -1374,4 +1385,110 @@ bool ReadSvgDrawing(const char* data, std::size_t size, const SvgLimits& limits,
         return false;
     }
     return true;
+}
+
+// The bytes of a file handed to the parser, keeping the system's error number of a failed
+// read (libxml2's own reports may overwrite errno before the caller looks).
+struct FileSource {
+    std::FILE* file;
+    int error = 0;
+};
+
+int ReadFromFile(void* context, char* buffer, int length) {
+    auto* source = static_cast<FileSource*>(context);
+    const std::size_t got =
+        std::fread(buffer, 1, static_cast<std::size_t>(std::max(length, 0)), source->file);
+    if (got == 0 && std::ferror(source->file) != 0) {
+        source->error = errno != 0 ? errno : EIO;
+        return -1;
+    }
+    return static_cast<int>(got);
+}
+
+}  // namespace
+
+bool ReadSvgDrawing(const char* data, std::size_t size, const SvgLimits& limits,
+                    SvgDrawing& drawing, std::string& message, long& line,
+                    const WholeOptions* flatten, const std::function<void()>& read) {
+    drawing = SvgDrawing();
+    line = 0;
+    if (!SizeFits(size, limits, message)) return false;
+    xmlParserCtxtPtr context = NewContext(message);
+    if (context == nullptr) return false;
+    xmlDocPtr doc = xmlCtxtReadMemory(context, data, static_cast<int>(size), "drawing.svg", nullptr,
+                                      ParserOptions(data, size));
+    if (!Parsed(context, doc, message, line)) return false;
+    xmlFreeParserCtxt(context);
+    // The document holds what it needs of the bytes.
+    if (read) read();
+    return ReadDocument(doc, size, limits, drawing, message, flatten);
+}
+
+bool ReadSvgDrawingFile(std::FILE* file, std::size_t expected, const SvgLimits& limits,
+                        SvgDrawing& drawing, std::string& message, long& line, int& readerror,
+                        const WholeOptions* flatten) {
+    drawing = SvgDrawing();
+    line = 0;
+    readerror = 0;
+    xmlParserCtxtPtr context = NewContext(message);
+    if (context == nullptr) return false;
+    FileSource source{file};
+    xmlParserInputBufferPtr buffer =
+        xmlParserInputBufferCreateIO(ReadFromFile, nullptr, &source, XML_CHAR_ENCODING_NONE);
+    if (buffer == nullptr) {
+        message = "cannot read the drawing: out of memory";
+        xmlFreeParserCtxt(context);
+        return false;
+    }
+    // The whole file goes into the parser's buffer before the parse starts (up to one byte
+    // past the bound, so that a larger file is refused without being read to its end): the
+    // parse then runs as on a document in memory, whose long attribute values it reads in one
+    // go, and the parser's requests for more find the end of the file.
+    std::size_t size = 0;
+    while (size <= limits.maxbytes) {
+        const std::size_t want = std::min<std::size_t>(
+            std::max<std::size_t>(expected >= size ? expected + 1 - size : 0, 65536),
+            std::size_t{1} << 30);
+        const int got = xmlParserInputBufferGrow(buffer, static_cast<int>(want));
+        if (got < 0) {
+            if (source.error != 0) {
+                readerror = source.error;
+            } else {
+                message = "cannot read the drawing: out of memory";
+            }
+            xmlFreeParserInputBuffer(buffer);
+            xmlFreeParserCtxt(context);
+            return false;
+        }
+        if (got == 0) break;
+        size += static_cast<std::size_t>(got);
+    }
+    if (!SizeFits(size, limits, message)) {
+        xmlFreeParserInputBuffer(buffer);
+        xmlFreeParserCtxt(context);
+        return false;
+    }
+    const int options =
+        ParserOptions(reinterpret_cast<const char*>(xmlBufContent(buffer->buffer)), size);
+    // As xmlCtxtReadMemory does it, from this buffer.
+    xmlCtxtReset(context);
+    xmlParserInputPtr input = xmlNewIOInputStream(context, buffer, XML_CHAR_ENCODING_NONE);
+    if (input == nullptr) {
+        message = "cannot read the drawing: out of memory";
+        xmlFreeParserInputBuffer(buffer);
+        xmlFreeParserCtxt(context);
+        return false;
+    }
+    inputPush(context, input);
+    xmlCtxtUseOptions(context, options);
+    if (input->filename == nullptr)
+        input->filename =
+            reinterpret_cast<char*>(xmlStrdup(reinterpret_cast<const xmlChar*>("drawing.svg")));
+    xmlParseDocument(context);
+    xmlDocPtr doc = context->myDoc;
+    context->myDoc = nullptr;
+    if (!Parsed(context, doc, message, line)) return false;
+    // The parser's buffer of the file's bytes goes with the context.
+    xmlFreeParserCtxt(context);
+    return ReadDocument(doc, size, limits, drawing, message, flatten);
 }

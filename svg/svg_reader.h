@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -37,6 +38,13 @@ bool ReadSvgDrawing(const char* data, std::size_t size, const SvgLimits& limits,
                     SvgDrawing& drawing, std::string& message, long& line,
                     const WholeOptions* flatten = nullptr,
                     const std::function<void()>& read = nullptr);
+// The same for the document in file from where it stands to its end (expected: the bytes it
+// is expected to hold, 0 when unknown), read straight into the XML parser's buffer instead
+// of a copy of the caller's. When the file cannot be read, readerror is the system's error
+// number (message stays empty); otherwise 0.
+bool ReadSvgDrawingFile(std::FILE* file, std::size_t expected, const SvgLimits& limits,
+                        SvgDrawing& drawing, std::string& message, long& line, int& readerror,
+                        const WholeOptions* flatten = nullptr);
 
 // Freed memory of a drawing at least this large (its file, its document) goes back to the
 // system as soon as it is freed, so that what is made next grows into it; a smaller

@@ -11,6 +11,7 @@
 
 #include "pattern/conversion.h"
 #include "support/temp_dir.h"
+#include "svg/svg_conversion.h"
 #include "whole/whole_record.h"
 
 namespace {
@@ -142,6 +143,34 @@ TEST(ReadErrors, AReadErrorPartOfTheWayFailsTheDrawing) {
                     << failat << ": " << result.failure.message;
                 EXPECT_TRUE(result.path.empty()) << failat;
             }
+        }
+    }
+}
+
+// An SVG drawing is read straight into the XML parser's buffer, in blocks when its size is
+// not known (as here): a read that fails at the start or part of the way fails it with the
+// system's reason, before anything is parsed.
+TEST(ReadErrors, AReadErrorPartOfTheWayFailsAnSvgDrawing) {
+    std::string paths;
+    for (int i = 0; i < 3000; ++i)
+        paths += "<path d='M0 0 L10 0 L10 10 L0 10 Z' fill='none' stroke='black'/>\n";
+    const std::string text =
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 100 100'>\n" + paths + "</svg>\n";
+    for (const std::size_t failat : {std::string::npos, text.size() / 2, std::size_t{0}}) {
+        const bool fails = failat != std::string::npos;
+        FailingSource source{text, 0, failat};
+        std::FILE* stream = OpenFailing(source);
+        WholeResult result;
+        EXPECT_EQ(ConvertSvgStream(stream, WholeOptions(), result), fails ? -1 : 0) << failat;
+        std::fclose(stream);
+        if (fails) {
+            EXPECT_EQ(result.failure.code, FailureCode::kCannotRead) << failat;
+            EXPECT_EQ(result.failure.syserror, EIO) << failat;
+            EXPECT_NE(result.failure.message.find("cannot read the drawing: "), std::string::npos)
+                << failat << ": " << result.failure.message;
+            EXPECT_TRUE(result.path.empty()) << failat;
+        } else {
+            EXPECT_FALSE(result.path.empty());
         }
     }
 }

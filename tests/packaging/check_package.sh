@@ -18,6 +18,8 @@ expect() {
 }
 expect usr/bin/pvconv
 expect usr/bin/pvconv-cli
+# The drawing code of pvconv-cli render, loaded from beside the program.
+expect usr/lib/pvconv/pvconv-picture.so
 expect usr/share/applications/pvconv.desktop
 for size in 16 32 48 64 128 256; do expect "usr/share/icons/hicolor/${size}x${size}/apps/pvconv.png"; done
 expect usr/share/icons/hicolor/scalable/apps/pvconv.svg
@@ -35,6 +37,8 @@ fi
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 case "$depends" in *libwx*) ;; *) echo "Depends lacks the wxWidgets runtime"; status=1;; esac
+# cairo is linked by the picture module only, and still a dependency.
+case "$depends" in *libcairo2*) ;; *) echo "Depends lacks cairo"; status=1;; esac
 case "$depends" in *libc6*) ;; *) echo "Depends lacks libc6"; status=1;; esac
 
 for page in pvconv pvconv-cli; do
@@ -43,4 +47,8 @@ for page in pvconv pvconv-cli; do
 done
 
 "$root/usr/bin/pvconv-cli" --help >/dev/null || { echo "installed pvconv-cli does not run"; status=1; }
+# The installed program finds its installed picture module.
+drawing=$(cd "$(dirname "$0")/../data/render" && pwd)/bridged_paths.dxf
+"$root/usr/bin/pvconv-cli" render "$drawing" -o "$work/picture.png" >/dev/null &&
+  [ -s "$work/picture.png" ] || { echo "installed pvconv-cli does not render"; status=1; }
 exit $status

@@ -293,6 +293,29 @@ TEST(Render, CommandWritesEachFormat) {
     EXPECT_EQ(0, std::system(("test $(ls -A '" + dir.path() + "' | wc -l) -eq 3").c_str()));
 }
 
+// The drawing code is a module that render loads from beside the program (lib/pvconv next to
+// bin/): a program copied away from it still converts, and render says why it cannot draw
+// instead of failing to start or writing a broken picture.
+TEST(Render, CommandWithoutItsModuleSaysSoAndOthersRunOn) {
+    TempDir dir;
+    ASSERT_EQ(0, std::system(("mkdir '" + (dir / "bin") + "' && cp '" + Cli() + "' '" +
+                              (dir / "bin") + "/'")
+                                 .c_str()));
+    const std::string alone = dir / "bin/pvconv-cli";
+    const int status = std::system((alone + " render '" + kDrawing + "' -o '" + (dir / "a.png") +
+                                    "' 2>'" + (dir / "err") + "' >/dev/null")
+                                       .c_str());
+    EXPECT_EQ(1, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    EXPECT_NE(std::string::npos,
+              ReadFileBytes(dir / "err")
+                  .find("cannot write '" + (dir / "a.png") + "': cannot load the picture module: "))
+        << ReadFileBytes(dir / "err");
+    EXPECT_NE(0, std::system(("test -e '" + (dir / "a.png") + "'").c_str()));
+    EXPECT_EQ(0, std::system(
+                     (alone + " convert -o '" + dir.path() + "' '" + kDrawing + "' >/dev/null 2>&1")
+                         .c_str()));
+}
+
 TEST(Render, PatternFilesShowTheirMarkersAsBridges) {
     TempDir dir;
     // Three points with a DASH marker between the last two: a black and a cyan line.
