@@ -114,7 +114,9 @@ bool PutPoints(const Point* first, const Point* last, char* out) {
     for (const Point* p = first; p != last; ++p) {
         PutF32(out, p->x);
         PutF32(out + 4, p->y);
-        fits = fits & FitsFloat(p->x) & FitsFloat(p->y);
+        // Both tested at every point, with no branch on the first.
+        const bool xfits = FitsFloat(p->x), yfits = FitsFloat(p->y);
+        fits = fits & xfits & yfits;
         out += 8;
     }
     return fits;
