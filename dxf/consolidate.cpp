@@ -3,6 +3,7 @@
 // position.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "dxf/consolidator.h"
 #include "dxf/dxf_lib.h"
@@ -14,14 +15,84 @@ void PushAll(Polyline& p, const Polyline& q) {
     for (const Point& point : q.ps) p.Push(point);
 }
 
+#if defined(__SSE2__)
+// x and y of a point side by side, for walks that treat both alike: each lane computes what
+// the scalar code computes for its coordinate (no contraction into fused operations).
+typedef double Pair __attribute__((vector_size(16)));
+
+Pair PairOf(const Point& p) {
+    Pair xy;
+    std::memcpy(&xy, &p.x, sizeof xy);
+    return xy;
+}
+#endif
+
 // Extremes of the real (non-marker) points of one polyline.
 Extent ExtentOf(const Polyline& polyline) {
     Extent extent;
+#if defined(__SSE2__)
+    // minpd (a, b) is a < b ? a : b and maxpd (a, b) is a > b ? a : b, lane by lane: Add's
+    // selections for x and y at once, in the same order.
+    Pair smallest = {extent.minx, extent.miny};
+    Pair largest = {extent.maxx, extent.maxy};
+    for (const Point& p : polyline.ps) {
+        if (IsMarker(p)) continue;
+        const Pair xy = PairOf(p);
+        smallest = __builtin_ia32_minpd(xy, smallest);
+        largest = __builtin_ia32_maxpd(xy, largest);
+    }
+    extent.minx = smallest[0];
+    extent.miny = smallest[1];
+    extent.maxx = largest[0];
+    extent.maxy = largest[1];
+#else
     for (const Point& p : polyline.ps) {
         if (IsMarker(p)) continue;
         extent.Add(p.x, p.y);
     }
+#endif
     return extent;
+}
+
+// Moves every real point of plines by (dx, dy), each first scaled by factor when scale is
+// set; true when every coordinate of every real point ends up finite. Each moved point
+// adds (c - c) for each of its coordinates c to a sum, 0 for a finite c and NaN for an
+// infinite or NaN one, so the sum is NaN once any point was not finite.
+template <bool scale>
+bool MoveAll(std::vector<Polyline>& plines, double factor, double dx, double dy) {
+#if defined(__SSE2__)
+    const Pair factors = {factor, factor};
+    const Pair shift = {dx, dy};
+    Pair nonfinite = {0.0, 0.0};
+    double nonfinitez = 0.0;
+    for (Polyline& polyline : plines) {
+        for (Point& p : polyline.ps) {
+            if (IsMarker(p)) continue;
+            Pair xy = PairOf(p);
+            if (scale) xy = xy * factors;
+            xy = xy + shift;
+            std::memcpy(&p.x, &xy, sizeof xy);
+            nonfinite = nonfinite + (xy - xy);
+            nonfinitez = nonfinitez + (p.z - p.z);
+        }
+    }
+    return !std::isnan(nonfinite[0] + nonfinite[1] + nonfinitez);
+#else
+    double nonfinite = 0.0;
+    for (Polyline& polyline : plines) {
+        for (Point& p : polyline.ps) {
+            if (IsMarker(p)) continue;
+            if (scale) {
+                p.x = p.x * factor;
+                p.y = p.y * factor;
+            }
+            p.x = p.x + dx;
+            p.y = p.y + dy;
+            nonfinite = nonfinite + ((p.x - p.x) + (p.y - p.y) + (p.z - p.z));
+        }
+    }
+    return !std::isnan(nonfinite);
+#endif
 }
 
 void RemoveShortPolylines(std::vector<Polyline>& plines) {
@@ -138,24 +209,10 @@ bool DxfLib::PostProcess() {
     }
 
     // Centre the first path's bounding box on the origin; the others move with it. The same
-    // walk sees every point in its final place, and checks that it is finite.
+    // walk sees every point in its final place, and checks that it is finite. Markers are
+    // finite and stay where they are.
     double dx = 0.0, dy = 0.0;
     CentringShift(extent, dx, dy);
-    // Markers are finite and stay where they are; each other point adds (c - c) for each of
-    // its coordinates c to a sum, 0 for a finite c and NaN for an infinite or NaN one, so
-    // the sum is NaN once any point was not finite.
-    double nonfinite = 0.0;
-    for (Polyline& polyline : plines) {
-        for (Point& p : polyline.ps) {
-            if (IsMarker(p)) continue;
-            if (scaleincentring) {
-                p.x = p.x * factor;
-                p.y = p.y * factor;
-            }
-            p.x = p.x + dx;
-            p.y = p.y + dy;
-            nonfinite = nonfinite + ((p.x - p.x) + (p.y - p.y) + (p.z - p.z));
-        }
-    }
-    return !std::isnan(nonfinite);
+    return scaleincentring ? MoveAll<true>(plines, factor, dx, dy)
+                           : MoveAll<false>(plines, factor, dx, dy);
 }

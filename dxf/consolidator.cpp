@@ -442,6 +442,26 @@ void Consolidator::Prefetch(const std::vector<std::uint32_t>& ids, std::size_t a
     }
 }
 
+// Puts active_ (distinct ids) in increasing order. Where they are many for the number of ids
+// (on a drawing whose pieces nearly all join, tens of thousands in a pass), they are marked
+// in a bit per id and read back in order, in time linear in both; otherwise sorted.
+void Consolidator::SortActive() {
+    const std::size_t words = (lines_.size() + 63) / 64;
+    if (active_.size() < 64 || active_.size() < words / 4) {
+        std::sort(active_.begin(), active_.end());
+        return;
+    }
+    activebits_.resize(words);
+    for (std::uint32_t j : active_) activebits_[j / 64] |= std::uint64_t{1} << (j % 64);
+    std::size_t at = 0;
+    for (std::size_t w = 0; w < words; ++w) {
+        for (std::uint64_t bits = activebits_[w]; bits != 0; bits &= bits - 1) {
+            active_[at++] = static_cast<std::uint32_t>(64 * w + __builtin_ctzll(bits));
+        }
+        activebits_[w] = 0;
+    }
+}
+
 bool Consolidator::RunPass(int level) {
     const double slack = slack_[level];
     Tier& tier = TierFor(level);
@@ -482,7 +502,7 @@ bool Consolidator::RunPass(int level) {
         if (IsFinitePoint(back)) tier.grid.Near(back, 2 * slack, consider);
         if (!partnered) takenlevel_[t] = NearestLevel(id, level);
     }
-    std::sort(active_.begin(), active_.end());
+    SortActive();
     for (std::uint32_t j : active_) lines_[j].listed = 0;
 
     // The pass itself, visiting the active j in list order. While a wild polyline lies

@@ -158,6 +158,7 @@ private:
     int LevelBound();
 
     void Prefetch(const std::vector<std::uint32_t>& ids, std::size_t at, const Tier& tier) const;
+    void SortActive();
     bool RunPass(int level);
     std::uint32_t FirstMeeting(std::uint32_t j, std::uint32_t after, int level);
     void Join(std::uint32_t j, std::uint32_t k, double slack);
@@ -196,5 +197,6 @@ private:
     std::vector<std::uint32_t> taken_;
     std::vector<int> takenlevel_;
     std::vector<std::uint32_t> active_;
+    std::vector<std::uint64_t> activebits_;  // all clear between uses (SortActive)
     std::vector<std::uint32_t> grown_;
 };

@@ -36,6 +36,9 @@ inline bool PointsEqual(const Point& a, const Point& b) {
 // Euclidean distance in 3-D as pow(dx*dx + dy*dy + dz*dz, 0.5); 0 when any coordinate is NaN.
 double Distance(const Point& a, const Point& b);
 
+// Distance(a, b) < slack, with the same result, nearly always without the pow.
+bool DistanceBelow(const Point& a, const Point& b, double slack);
+
 // Distance(a, b) < slack, with the same result but without the pow for most far pairs.
 // Inline: consolidation and the arcs ask it millions of times, nearly always for a far pair.
 inline bool WithinSlack(const Point& a, const Point& b, double slack) {
@@ -57,7 +60,7 @@ inline bool WithinSlack(const Point& a, const Point& b, double slack) {
             return false;
         }
     }
-    return Distance(a, b) < slack;
+    return DistanceBelow(a, b, slack);
 }
 
 // Which end pair of two polylines lies closer than slack (WithinSlack), testing in the fixed

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -152,6 +153,44 @@ TEST(DxfDiffTest, WithinSlackAgreesWithTheDistance) {
         const Point b{pick(), random.Chance(0.5) ? a.y : pick(), random.Chance(0.8) ? a.z : pick()};
         const double slack = slacks[random.Below(slacks.size())];
         ASSERT_EQ(WithinSlack(a, b, slack), Distance(a, b) < slack)
+            << "seed " << seed << ": " << PointText(a) << " " << PointText(b) << " slack " << slack;
+    }
+}
+
+// The square-root shortcut of the distance test against the pow of the plain formula, where
+// they could part: distances a few units in the last place either side of the slack (at
+// the consolidation's slacks, the arcs' spacing and random ones), in random directions and
+// at random places, plus the edge values above (NaN, infinities, subnormal and huge sums,
+// zero, negative and NaN slacks).
+TEST(DxfDiffTest, DistanceBelowAgreesWithTheDistance) {
+    const std::uint64_t seed = EnvNumber("PVCONV_DIFF_SEED", 20241024);
+    SplitMix random(seed);
+    std::vector<double> slacks = {0.01, 1e-290, 1e290, 1e-300, 0.0, -1.0, HUGE_VAL, std::nan("")};
+    for (int m = 0; m <= 22; ++m) slacks.push_back(std::ldexp(1e-7, m));
+    const double edges[] = {0.0,    -0.0,  1.0,      1e300,     -1e300,      1e-170,
+                            4e-320, 1e154, HUGE_VAL, -HUGE_VAL, std::nan("")};
+    for (int i = 0; i < 1000000; ++i) {
+        const double slack =
+            random.Chance(0.2)
+                ? std::ldexp(1.0 + random.Unit(), static_cast<int>(random.Below(80)) - 40)
+                : slacks[random.Below(slacks.size())];
+        const Point a{(random.Unit() - 0.5) * 4000, (random.Unit() - 0.5) * 4000,
+                      random.Chance(0.7) ? 0.0 : random.Unit()};
+        Point b = a;
+        if (random.Chance(0.05)) {
+            b = Point{edges[random.Below(std::size(edges))], a.y,
+                      random.Chance(0.5) ? a.z : edges[random.Below(std::size(edges))]};
+        } else {
+            // A distance of slack times (1 + k units), k in -40..40, along a random direction.
+            const double k = static_cast<double>(static_cast<int>(random.Below(81)) - 40);
+            const double length = std::isfinite(slack) ? slack * (1.0 + k * 0x1.0p-52) : 1.0;
+            const double angle = random.Unit() * 6.283185307179586;
+            const double tilt = random.Chance(0.7) ? 0.0 : random.Unit() - 0.5;
+            b.x = a.x + length * std::cos(angle) * std::cos(tilt);
+            b.y = a.y + length * std::sin(angle) * std::cos(tilt);
+            b.z = a.z + length * std::sin(tilt);
+        }
+        ASSERT_EQ(DistanceBelow(a, b, slack), Distance(a, b) < slack)
             << "seed " << seed << ": " << PointText(a) << " " << PointText(b) << " slack " << slack;
     }
 }
