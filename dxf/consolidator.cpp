@@ -19,23 +19,37 @@ bool IsClean(const std::vector<Point>& ps) {
 
 }  // namespace
 
-Consolidator::Consolidator(std::vector<Polyline>& plines, std::vector<Polyline>& combinelastlines)
+Consolidator::Consolidator(std::vector<Polyline>& plines, std::vector<Polyline>& combinelastlines,
+                           EndpointGrid* ends)
     // Three grids: levels 0-6 in cells of 2^-15, 7-13 in 2^-8, 14-21 in 1; each cell is
     // wider than four times the top curslack it serves (see endpoint_index.h).
     : plines_(plines),
       combinelastlines_(combinelastlines),
-      tiers_{Tier{6, EndpointGrid(-15), false}, Tier{13, EndpointGrid(-8), false},
+      tiers_{Tier{6, EndpointGrid(kChainCellExponent), false}, Tier{13, EndpointGrid(-8), false},
              Tier{21, EndpointGrid(0), false}} {
     // The exact values the plain loop's curslack takes.
     slack_[0] = kInitialSlack;
     for (int m = 1; m <= kLevels; ++m) slack_[m] = 2 * slack_[m - 1];
 
+    next_.reserve(plines_.size() + 1);
     next_.push_back(0);  // sentinel
     lines_.reserve(plines_.size());
     sources_.reserve(plines_.size());
     pieces_.reserve(plines_.size());
-    for (Polyline& polyline : plines_) AddPolyline(std::move(polyline.ps), polyline.clean);
+    // The entries BuildTier would file for the finest grid now: the candidates' finite ends.
+    std::size_t finiteends = 0;
+    for (Polyline& polyline : plines_) {
+        const std::uint32_t id = AddPolyline(std::move(polyline.ps), polyline.clean);
+        if (IsCandidate(id)) {
+            finiteends += IsFinitePoint(lines_[id].ends.front) ? 1 : 0;
+            finiteends += IsFinitePoint(lines_[id].ends.back) ? 1 : 0;
+        }
+    }
     std::vector<Polyline>().swap(plines_);
+    if (ends && ends->cellexponent() == kChainCellExponent && ends->Count() == finiteends) {
+        tiers_[0].grid = std::move(*ends);
+        tiers_[0].built = true;
+    }
     // Level 0 is a lower bound for every polyline; the first pass (at level 0) sorts out
     // which ones really meet another, without a nearest-level search for those that do.
     for (std::uint32_t id = 0; id < lines_.size(); ++id) {
@@ -104,6 +118,7 @@ Consolidator::Tier& Consolidator::TierFor(int level) {
 void Consolidator::BuildTier(Tier& tier) {
     // Grids are filled when first needed: most drawings never leave the finest one.
     tier.built = true;
+    tier.grid.ReserveStaged(2 * candidatecount_);
     for (std::uint32_t id = 0; id < lines_.size(); ++id) {
         if (!IsCandidate(id)) continue;
         const LineEnds& ends = lines_[id].ends;

@@ -79,7 +79,12 @@
 
 class Consolidator {
 public:
-    Consolidator(std::vector<Polyline>& plines, std::vector<Polyline>& combinelastlines);
+    // ends, when given, is a grid in cells of 2^kChainCellExponent that holds every finite end
+    // of every non-empty polyline of plines under its index (the chaining's, handed over when
+    // the scan ends): it becomes the finest grid instead of one built anew. A grid of other
+    // cells or with another number of entries is left alone.
+    Consolidator(std::vector<Polyline>& plines, std::vector<Polyline>& combinelastlines,
+                 EndpointGrid* ends = nullptr);
 
     struct Outcome {
         bool gaveup = false;  // the loop ended at the 0.25 or the pass limit (ERROR line)

@@ -1,6 +1,7 @@
 #include "dxf/dxf_lib.h"
 
 #include <malloc.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -179,6 +180,17 @@ bool IsCommentLine(std::string_view line) {
 void DxfLib::BeginScan() {
     chainer_.Reset();
     scanning_ = true;
+    // Room for a polyline per 64 bytes of the file, up to a bound: more than the LINE entities
+    // a drawing holds but for the tersest (one takes 90 bytes and more as drawings write them,
+    // 27 at the least), so that the list does not move while it grows; the room it does not
+    // use is never touched and costs no memory.
+    struct stat status;
+    if (dxffile && fstat(fileno(dxffile), &status) == 0 && S_ISREG(status.st_mode)) {
+        constexpr std::size_t kBytesPerLine = 64;
+        constexpr std::size_t kMostReserved = std::size_t{1} << 20;
+        const auto bytes = static_cast<std::size_t>(status.st_size);
+        plines.reserve(std::min(bytes / kBytesPerLine, kMostReserved));
+    }
 }
 
 void DxfLib::FlushLines() {
@@ -186,7 +198,7 @@ void DxfLib::FlushLines() {
 }
 
 void DxfLib::EndScan() {
-    chainer_.Finish(plines);
+    scanendsvalid_ = chainer_.Finish(plines, &scanends_);
     scanning_ = false;
 #ifdef __GLIBC__
     // A huge drawing leaves the chaining's memory free but scattered between the polylines;
@@ -198,6 +210,14 @@ void DxfLib::EndScan() {
 Failure DxfLib::ParseOpenStream() {
     // The chaining's large arrays, freed when the scan ends, serve the consolidation.
     BigBlockReuse reuse;
+    // The grid the scan hands to consolidation lives no longer than the parse.
+    struct DropScanEnds {
+        DxfLib& lib;
+        ~DropScanEnds() {
+            lib.scanends_.Clear();
+            lib.scanendsvalid_ = false;
+        }
+    } dropscanends{*this};
     StartReading();
     fatal_ = false;
     entityfault_ = nullptr;
@@ -258,6 +278,7 @@ Failure DxfLib::ParseOpenStream() {
     if (plines.empty() && !combinelastlines.empty()) {
         plines = std::move(combinelastlines);
         combinelastlines.clear();
+        scanendsvalid_ = false;
     }
     if (plines.empty()) {
         return Fail(FailureCode::kNoPath,

@@ -203,6 +203,10 @@ private:
     // builds, their places in plines being placeholders; EndScan() puts them back.
     bool scanning_ = false;
     LineChainer chainer_;
+    // The chaining's grid of the ends of plines when the scan ended, for consolidation to
+    // go on with (scanendsvalid_); dropped when plines is replaced or the parse ends.
+    EndpointGrid scanends_{kChainCellExponent};
+    bool scanendsvalid_ = false;
     // Where OnArc gathers the points of an arc.
     Polyline arcscratch_;
     // Routines left unset are the reader's own.

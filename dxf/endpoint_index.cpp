@@ -3,7 +3,8 @@
 #include <cmath>
 #include <vector>
 
-EndpointGrid::EndpointGrid(int cellexponent) : scale_(std::ldexp(1.0, -cellexponent)) {}
+EndpointGrid::EndpointGrid(int cellexponent)
+    : cellexponent_(cellexponent), scale_(std::ldexp(1.0, -cellexponent)) {}
 
 void EndpointGrid::Place(const Slot& slot) {
     std::size_t i = Home(slot.tag);

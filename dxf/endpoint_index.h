@@ -30,6 +30,11 @@
 #include "dxf/big_array.h"
 #include "dxf/geometry.h"
 
+// The cells of the grid the chaining of segments files polyline ends in, which are also those
+// of the finest grid of consolidation: when the scan ends, the chaining's grid already holds
+// every end consolidation starts from, and is handed over instead of built again.
+constexpr int kChainCellExponent = -15;
+
 // The first and last point of a polyline, kept next to the grid for checking candidates.
 struct LineEnds {
     Point front;
@@ -49,6 +54,8 @@ public:
     // order of their home slots, so that the table fills front to back rather than at
     // random places (the order entries are filed in changes nothing a caller can see).
     void Stage(const Point& p, std::uint32_t id) { staged_.push_back(Slot{TagOf(p), id}); }
+    // Room for n entries staged at once, so that staging many never moves them.
+    void ReserveStaged(std::size_t n) { staged_.reserve(staged_.size() + n); }
     void PlaceStaged();
     // Moves the entries of polyline id from its ends `before` to its ends `after`: an end
     // that is still one of its ends (bit for bit) keeps its entry, so that growing at one
@@ -59,6 +66,7 @@ public:
     // Makes room for n entries at once (saves the rehashing while the grid fills).
     void Reserve(std::size_t n);
     std::size_t Count() const { return count_; }
+    int cellexponent() const { return cellexponent_; }
 
     // Starts loading the table slot where p's own cell begins, to overlap the wait for
     // memory with other work before the lookup.
@@ -105,6 +113,7 @@ private:
     void Resize(std::size_t size);
     void Place(const Slot& slot);
 
+    int cellexponent_;
     double scale_;
     BigArray<Slot> slots_;
     std::size_t mask_ = 0;

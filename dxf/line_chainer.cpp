@@ -137,12 +137,19 @@ void LineChainer::Place(std::vector<Polyline>& plines, const Point& start, const
     grid_.MoveEnds(oldends, line.ends, best);
 }
 
-void LineChainer::Finish(std::vector<Polyline>& plines) {
+bool LineChainer::Finish(std::vector<Polyline>& plines, EndpointGrid* ends) {
     Flush(plines);
+    const bool handover = ends != nullptr && !lines_.empty();
+    if (handover) Register(plines);
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         if (lines_[i].inchain) plines[i].ps = lines_[i].chain.Release();
     }
+    if (handover) {
+        *ends = std::move(grid_);
+        grid_ = EndpointGrid(kChainCellExponent);
+    }
     Reset();
+    return handover;
 }
 
 void LineChainer::Reset() {

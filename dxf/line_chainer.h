@@ -45,7 +45,11 @@ public:
     void Queue(std::vector<Polyline>& plines, const Segment& segment);
     void Flush(std::vector<Polyline>& plines);
     // Flushes, writes every chain back into its place in plines and forgets all state.
-    void Finish(std::vector<Polyline>& plines);
+    // When ends is given and segments were placed, the grid of polyline ends goes there
+    // first, holding every finite end of every non-empty polyline of plines (those appended
+    // since the last segment too) under its index, and Finish returns true: consolidation
+    // goes on with it rather than index the same ends again. Otherwise false.
+    bool Finish(std::vector<Polyline>& plines, EndpointGrid* ends = nullptr);
     void Reset();
 
 private:
@@ -67,9 +71,9 @@ private:
         bool inchain = false;
     };
     ChunkedArray<Line> lines_;
-    // Cells of side 2^-16 (about 1.5e-5): far above the 2e-7 reach, so a lookup touches one
-    // cell per coordinate in most cases.
-    EndpointGrid grid_{-16};
+    // Cells of side 2^-15 (about 3e-5): far above the 2e-7 reach, so a lookup touches one
+    // cell per coordinate in most cases; the cells of consolidation's finest grid.
+    EndpointGrid grid_{kChainCellExponent};
     // Indices of empty polylines in plines, in list order; the first emptyhead_ are filled.
     std::vector<std::uint32_t> empties_;
     std::size_t emptyhead_ = 0;

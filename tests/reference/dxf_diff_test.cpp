@@ -357,6 +357,15 @@ TEST(DxfDiffTest, HandPickedDrawingsMatchTheLiteralReader) {
         t.Polyline({});
         t.Line({1, 0, 0}, {2, 0, 0});
     });
+    // The chaining hands its grid of ends to consolidation, which must then hold the
+    // polylines read after the last LINE too: this POLYLINE meets the first LINE exactly and
+    // joins it in the first pass; were it missed there, a later pass would join the second
+    // LINE, 5e-6 away, instead.
+    add("a POLYLINE after the last LINE is joined at the first pass", [](DxfText& t) {
+        t.Line({0, 0, 0}, {1, 0, 0});
+        t.Line({1 + 5e-6, 0, 0}, {1 + 5e-6, 3, 0});
+        t.Polyline({{1, 0, 0}, {1, -3, 0}});
+    });
     add("a one-point POLYLINE and zero-length LINEs", [](DxfText& t) {
         t.Polyline({{3, 3, 0}});
         t.Line({3, 3, 0}, {3, 3, 0});
