@@ -520,8 +520,7 @@ TEST_F(ConfirmationTest, TheNameFieldHoldsTheFocusWhilePatternsAreShown) {
     wxCommandEvent key(wxEVT_MENU, ID_DECLINE);
     key.SetEventObject(app->mainframe);
     app->mainframe->HandleWindowEvent(key);
-    Pump(50);
-    EXPECT_TRUE(HoldsFocus(*name)) << "after Alt+D";
+    EXPECT_TRUE(PumpUntil([&] { return HoldsFocus(*name); })) << "after Alt+D";
     // With every pattern done, Enter goes to Next, the one button left.
     ASSERT_EQ(app->wizard->batch.conversions.size(), 1u);
     click(ID_DECLINE);

@@ -142,6 +142,15 @@ void Pump(int ms) {
     } while (watch.Time() < ms);
 }
 
+bool PumpUntil(const std::function<bool()>& done, int mostms) {
+    wxStopWatch watch;
+    while (!done()) {
+        if (watch.Time() >= mostms) return false;
+        Pump(5);
+    }
+    return true;
+}
+
 void ClickButton(long id) {
     auto* button = Find<wxButton>(id);
     ASSERT_NE(button, nullptr) << "no button " << id;

@@ -10,6 +10,7 @@
 #include <wx/textdlg.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -113,6 +114,10 @@ void DestroyApplication(VOVApp* app);
 
 // Runs the toolkit's event processing for about ms milliseconds (timer ticks included).
 void Pump(int ms);
+// Runs the toolkit's event processing until done() holds or about mostms milliseconds have
+// passed; tells whether done() held. For what the toolkit does in its own time (focus moves
+// go through the display server), which takes longer on a busy machine.
+bool PumpUntil(const std::function<bool()>& done, int mostms = 2000);
 
 // Acting like the user.
 void ClickButton(long id);

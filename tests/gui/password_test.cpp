@@ -373,14 +373,12 @@ TEST_F(GuiTest, ThePasswordDialogIsWalkedFieldByFieldAndEnterIsOk) {
     dialog.Show();
     Pump(100);
     fields[0]->SetFocus();
-    Pump(50);
-    ASSERT_TRUE(HoldsFocus(*fields[0]));
+    ASSERT_TRUE(PumpUntil([&] { return HoldsFocus(*fields[0]); }));
     const std::vector<wxWindow*> order = {fields[1], ok, cancel};
     for (std::size_t step = 0; step < order.size(); ++step) {
         SCOPED_TRACE(step);
         fields[0]->Navigate(wxNavigationKeyEvent::IsForward);
-        Pump(20);
-        EXPECT_TRUE(HoldsFocus(*order[step]));
+        EXPECT_TRUE(PumpUntil([&] { return HoldsFocus(*order[step]); }));
     }
 
     int pressed = 0;
