@@ -142,6 +142,14 @@ SurfacePtr MakeSurface(PictureFormat format, const PictureOptions& options, Pict
 
 }  // namespace
 
+// The legend's words go through fontconfig, which keeps its configuration and caches until the
+// process ends, by design. Read only by LeakSanitizer in sanitizer builds, so that it does not
+// report them as leaks of a program that draws pictures in-process (the tests). Weak: the
+// same suppression comes with cli/picture_loader.cpp, which such a program may also hold.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 void DrawPicture(cairo_t* cr, const std::vector<Polyline>& plines, const PictureOptions& options) {
     cairo_save(cr);
     SetColour(cr, kPictureBackground);

@@ -49,8 +49,11 @@ WritePictureEntry LoadEntry(std::string& error) {
 // The legend's words go through fontconfig, which the module loads into this process and
 // which keeps its configuration and caches until the process ends, by design. Read only by
 // LeakSanitizer in sanitizer builds, so that it does not report them as leaks of every
-// program that draws a picture.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// program that draws a picture. Weak: a program that also draws in-process has the same
+// suppression from cli/picture.cpp.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 
 int WritePictureWithModule(const std::vector<Polyline>& plines, const PictureOptions& options,
                            PictureFormat format, const std::string& path, std::string& error) {
