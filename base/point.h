@@ -4,6 +4,9 @@
 // reader of pattern files knows them by their coordinates.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
+
 struct Point {
     double x = 0.0;
     double y = 0.0;
@@ -40,3 +43,17 @@ inline bool IsMarker(const Point& p) {
 constexpr double kMarkerLimit = 9999.0;
 
 inline bool IsStoredMarker(double x) { return x > kMarkerLimit; }
+
+// x and y of a point side by side in one value, for walks that treat both alike (GCC and Clang
+// vector extensions): each of the two is rounded as a double on its own, so the results are
+// those of two separate operations.
+typedef double XYPair __attribute__((vector_size(16)));
+
+// x and y of a point of any type that holds them as its first two doubles (Point, PlanePoint).
+template <class P>
+inline XYPair PairOf(const P& p) {
+    static_assert(offsetof(P, y) == offsetof(P, x) + sizeof(double), "x and y side by side");
+    XYPair xy;
+    std::memcpy(&xy, &p.x, sizeof xy);
+    return xy;
+}

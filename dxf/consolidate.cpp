@@ -15,29 +15,17 @@ void PushAll(Polyline& p, const Polyline& q) {
     for (const Point& point : q.ps) p.Push(point);
 }
 
-#if defined(__SSE2__)
-// x and y of a point side by side, for walks that treat both alike: each lane computes what
-// the scalar code computes for its coordinate (no contraction into fused operations).
-typedef double Pair __attribute__((vector_size(16)));
-
-Pair PairOf(const Point& p) {
-    Pair xy;
-    std::memcpy(&xy, &p.x, sizeof xy);
-    return xy;
-}
-#endif
-
 // Extremes of the real (non-marker) points of one polyline.
 Extent ExtentOf(const Polyline& polyline) {
     Extent extent;
 #if defined(__SSE2__)
     // minpd (a, b) is a < b ? a : b and maxpd (a, b) is a > b ? a : b, lane by lane: Add's
     // selections for x and y at once, in the same order.
-    Pair smallest = {extent.minx, extent.miny};
-    Pair largest = {extent.maxx, extent.maxy};
+    XYPair smallest = {extent.minx, extent.miny};
+    XYPair largest = {extent.maxx, extent.maxy};
     for (const Point& p : polyline.ps) {
         if (IsMarker(p)) continue;
-        const Pair xy = PairOf(p);
+        const XYPair xy = PairOf(p);
         smallest = __builtin_ia32_minpd(xy, smallest);
         largest = __builtin_ia32_maxpd(xy, largest);
     }
@@ -61,14 +49,14 @@ Extent ExtentOf(const Polyline& polyline) {
 template <bool scale>
 bool MoveAll(std::vector<Polyline>& plines, double factor, double dx, double dy) {
 #if defined(__SSE2__)
-    const Pair factors = {factor, factor};
-    const Pair shift = {dx, dy};
-    Pair nonfinite = {0.0, 0.0};
+    const XYPair factors = {factor, factor};
+    const XYPair shift = {dx, dy};
+    XYPair nonfinite = {0.0, 0.0};
     double nonfinitez = 0.0;
     for (Polyline& polyline : plines) {
         for (Point& p : polyline.ps) {
             if (IsMarker(p)) continue;
-            Pair xy = PairOf(p);
+            XYPair xy = PairOf(p);
             if (scale) xy = xy * factors;
             xy = xy + shift;
             std::memcpy(&p.x, &xy, sizeof xy);

@@ -89,14 +89,12 @@ bool PutPoints(const Point* first, const Point* last, char* out) {
     // x and y side by side: both converted and stored by the same instructions (the
     // conversion rounds each as the single one does). The walk keeps the largest and the
     // smallest of them, and a sum of each times 0, NaN once one was a NaN or an infinity.
-    typedef double Pair __attribute__((vector_size(16)));
     typedef float FloatPair __attribute__((vector_size(8)));
-    Pair largest = {0.0, 0.0};
-    Pair smallest = {0.0, 0.0};
-    Pair nonfinite = {0.0, 0.0};
+    XYPair largest = {0.0, 0.0};
+    XYPair smallest = {0.0, 0.0};
+    XYPair nonfinite = {0.0, 0.0};
     for (const Point* p = first; p != last; ++p) {
-        Pair xy;
-        std::memcpy(&xy, &p->x, sizeof xy);
+        const XYPair xy = PairOf(*p);
         const FloatPair narrowed = __builtin_convertvector(xy, FloatPair);
         std::memcpy(out, &narrowed, sizeof narrowed);
         largest = __builtin_ia32_maxpd(largest, xy);

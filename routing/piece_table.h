@@ -32,16 +32,7 @@ struct PlanePoint {
 
 inline bool SamePlace(const PlanePoint& a, const PlanePoint& b) { return a.x == b.x && a.y == b.y; }
 
-// A point's x and y side by side in one value, for work done on both at once: each of the two
-// is rounded as a double on its own, so the results are those of two separate operations.
-typedef double PlanePair __attribute__((vector_size(16)));
-static_assert(sizeof(PlanePair) == sizeof(PlanePoint), "a point is a pair of doubles");
-
-inline PlanePair PairOf(const PlanePoint& p) {
-    PlanePair xy;
-    std::memcpy(&xy, &p, sizeof xy);
-    return xy;
-}
+static_assert(sizeof(XYPair) == sizeof(PlanePoint), "a point is a pair of doubles");
 
 // Widens the box low..high to the points [first, last) as std::min and std::max taken point
 // after point: a coordinate of low moves only for a value strictly below it, one of high only
@@ -51,9 +42,9 @@ inline PlanePair PairOf(const PlanePoint& p) {
 inline void WidenBox(const PlanePoint* first, const PlanePoint* last, PlanePoint& low,
                      PlanePoint& high) {
 #if defined(__SSE2__)
-    PlanePair lo = PairOf(low), hi = PairOf(high);
+    XYPair lo = PairOf(low), hi = PairOf(high);
     auto widen = [&lo, &hi](const PlanePoint* p) {
-        const PlanePair xy = PairOf(*p);
+        const XYPair xy = PairOf(*p);
         lo = __builtin_ia32_minpd(xy, lo);  // xy < lo ? xy : lo, each of the two
         hi = __builtin_ia32_maxpd(xy, hi);  // xy > hi ? xy : hi
     };

@@ -126,19 +126,19 @@ Extent BoxOf(const PieceTable& pieces) {
 // once one was a NaN or an infinity).
 bool MovePoints(PlanePoints& points, const PlanePoint& low, bool scaled, double factor,
                 const PlanePoint& shift) {
-    const PlanePair lo = PairOf(low), by = {factor, factor}, to = PairOf(shift);
-    PlanePair nonfinite = {0.0, 0.0};
+    const XYPair lo = PairOf(low), by = {factor, factor}, to = PairOf(shift);
+    XYPair nonfinite = {0.0, 0.0};
     auto move = [&](auto place) {
         for (PlanePoint& p : points) {
-            const PlanePair xy = place(PairOf(p));
+            const XYPair xy = place(PairOf(p));
             nonfinite = nonfinite + xy * 0.0;
             p = {xy[0], xy[1]};
         }
     };
     if (scaled) {
-        move([&](PlanePair xy) { return (xy - lo) * by + to; });
+        move([&](XYPair xy) { return (xy - lo) * by + to; });
     } else {
-        move([&](PlanePair xy) { return (xy - lo) + to; });
+        move([&](XYPair xy) { return (xy - lo) + to; });
     }
     return nonfinite[0] == 0.0 && nonfinite[1] == 0.0;
 }
