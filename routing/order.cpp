@@ -1,14 +1,28 @@
 #include "routing/order.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <exception>
 #include <memory>
 #include <random>
 #include <tuple>
+#include <utility>
 
 #include "routing/random_draw.h"
 #include "routing/spatial.h"
 #include "routing/work_share.h"
+
+// Builds without threads (the web page's) order the runs on the calling thread alone.
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+#define PVCONV_ORDER_THREAD 1
+#include <chrono>
+#include <future>
+#include <thread>
+#else
+#define PVCONV_ORDER_THREAD 0
+#endif
 
 namespace {
 
@@ -43,6 +57,13 @@ constexpr std::size_t kLongestSpan = 25000;
 constexpr double kClearlyNearer = 1e-9;
 // Drawings of fewer runs than this are ordered with the trees alone: a grid would not pay.
 constexpr std::size_t kLeastGridRuns = 256;
+// Drawings of at least this many runs have the grid for the nearest-neighbour order built,
+// and the neighbours of runs found, on a worker thread beside the tree, the order and its
+// improvement: on fewer, starting a thread would cost more than it saves.
+constexpr std::size_t kLeastThreadRuns = 4096;
+// The worker thread finds the neighbours of runs up to this many places past the position the
+// improvement has got to (in Greedy's order, which the improvement changes little).
+constexpr std::size_t kAhead = 16384;
 
 bool Closed(const RunView& run) {
     const Point &a = run.front(), &b = run.back();
@@ -61,12 +82,36 @@ public:
         ends_.resize(n);
         for (std::size_t r = 0; r < n; ++r) SetEnds(static_cast<int>(r));
     }
+    Tour(const Tour&) = delete;
+    Tour& operator=(const Tour&) = delete;
+    ~Tour() {
+#if PVCONV_ORDER_THREAD
+        // Leaving early (an exception here): the worker stops first, its error unheard.
+        if (worker_.joinable()) {
+            done_.store(true, std::memory_order_release);
+            worker_.join();
+        }
+#endif
+    }
 
     // Points at which each run may be entered: both ends of an open run, every point of a
     // closed one (its repeated last point and markers left out). Numbered as they are
     // listed in `candidates`.
     void ListCandidates() {
         candidates_.clear();
+        // Counted first, they go into one block of their size instead of growing into it.
+        std::size_t count = 0;
+        for (std::size_t r = 0; r < runs_.size(); ++r) {
+            if (!closed_[r]) {
+                count += 2;
+                continue;
+            }
+            const RunView run = runs_[r];
+            std::size_t points = 0;
+            for (std::size_t i = 0; i + 1 < run.size(); ++i) points += !IsMarker(run[i]);
+            count += std::max<std::size_t>(points, 1);
+        }
+        candidates_.reserve(count);
         for (std::size_t r = 0; r < runs_.size(); ++r) {
             const RunView run = runs_[r];
             if (!closed_[r]) {
@@ -80,9 +125,13 @@ public:
             // A run is never all markers (it starts at a drawing point); keep it placeable anyway.
             if (candidates_.size() == before) candidates_.push_back({static_cast<int>(r), 0});
         }
+    }
+
+    // The tree of every candidate.
+    std::unique_ptr<spatial::Index> AllIndex() const {
         std::vector<std::size_t> all(candidates_.size());
         for (std::size_t c = 0; c < all.size(); ++c) all[c] = c;
-        all_ = std::make_unique<spatial::Index>(CandidateIndex(all));
+        return std::make_unique<spatial::Index>(CandidateIndex(all));
     }
 
     spatial::Index CandidateIndex(const std::vector<std::size_t>& which) const {
@@ -125,24 +174,31 @@ public:
         XY here{corner.x, corner.y};
         order_.clear();
         const auto unplaced = [&](std::size_t c) { return !taken[c]; };
-        // The nearest candidate and the next one are looked for in a grid first, which finds
-        // them in the few cells around the place on a drawing of many runs; where it gives
-        // up, the tree of every candidate is asked as before.
-        std::unique_ptr<spatial::ShrinkingGrid> grid;
-        if (runs_.size() >= kLeastGridRuns) {
-            std::vector<XY> where(candidates_.size());
-            for (std::size_t c = 0; c < where.size(); ++c) {
-                const Point& p = PointOf(candidates_[c]);
-                where[c] = {p.x, p.y};
+        // The nearest candidate and the next one are looked for in a grid first (MakeGrid);
+        // where it gives up, the tree of every candidate is asked as before.
+#if PVCONV_ORDER_THREAD
+        // Made here instead when the worker has not started on it (it waits for a processor).
+        if (gridready_.valid()) {
+            if (!gridclaimed_.exchange(true)) {
+                MakeGrid();
+            } else {
+                try {
+                    gridready_.get();
+                } catch (...) {
+                    MakeGrid();
+                }
             }
-            grid = std::make_unique<spatial::ShrinkingGrid>(where);
         }
+#endif
+        spatial::ShrinkingGrid* const grid = grid_.get();
         for (bool first = true; left > 0; first = false) {
             std::unique_ptr<spatial::Index> rest;  // of live, the first time a tie needs it
             std::size_t stale = 0;
             while (left > 0 && 2 * stale <= live.size()) {
                 const auto open = [&](std::size_t k) { return unplaced(live[k]); };
-                std::size_t k = live.size();
+                // The candidate taken: one not taken yet is in live, so the one the grid or
+                // the tree finds clearly nearest is taken as it is.
+                std::size_t at = candidates_.size();
                 spatial::Found nearest;
                 double next = 0;
                 bool found = grid && grid->NearestTwo(here, nearest, next);
@@ -153,21 +209,28 @@ public:
                 }
                 if (found && nearest.second < candidates_.size() &&
                     next > nearest.first * (1 + kClearlyNearer))
-                    k = std::lower_bound(live.begin(), live.end(), nearest.second) - live.begin();
-                if (k >= live.size()) {
+                    at = nearest.second;
+                if (at >= candidates_.size()) {
                     if (!first && !rest)
                         rest = std::make_unique<spatial::Index>(CandidateIndex(live));
                     // The first time round every candidate is live, in its own place.
-                    k = first ? all_->Nearest(here, unplaced).second
-                              : rest->Nearest(here, open).second;
+                    std::size_t k = first ? all_->Nearest(here, unplaced).second
+                                          : rest->Nearest(here, open).second;
                     // Coordinates so far out that squared distances overflow find nothing:
                     // take the next run in the given order.
                     if (k >= live.size())
                         for (k = 0; !open(k);) ++k;
+                    at = live[k];
                 }
-                const Candidate c = candidates_[live[k]];
+                const Candidate c = candidates_[at];
                 EnterAt(c.run, c.index);
                 order_.push_back(c.run);
+#if PVCONV_ORDER_THREAD
+                if (sequence_) {
+                    sequence_[order_.size() - 1] = c.run;
+                    ordered_.store(order_.size(), std::memory_order_release);
+                }
+#endif
                 placed[c.run] = 1;
                 // A run's candidates are listed together. Once taken they leave the searches
                 // of every candidate, which then pass over the emptied parts of the drawing.
@@ -176,10 +239,9 @@ public:
                     all_->Remove(t);
                     if (grid) grid->Remove(t);
                 };
-                for (std::size_t t = live[k]; t < taken.size() && candidates_[t].run == c.run; ++t)
+                for (std::size_t t = at; t < taken.size() && candidates_[t].run == c.run; ++t)
                     take(t);
-                for (std::size_t t = live[k]; t > 0 && candidates_[t - 1].run == c.run; --t)
-                    take(t - 1);
+                for (std::size_t t = at; t > 0 && candidates_[t - 1].run == c.run; --t) take(t - 1);
                 --left;
                 stale += closed_[c.run] ? runs_[c.run].size() - 1 : 2;
                 here = Exit(c.run);
@@ -189,55 +251,167 @@ public:
                        live.end());
         }
         all_->Restore();
+        grid_.reset();
         pos_.assign(runs_.size(), 0);
         for (std::size_t i = 0; i < order_.size(); ++i) pos_[order_[i]] = i;
     }
 
     // Up to kNeighbours other runs nearest to the ends of run r (to sampled points of a
-    // closed run), found when first asked for.
-    const std::vector<int>& Neighbours(std::size_t r) {
-        if (known_[r]) return neighbours_[r];
-        known_[r] = 1;
-        const spatial::Index& index = *all_;
-        std::vector<std::pair<double, int>>& near = near_;
-        std::vector<spatial::Found>& found = found_;
-        {
-            const RunView run = runs_[r];
-            near.clear();
-            auto look = [&](const Point& p) {
-                index.Nearest(
-                    p, kNeighbours,
-                    [&](std::size_t c) { return candidates_[c].run != static_cast<int>(r); },
-                    found);
-                for (const spatial::Found& f : found)
-                    near.emplace_back(f.first, candidates_[f.second].run);
-            };
-            if (!closed_[r]) {
-                look(run.front());
-                look(run.back());
-            } else {
-                const std::size_t step = std::max<std::size_t>(1, run.size() / kLoopSamples);
-                for (std::size_t i = 0; i + 1 < run.size(); i += step)
-                    if (!IsMarker(run[i])) look(run[i]);
-            }
-            std::sort(near.begin(), near.end());
-            auto& list = neighbours_[r];
-            for (const auto& [d, s] : near) {
-                (void)d;
-                if (list.size() == kNeighbours) break;
-                if (std::find(list.begin(), list.end(), s) == list.end()) list.push_back(s);
-            }
+    // closed run), found in `index` when first asked for, or all at once beforehand.
+    struct RunList {
+        const int* first;
+        const int* last;
+        const int* begin() const { return first; }
+        const int* end() const { return last; }
+    };
+    RunList Neighbours(std::size_t r) {
+        int* const list = neighbours_.get() + r * kNeighbours;
+        std::atomic<std::uint8_t>& state = counts_[r];
+        std::uint8_t count = state.load(std::memory_order_acquire);
+        // Claimed here unless the worker thread has (or had) it: then its list is taken.
+        if (count == kUnknown && state.compare_exchange_strong(count, kBusy)) {
+            count = static_cast<std::uint8_t>(FindNeighbours(*all_, r, near_, found_, list));
+            state.store(count, std::memory_order_relaxed);
+        } else if (count == kBusy) {
+            // The worker is finding them now; it may have to wait for a processor, so they
+            // are found here as well rather than waited for.
+            count = static_cast<std::uint8_t>(FindNeighbours(*all_, r, near_, found_, own_));
+            return {own_, own_ + count};
         }
-        return neighbours_[r];
+        return {list, list + count};
     }
+
+    // The neighbours of run r into list (room for kNeighbours): how many. Uses only what
+    // stays as it is while the order is made, so that they may be found on another thread.
+    std::size_t FindNeighbours(const spatial::Index& index, std::size_t r,
+                               std::vector<std::pair<double, int>>& near,
+                               std::vector<spatial::Found>& found, int* list) const {
+        const RunView run = runs_[r];
+        near.clear();
+        auto look = [&](const Point& p) {
+            index.Nearest(
+                p, kNeighbours,
+                [&](std::size_t c) { return candidates_[c].run != static_cast<int>(r); }, found);
+            for (const spatial::Found& f : found)
+                near.emplace_back(f.first, candidates_[f.second].run);
+        };
+        if (!closed_[r]) {
+            look(run.front());
+            look(run.back());
+        } else {
+            const std::size_t step = std::max<std::size_t>(1, run.size() / kLoopSamples);
+            for (std::size_t i = 0; i + 1 < run.size(); i += step)
+                if (!IsMarker(run[i])) look(run[i]);
+        }
+        std::sort(near.begin(), near.end());
+        std::size_t count = 0;
+        for (const auto& [d, s] : near) {
+            (void)d;
+            if (count == kNeighbours) break;
+            if (std::find(list, list + count, s) == list + count) list[count++] = s;
+        }
+        return count;
+    }
+
+    // The tree of every candidate.
+    void MakeTree() { all_ = AllIndex(); }
+    // Room for the neighbours of every run, none found yet.
+    void MakeNeighbourLists() {
+        const std::size_t n = runs_.size();
+        neighbours_.reset(new int[n * kNeighbours]);
+        counts_.reset(new std::atomic<std::uint8_t>[n]);
+        for (std::size_t r = 0; r < n; ++r) counts_[r].store(kUnknown, std::memory_order_relaxed);
+    }
+    // The grid of every candidate, for the nearest-neighbour order of a drawing of many runs:
+    // it finds the nearest candidate left in the few cells around a place.
+    void MakeGrid() {
+        if (runs_.size() < kLeastGridRuns) return;
+        std::vector<XY> where(candidates_.size());
+        for (std::size_t c = 0; c < where.size(); ++c) {
+            const Point& p = PointOf(candidates_[c]);
+            where[c] = {p.x, p.y};
+        }
+        grid_ = std::make_unique<spatial::ShrinkingGrid>(where);
+    }
+
+#if PVCONV_ORDER_THREAD
+    // Makes the grid on a worker thread instead, while this one makes the tree, and then,
+    // with `neighbours`, finds the neighbours of the runs in the order Greedy places them,
+    // which the improvement asks for in about that order, until JoinBeside: each found there
+    // is one the improvement need not find itself. What is found is the same: the
+    // searches read only the candidates and runs, which nothing changes meanwhile, and a
+    // tree of their own (sharing the other's points and branches), which nothing takes points
+    // out of. Starts with the tree made.
+    void MakeBeside(bool neighbours) {
+        gridready_ = gridmade_.get_future();
+        treeready_ = treemade_.get_future();
+        sequence_.reset(new int[runs_.size()]);
+        const int* const order = sequence_.get();
+        if (neighbours) MakeNeighbourLists();
+        // A failure on the worker (memory running out) costs only what it would have saved:
+        // this thread then makes the grid, or finds the neighbours, itself.
+        worker_ = std::thread([this, neighbours, order] {
+            bool handed = false;
+            std::atomic<std::uint8_t>* claimed = nullptr;
+            try {
+                if (!gridclaimed_.exchange(true)) MakeGrid();
+                gridmade_.set_value();
+                handed = true;
+                if (!neighbours) return;
+                // The tree comes from this thread's caller once it is made.
+                treeready_.get();
+                const spatial::Index twin = all_->Twin();
+                std::vector<std::pair<double, int>> near;
+                std::vector<spatial::Found> found;
+                for (std::size_t k = 0; k < runs_.size(); ++k) {
+                    // Only runs placed, and no more than kAhead past where the improvement
+                    // has got to: it rarely asks for all of them.
+                    while (ordered_.load(std::memory_order_acquire) <= k ||
+                           k >= asked_.load(std::memory_order_relaxed) + kAhead) {
+                        if (done_.load(std::memory_order_acquire)) return;
+                        std::this_thread::sleep_for(std::chrono::microseconds(100));
+                    }
+                    if (done_.load(std::memory_order_relaxed)) return;
+                    const auto r = static_cast<std::size_t>(order[k]);
+                    std::atomic<std::uint8_t>& state = counts_[r];
+                    std::uint8_t count = kUnknown;
+                    if (!state.compare_exchange_strong(count, kBusy)) continue;
+                    claimed = &state;
+                    count = static_cast<std::uint8_t>(
+                        FindNeighbours(twin, r, near, found, neighbours_.get() + r * kNeighbours));
+                    state.store(count, std::memory_order_release);
+                    claimed = nullptr;
+                }
+            } catch (...) {
+                if (claimed) claimed->store(kUnknown, std::memory_order_release);
+                if (!handed) gridmade_.set_exception(std::current_exception());
+            }
+        });
+        try {
+            MakeTree();
+        } catch (...) {
+            treemade_.set_exception(std::current_exception());
+            throw;
+        }
+        // The worker's tree shares this one's points and branches: made here, before Greedy
+        // takes points out of all_ (which only changes all_'s own counts).
+        treemade_.set_value();
+    }
+
+    // Tells the worker thread that no more neighbours are asked for and waits for it.
+    void JoinBeside() {
+        if (!worker_.joinable()) return;
+        done_.store(true, std::memory_order_release);
+        worker_.join();
+    }
+#endif
 
     // Improves the order while moves gain and work is left. Position 0 never moves: the path
     // starts where Greedy put it.
     void Improve(double effort) {
         const std::size_t n = order_.size();
         if (n < 2) return;
-        neighbours_.assign(n, {});
-        known_.assign(n, 0);
+        if (!neighbours_) MakeNeighbourLists();
         tiny_ = 1e-12 * Extent();
         work_ = 0;
         looked_ = 0;
@@ -249,7 +423,13 @@ public:
         for (int round = 0; round < 1000; ++round) {
             ReenterLoops();
             for (std::size_t i = 0; i < n; ++i) {
-                if ((i & 63) == 0 && Spent()) return;
+                if ((i & 63) == 0) {
+                    if (Spent()) return;
+#if PVCONV_ORDER_THREAD
+                    asked_.store(std::max(asked_.load(std::memory_order_relaxed), i),
+                                 std::memory_order_relaxed);
+#endif
+                }
                 ImproveAround(i);
             }
             const double now = Travel();
@@ -508,10 +688,29 @@ private:
     std::unique_ptr<spatial::Index> all_;  // every candidate
     std::vector<int> order_;
     std::vector<std::size_t> pos_;
-    std::vector<std::vector<int>> neighbours_;
-    std::vector<char> known_;  // neighbours_ found
+    std::unique_ptr<spatial::ShrinkingGrid> grid_;  // for Greedy (MakeGrid)
+    // The neighbours of each run, kNeighbours places a run, and how many of them it has
+    // (kUnknown: not found yet; kBusy: being found). Each is claimed by the thread that finds
+    // it (the worker's runs in Greedy's order, this thread's as the improvement asks), so
+    // that each is found once; the list is read once its count is stored.
+    static constexpr std::uint8_t kUnknown = 0xFF, kBusy = 0xFE;
+    std::unique_ptr<int[]> neighbours_;
+    std::unique_ptr<std::atomic<std::uint8_t>[]> counts_;
+    int own_[kNeighbours];  // the list of a run that the worker is finding at the same time
     std::vector<std::pair<double, int>> near_;
     std::vector<spatial::Found> found_;
+#if PVCONV_ORDER_THREAD
+    // The worker thread: the grid it makes (ready with gridready_), the tree it waits for
+    // (treeready_), how many runs Greedy has placed, and whether the neighbours are done with.
+    std::thread worker_;
+    std::promise<void> gridmade_, treemade_;
+    std::atomic<bool> gridclaimed_{false};  // the grid taken on by one of the threads
+    std::future<void> gridready_, treeready_;
+    std::unique_ptr<int[]> sequence_;  // the runs in Greedy's order, as they are placed
+    std::atomic<std::size_t> ordered_{0};
+    std::atomic<std::size_t> asked_{0};  // the improvement's furthest position in its rounds
+    std::atomic<bool> done_{false};
+#endif
     double tiny_ = 0;
     std::size_t work_ = 0;        // spent on improving
     std::size_t budget_ = 0;      // work allowed
@@ -523,13 +722,33 @@ private:
 }  // namespace
 
 std::vector<RunPlacement> OrderRuns(const RunTable& runs, const Point& corner, bool improve,
-                                    double effort, double* jumplength) {
+                                    double effort, double* jumplength, OrderThreads threads) {
     if (jumplength) *jumplength = 0;
     if (runs.empty()) return {};
     Tour tour(runs);
     tour.ListCandidates();
+#if PVCONV_ORDER_THREAD
+    const bool beside = threads == OrderThreads::kAlways ||
+                        (threads == OrderThreads::kBySize && runs.size() >= kLeastThreadRuns);
+    if (beside) {
+        // The neighbours are asked for only where there is work to improve with.
+        const bool neighbours =
+            improve && WorkShare(effort, kWorkBase + kWorkPerRun * runs.size()) > 0;
+        tour.MakeBeside(neighbours);
+    } else {
+        tour.MakeTree();
+        tour.MakeGrid();
+    }
     tour.Greedy(corner);
     if (improve) tour.Improve(effort);
+    tour.JoinBeside();
+#else
+    (void)threads;
+    tour.MakeTree();
+    tour.MakeGrid();
+    tour.Greedy(corner);
+    if (improve) tour.Improve(effort);
+#endif
     if (jumplength) *jumplength = tour.Travel();
     return tour.Placements();
 }

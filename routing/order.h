@@ -54,5 +54,10 @@ struct RunPlacement {
 // usual amount (1: the usual, 0: none). It never looks at a clock, so the same runs always
 // get the same order, however busy the machine is.
 // jumplength, when given: the straight length of the jumps between consecutive placed runs.
+// Drawings of many runs are ordered with some of the work on a worker thread (a conversion
+// takes one at most); the placements are the same as on the calling thread alone. `threads`
+// chooses (tests compare the two): by the number of runs, always, or never.
+enum class OrderThreads { kBySize, kAlways, kNever };
 std::vector<RunPlacement> OrderRuns(const RunTable& runs, const Point& corner, bool improve,
-                                    double effort = 1.0, double* jumplength = nullptr);
+                                    double effort = 1.0, double* jumplength = nullptr,
+                                    OrderThreads threads = OrderThreads::kBySize);

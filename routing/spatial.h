@@ -77,7 +77,7 @@ public:
         number_.resize(n);
         for (std::size_t i = 0; i < n; ++i) number_[i] = static_cast<std::uint32_t>(i);
         nodes_.clear();
-        where_.clear();
+        parent_.clear();
         if (n == 0) return;
         for (int d = 0; d < 2; ++d) root_.low[d] = root_.high[d] = points_[0][d];
         for (std::size_t k = 1; k < n; ++k) {
@@ -86,60 +86,63 @@ public:
                 if (points_[k][d] > root_.high[d]) root_.high[d] = points_[k][d];
             }
         }
-        nodes_.reserve(2 * (n / std::max<std::size_t>(leafsize_, 1)) + 1);
+        // Leaves hold between half and all of leafsize_ points where they spread evenly: room
+        // for leaves of a quarter of that, so that the nodes are not copied as they grow.
+        nodes_.reserve(8 * (n / std::max<std::size_t>(leafsize_, 1)) + 1);
         Divide(0, n, root_);
+        parent_.assign(nodes_.size(), 0);
+        for (std::size_t id = 0; id < nodes_.size(); ++id) {
+            if (Leaf(nodes_[id])) continue;
+            parent_[nodes_[id].child1] = static_cast<std::uint32_t>(id);
+            parent_[nodes_[id].child2] = static_cast<std::uint32_t>(id);
+        }
     }
 
-    // Takes point `number` out of the searches until Restore: branches left without points
+    // Points taken out of the searches of one user of the tree: how many points each node
+    // still holds for it. Users with points taken out of their own searches share the tree.
+    struct Taken {
+        std::vector<std::uint32_t> live;  // of each node; empty: no point taken out
+        std::vector<std::uint32_t> leaf;  // the leaf holding each number
+    };
+
+    // Takes point `number` out of the searches given `taken`: branches left without points
     // are passed over, where the filters of the searches would look at each point of them
     // and take none. What a search finds is unchanged, as it finds only points the filter
     // takes: a point taken out must be one the filters refuse from then on. Each point is
     // taken out at most once.
-    void Remove(std::size_t number) {
+    void Remove(std::size_t number, Taken& taken) const {
         if (nodes_.empty()) return;
-        if (where_.empty()) {
-            where_.resize(number_.size());
-            for (std::size_t i = 0; i < number_.size(); ++i)
-                where_[number_[i]] = static_cast<std::uint32_t>(i);
+        if (taken.live.empty()) {
+            taken.live.resize(nodes_.size());
+            taken.leaf.resize(number_.size());
+            for (std::size_t id = 0; id < nodes_.size(); ++id) {
+                const Node& node = nodes_[id];
+                taken.live[id] = static_cast<std::uint32_t>(node.right - node.left);
+                if (!Leaf(node)) continue;
+                for (std::size_t i = node.left; i < node.right; ++i)
+                    taken.leaf[number_[i]] = static_cast<std::uint32_t>(id);
+            }
         }
-        // Each node holds the positions left..right, a node's first child the lower ones.
-        const std::size_t at = where_[number];
-        std::uint32_t id = 0;
-        for (;;) {
-            Node& node = nodes_[id];
-            --node.live;
-            if (Leaf(node)) break;
-            id = at < nodes_[node.child1].right ? node.child1 : node.child2;
+        // From the leaf up to the root, through tables a few bytes a node wide, where the
+        // way down would read each node whole.
+        for (std::uint32_t id = taken.leaf[number];; id = parent_[id]) {
+            --taken.live[id];
+            if (id == 0) break;
         }
-    }
-
-    // Every point back in the searches.
-    void Restore() {
-        for (Node& node : nodes_) node.live = static_cast<std::uint32_t>(node.right - node.left);
-        std::vector<std::uint32_t>().swap(where_);
     }
 
     // As nanoflann's findNeighbors: hands the result set the points nearer than its worst
-    // distance, leaf by leaf, nearer branch first.
+    // distance, leaf by leaf, nearer branch first; with `live` (Taken::live), branches without
+    // points left are passed over.
     template <typename Result>
-    bool findNeighbors(Result& result, const double* q, const nanoflann::SearchParams&) const {
+    bool findNeighbors(Result& result, const double* q, const nanoflann::SearchParams&,
+                       const std::uint32_t* live = nullptr) const {
         if (nodes_.empty()) return false;
-        if (nodes_[0].live == 0) return result.full();
-        const float epserror = 1 + 0.0f;
-        std::array<double, 2> dists{0.0, 0.0};
-        double distsq = 0.0;
-        for (int d = 0; d < 2; ++d) {
-            if (q[d] < root_.low[d]) {
-                dists[d] = (q[d] - root_.low[d]) * (q[d] - root_.low[d]);
-                distsq += dists[d];
-            }
-            if (q[d] > root_.high[d]) {
-                dists[d] = (q[d] - root_.high[d]) * (q[d] - root_.high[d]);
-                distsq += dists[d];
-            }
+        if (live) {
+            if (live[0] == 0) return result.full();
+            return Search(result, q, CountedLive{live});
         }
-        SearchLevel(result, q, 0, distsq, dists, epserror);
-        return result.full();
+        return Search(result, q, AllLive{});
     }
 
 private:
@@ -149,7 +152,6 @@ private:
     struct Node {
         std::uint32_t child1 = 0, child2 = 0;  // 0: a leaf (the root is no one's child)
         int divfeat = 0;
-        std::uint32_t live = 0;           // points not taken out (Remove)
         std::size_t left = 0, right = 0;  // the node's points
         double divlow = 0.0, divhigh = 0.0;
     };
@@ -174,7 +176,6 @@ private:
         nodes_.emplace_back();
         nodes_[id].left = left;
         nodes_[id].right = right;
-        nodes_[id].live = static_cast<std::uint32_t>(right - left);
         if (right - left <= leafsize_) {
             for (int d = 0; d < 2; ++d) box.low[d] = box.high[d] = points_[left][d];
             for (std::size_t k = left + 1; k < right; ++k) {
@@ -302,19 +303,43 @@ private:
         return true;
     }
 
-    template <typename Result>
-    bool SearchLevel(Result& result, const double* q, std::uint32_t id, double mindistsq,
-                     std::array<double, 2>& dists, float epserror) const {
-        const Node& node = nodes_[id];
-        return Leaf(node) ? SearchLeaf(result, q, node)
-                          : SearchInner(result, q, node, mindistsq, dists, epserror);
+    // Whether a node holds points left to find: every node, or those with a live count.
+    struct AllLive {
+        bool operator()(std::uint32_t) const { return true; }
+    };
+    struct CountedLive {
+        const std::uint32_t* live;
+        bool operator()(std::uint32_t id) const { return live[id] != 0; }
+    };
+
+    template <typename Result, typename Live>
+    bool Search(Result& result, const double* q, Live live) const {
+        const float epserror = 1 + 0.0f;
+        std::array<double, 2> dists{0.0, 0.0};
+        double distsq = 0.0;
+        for (int d = 0; d < 2; ++d) {
+            if (q[d] < root_.low[d]) {
+                dists[d] = (q[d] - root_.low[d]) * (q[d] - root_.low[d]);
+                distsq += dists[d];
+            }
+            if (q[d] > root_.high[d]) {
+                dists[d] = (q[d] - root_.high[d]) * (q[d] - root_.high[d]);
+                distsq += dists[d];
+            }
+        }
+        const Node& root = nodes_[0];
+        if (Leaf(root))
+            SearchLeaf(result, q, root);
+        else
+            SearchInner(result, q, root, distsq, dists, epserror, live);
+        return result.full();
     }
 
     // A node that is no leaf: the nearer side, then the other one when it may hold points
     // nearer than the worst distance. Leaves are searched here, without a call of their own.
-    template <typename Result>
+    template <typename Result, typename Live>
     bool SearchInner(Result& result, const double* q, const Node& node, double mindistsq,
-                     std::array<double, 2>& dists, float epserror) const {
+                     std::array<double, 2>& dists, float epserror, Live live) const {
         const int idx = node.divfeat;
         const double val = q[idx];
         const double diff1 = val - node.divlow;
@@ -331,18 +356,19 @@ private:
             cutdist = (val - node.divlow) * (val - node.divlow);
         }
         const Node& bestnode = nodes_[best];
-        if (bestnode.live != 0 &&
-            (Leaf(bestnode) ? !SearchLeaf(result, q, bestnode)
-                            : !SearchInner(result, q, bestnode, mindistsq, dists, epserror))) {
+        if (live(best) && (Leaf(bestnode) ? !SearchLeaf(result, q, bestnode)
+                                          : !SearchInner(result, q, bestnode, mindistsq, dists,
+                                                         epserror, live))) {
             return false;
         }
         const double dst = dists[idx];
         mindistsq = mindistsq + cutdist - dst;
         dists[idx] = cutdist;
         const Node& othernode = nodes_[other];
-        if (othernode.live != 0 && mindistsq * epserror <= result.worstDist()) {
-            if (Leaf(othernode) ? !SearchLeaf(result, q, othernode)
-                                : !SearchInner(result, q, othernode, mindistsq, dists, epserror)) {
+        if (live(other) && mindistsq * epserror <= result.worstDist()) {
+            if (Leaf(othernode)
+                    ? !SearchLeaf(result, q, othernode)
+                    : !SearchInner(result, q, othernode, mindistsq, dists, epserror, live)) {
                 return false;
             }
         }
@@ -352,32 +378,43 @@ private:
 
     std::vector<std::array<double, 2>>& points_;  // in the tree's order
     std::vector<std::uint32_t> number_;           // the given number of each point
-    std::vector<std::uint32_t> where_;            // the position of each number (Remove)
     std::vector<Node> nodes_;                     // the root first
+    std::vector<std::uint32_t> parent_;           // of each node but the root
     Box root_{};
     std::size_t leafsize_;
 };
 
 template <typename Cloud>
 class BasicIndex {
+    // An index over its own points searches them in the tree's order (OwnedTree); one over
+    // points held elsewhere leaves them where they are.
+    using Tree =
+        std::conditional_t<std::is_same_v<Cloud, OwnedPoints>, OwnedTree,
+                           nanoflann::KDTreeSingleIndexAdaptor<
+                               nanoflann::L2_Simple_Adaptor<double, Cloud>, Cloud, 2, std::size_t>>;
+
 public:
     // The tree keeps a reference to the points: both live on the heap, so an index may move.
-    explicit BasicIndex(Cloud cloud) : cloud_(std::make_unique<Cloud>(std::move(cloud))) {
+    explicit BasicIndex(Cloud cloud) : cloud_(std::make_shared<Cloud>(std::move(cloud))) {
         if (size() == 0) return;
-        tree_ = std::make_unique<Tree>(2, *cloud_, nanoflann::KDTreeSingleIndexAdaptorParams(16));
-        tree_->buildIndex();
+        auto tree =
+            std::make_shared<Tree>(2, *cloud_, nanoflann::KDTreeSingleIndexAdaptorParams(16));
+        tree->buildIndex();
+        tree_ = std::move(tree);
     }
+    BasicIndex(BasicIndex&&) = default;
+    BasicIndex& operator=(BasicIndex&&) = default;
+    BasicIndex(const BasicIndex&) = delete;
+    BasicIndex& operator=(const BasicIndex&) = delete;
 
     std::size_t size() const { return cloud_->kdtree_get_point_count(); }
 
     // An index over its own points: takes point i out of the searches (each point once), or
     // puts every point back. Only for points that the searches' filters refuse from then on.
     void Remove(std::size_t i) {
-        if (tree_) tree_->Remove(i);
+        if (tree_) tree_->Remove(i, taken_);
     }
-    void Restore() {
-        if (tree_) tree_->Restore();
-    }
+    void Restore() { taken_ = {}; }
 
     // The up to k points nearest to p that `accept` takes, nearest first.
     template <typename P, typename Accept>
@@ -387,7 +424,7 @@ public:
         out.reserve(k + 1);
         Nearest_<Accept> result{k, accept, out};
         const double q[2] = {p.x, p.y};
-        tree_->findNeighbors(result, q, nanoflann::SearchParams());
+        Search(result, q);
     }
 
     // The point nearest to p that `accept` takes: its squared distance and position, or
@@ -404,7 +441,7 @@ public:
         Nearest1_<Accept> result{accept, {below, size()}};
         if (size() == 0) return result.best;
         const double q[2] = {p.x, p.y};
-        tree_->findNeighbors(result, q, nanoflann::SearchParams());
+        Search(result, q);
         return result.best;
     }
 
@@ -417,7 +454,7 @@ public:
                                  std::numeric_limits<double>::infinity()};
         if (size() > 0) {
             const double q[2] = {p.x, p.y};
-            tree_->findNeighbors(result, q, nanoflann::SearchParams());
+            Search(result, q);
         }
         return {result.best, result.next};
     }
@@ -431,16 +468,27 @@ public:
         Within_ result{radius2, std::nextafter(radius2, std::numeric_limits<double>::infinity()),
                        out};
         const double q[2] = {p.x, p.y};
-        tree_->findNeighbors(result, q, nanoflann::SearchParams());
+        Search(result, q);
     }
 
+protected:
+    // Another index over the same points and tree, with none of this one's points taken out.
+    BasicIndex Shared() const { return BasicIndex(cloud_, tree_); }
+
 private:
-    // An index over its own points searches them in the tree's order (OwnedTree); one over
-    // points held elsewhere leaves them where they are.
-    using Tree =
-        std::conditional_t<std::is_same_v<Cloud, OwnedPoints>, OwnedTree,
-                           nanoflann::KDTreeSingleIndexAdaptor<
-                               nanoflann::L2_Simple_Adaptor<double, Cloud>, Cloud, 2, std::size_t>>;
+    BasicIndex(std::shared_ptr<Cloud> cloud, std::shared_ptr<const Tree> tree)
+        : cloud_(std::move(cloud)), tree_(std::move(tree)) {}
+
+    // The tree's search, passing over the points taken out of this index.
+    template <typename Result>
+    void Search(Result& result, const double* q) const {
+        if constexpr (std::is_same_v<Tree, OwnedTree>) {
+            tree_->findNeighbors(result, q, nanoflann::SearchParams(),
+                                 taken_.live.empty() ? nullptr : taken_.live.data());
+        } else {
+            tree_->findNeighbors(result, q, nanoflann::SearchParams());
+        }
+    }
 
     template <typename Accept>
     struct Nearest_ {
@@ -518,8 +566,13 @@ private:
         }
     };
 
-    std::unique_ptr<Cloud> cloud_;
-    std::unique_ptr<Tree> tree_;
+    // Shared with the indexes made by Shared, which search them from other threads: neither
+    // changes once built.
+    std::shared_ptr<Cloud> cloud_;
+    std::shared_ptr<const Tree> tree_;
+    // The points taken out of this index's searches (an index over its own points only).
+    struct NoneTaken {};
+    std::conditional_t<std::is_same_v<Tree, OwnedTree>, OwnedTree::Taken, NoneTaken> taken_;
 };
 
 // An index over its own copy of the points.
@@ -527,6 +580,14 @@ class Index : public BasicIndex<OwnedPoints> {
 public:
     explicit Index(std::vector<std::array<double, 2>> points)
         : BasicIndex<OwnedPoints>(OwnedPoints{std::move(points)}) {}
+
+    // Another index over the same points and tree (no copy of either), with none of this
+    // one's points taken out. Each may be searched on a thread of its own, and have points
+    // taken out of its own searches, while the other is.
+    Index Twin() const { return Index(Shared()); }
+
+private:
+    explicit Index(BasicIndex<OwnedPoints> shared) : BasicIndex<OwnedPoints>(std::move(shared)) {}
 };
 
 // The cell number along one axis of a grid of `count` cells from `low` on, kept inside the

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "routing/order.h"
 #include "routing/route_shapes.h"
 
 namespace {
@@ -481,6 +482,73 @@ TEST(RouteOrder, ImprovementShortensScatteredRuns) {
     ASSERT_EQ(better.path.size(), again.path.size());
     for (std::size_t i = 0; i < again.path.size(); ++i)
         ASSERT_TRUE(Same(better.path[i], again.path[i])) << "point " << i << ", seed " << seed;
+}
+
+// Orders of runs made with part of the work on a worker thread are those made on the calling
+// thread alone, whatever the drawing and the amount of work: lines scattered apart, loops
+// among them (entered anywhere) with markers in some runs, and lines on a lattice, where
+// many candidates lie at one distance and ties go to the trees.
+TEST(RouteOrder, WorkerThreadChangesNoPlacement) {
+    struct Case {
+        std::string name;
+        RunTable runs;
+    };
+    std::mt19937 random(23);
+    std::uniform_real_distribution<double> at(0, 300), dir(-1, 1);
+    std::vector<Case> cases;
+    Case scattered{"scattered lines", {}};
+    for (int k = 0; k < 5000; ++k) {
+        const double x = at(random), y = at(random);
+        scattered.runs.points.push_back({x, y, 0});
+        scattered.runs.points.push_back({x + dir(random), y + dir(random), 0});
+        scattered.runs.EndRun();
+    }
+    cases.push_back(std::move(scattered));
+    Case loops{"loops, lines and markers", {}};
+    for (int k = 0; k < 3000; ++k) {
+        const double x = at(random), y = at(random);
+        if (k % 3 == 0) {
+            const int sides = 3 + k % 7;
+            for (int i = 0; i <= sides; ++i) {
+                const double t = 2 * M_PI * (i % sides) / sides;
+                loops.runs.points.push_back({x + std::cos(t), y + std::sin(t), 0});
+            }
+        } else {
+            loops.runs.points.push_back({x, y, 0});
+            if (k % 3 == 1) loops.runs.points.push_back(kDashMarker);
+            loops.runs.points.push_back({x + dir(random), y + dir(random), 0});
+        }
+        loops.runs.EndRun();
+    }
+    cases.push_back(std::move(loops));
+    Case lattice{"lines on a lattice", {}};
+    for (int k = 0; k < 4500; ++k) {
+        const double x = 3 * (k % 75), y = 3 * (k / 75);
+        lattice.runs.points.push_back({x, y, 0});
+        lattice.runs.points.push_back({x + (k % 2), y + 1 - (k % 2), 0});
+        lattice.runs.EndRun();
+    }
+    cases.push_back(std::move(lattice));
+    const Point corner{0, 0, 0};
+    for (const Case& c : cases) {
+        for (const auto& [improve, effort] : std::vector<std::pair<bool, double>>{
+                 {true, 1.0}, {true, 0.02}, {true, 0.0}, {false, 1.0}}) {
+            SCOPED_TRACE(c.name + (improve ? ", effort " + std::to_string(effort) : ", greedy"));
+            double alone = 0, beside = 0;
+            const std::vector<RunPlacement> a =
+                OrderRuns(c.runs, corner, improve, effort, &alone, OrderThreads::kNever);
+            const std::vector<RunPlacement> b =
+                OrderRuns(c.runs, corner, improve, effort, &beside, OrderThreads::kAlways);
+            ASSERT_EQ(a.size(), c.runs.size());
+            ASSERT_EQ(a.size(), b.size());
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                ASSERT_EQ(a[i].run, b[i].run) << "place " << i;
+                ASSERT_EQ(a[i].reversed, b[i].reversed) << "place " << i;
+                ASSERT_EQ(a[i].entry, b[i].entry) << "place " << i;
+            }
+            EXPECT_EQ(alone, beside);
+        }
+    }
 }
 
 TEST(RouteMarkers, DotAndDashPiecesStayMarkers) {

@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "routing/piece_table.h"
@@ -200,6 +201,57 @@ TEST(SpatialIndex, PointsTakenOutChangeNoSearch) {
             theirs.Nearest(q, 8, all, b);
             ASSERT_EQ(a, b) << q.x << ", " << q.y;
             ASSERT_EQ(own.NearestTwo(q, all), theirs.NearestTwo(q, all));
+        }
+    }
+}
+
+// A twin shares its index's points and tree but not the points taken out: searched on another
+// thread while points are taken out of the index, it finds what the full tree finds, and the
+// index what its filter alone finds.
+TEST(SpatialIndex, TwinsTakePointsOutOnlyOfTheirOwnSearches) {
+    std::mt19937 random(17);
+    for (const Spread& spread : Spreads()) {
+        SCOPED_TRACE(spread.name);
+        std::vector<std::array<double, 2>> where;
+        for (const PlanePoint& p : spread.points) where.push_back({p.x, p.y});
+        spatial::Index own(where);
+        const spatial::Index twin = own.Twin();
+        const spatial::BasicIndex<spatial::PointsView<PlanePoint>> theirs(
+            spatial::PointsView<PlanePoint>{&spread.points});
+        std::uniform_real_distribution<double> around(-20, 120);
+        std::vector<PlanePoint> queries;
+        for (int i = 0; i < 200; ++i) queries.push_back({around(random), around(random)});
+        const auto all = [](std::size_t) { return true; };
+        std::vector<std::vector<spatial::Found>> expected(queries.size());
+        for (std::size_t i = 0; i < queries.size(); ++i)
+            theirs.Nearest(queries[i], 8, all, expected[i]);
+        std::vector<std::vector<spatial::Found>> found(queries.size());
+        std::thread other([&] {
+            for (int round = 0; round < 5; ++round)
+                for (std::size_t i = 0; i < queries.size(); ++i)
+                    twin.Nearest(queries[i], 8, all, found[i]);
+        });
+        const auto out = [&](std::size_t i) { return spread.points[i].y < 30 || i % 4 == 0; };
+        const auto kept = [&](std::size_t i) { return !out(i); };
+        for (std::size_t i = 0; i < spread.points.size(); ++i) {
+            if (!out(i)) continue;
+            own.Remove(i);
+            if (i % 50 == 0) {
+                const PlanePoint& q = queries[i % queries.size()];
+                std::vector<spatial::Found> a, b;
+                const auto gone = [&](std::size_t j) { return j > i || kept(j); };
+                own.Nearest(q, 8, gone, a);
+                theirs.Nearest(q, 8, gone, b);
+                ASSERT_EQ(a, b) << q.x << ", " << q.y;
+            }
+        }
+        other.join();
+        for (std::size_t i = 0; i < queries.size(); ++i) ASSERT_EQ(found[i], expected[i]);
+        for (const PlanePoint& q : queries) {
+            std::vector<spatial::Found> a, b;
+            own.Nearest(q, 8, kept, a);
+            theirs.Nearest(q, 8, kept, b);
+            ASSERT_EQ(a, b) << q.x << ", " << q.y;
         }
     }
 }
