@@ -141,8 +141,10 @@ bool LineChainer::Finish(std::vector<Polyline>& plines, EndpointGrid* ends) {
     Flush(plines);
     const bool handover = ends != nullptr && !lines_.empty();
     if (handover) Register(plines);
+    // Chains handed on to consolidation are copied again when it joins them: they keep their
+    // buffers as they are rather than get a copy of exact size first.
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        if (lines_[i].inchain) plines[i].ps = lines_[i].chain.Release();
+        if (lines_[i].inchain) plines[i].ps = lines_[i].chain.Release(!handover);
     }
     if (handover) {
         *ends = std::move(grid_);

@@ -44,16 +44,17 @@ public:
         }
     }
 
-    // The elements in the current order; the sequence is left empty.
-    std::vector<T> Release() {
+    // The elements in the current order; the sequence is left empty. Without exact, the
+    // vector keeps the buffer as it is (room to spare included) instead of a copy of its size.
+    std::vector<T> Release(bool exact = true) {
         auto first = buf_.begin() + static_cast<std::ptrdiff_t>(lo_);
         auto last = buf_.begin() + static_cast<std::ptrdiff_t>(hi_);
         if (reversed_) std::reverse(first, last);
         if (lo_ > 0) std::move(first, last, buf_.begin());
         buf_.resize(Size());
         // A buffer that grew in steps may hold up to twice the elements (and room at the
-        // front); the result lives on in the caller, so it gets exactly its size.
-        buf_.shrink_to_fit();
+        // front); when the result lives on in the caller, it gets exactly its size (exact).
+        if (exact) buf_.shrink_to_fit();
         std::vector<T> out;
         out.swap(buf_);
         lo_ = hi_ = 0;
