@@ -2,18 +2,13 @@
 // contribute nothing.
 #include <cmath>
 
+#include "dxf/arc_points.h"
 #include "dxf/dxf_lib.h"
-#include "dxf/endpoint_index.h"
 #include "dxf/line_text.h"
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kFiveDegrees = 0.08726646259971647;  // kPi / 36
-constexpr double kFinestStep = 0.005235987755982988;  // 0.3 degree
-constexpr double kMinimumSpacing = 0.01;              // drawing units between kept points
-constexpr double kFarInside = 1e300;  // sums and products of two such values stay finite
 
 }  // namespace
 
@@ -66,65 +61,36 @@ int DxfLib::OnArc() {
     }
 
     const double s = startangle * kPi / 180.0;
-    double e = endangle * kPi / 180.0;
-    const Point first{cx + radius * std::cos(s), cy + radius * std::sin(s), 0.0};
-    const Point last{cx + radius * std::cos(e), cy + radius * std::sin(e), 0.0};
+    const double e = endangle * kPi / 180.0;
 
     const PieceKind kind = PieceKindOfLineType(linetypename);
     if (kind != PieceKind::kStitch) {
         // Dotted and dashed arcs keep only their chord.
+        const Point first{cx + radius * std::cos(s), cy + radius * std::sin(s), 0.0};
+        const Point last{cx + radius * std::cos(e), cy + radius * std::sin(e), 0.0};
         AddLine(Segment{first, last, kind});
         return 0;
     }
 
+    const ArcShape shape{cx, cy, radius, s, e};
+    if (arcs_ && ArcSurelySteps(shape)) {
+        // While a file is read, the points are left to the flattener; the arc's place in
+        // plines waits for them, empty, until EndScan (or the next segment placed) delivers.
+        FlushLines();
+        arcs_->Add(shape, static_cast<std::uint32_t>(plines.size()));
+        plines.push_back(Polyline{{}, true});
+        return 0;
+    }
     // The points gather in the reader's scratch list and go into plines in a list of their
     // own size: a drawing of many arcs keeps only the room its points need.
-    Polyline& arc = arcscratch_;
-    arc.ps.clear();
-    arc.Push(first);
-    if (s > e) e += kTwoPi;
-    const double sweep = e - s;
-    double step = kFiveDegrees;
-    const double steps = sweep / step;
-    if (steps > 72) {
-        step = sweep / 72;
-    } else if (steps < 20) {
-        step = sweep / 20;
-        if (step < kFinestStep) step = kFinestStep;
+    std::vector<Point> points;
+    if (!ArcPoints(shape, arcscratch_, points)) {
+        fatal_ = true;
+        return EntityFault("Dxf::OnArc() The arc's angles are too large to step along, giving up");
     }
-    // Where centre and radius are far inside the range of doubles, every point is finite
-    // and a point far enough from the last kept one is never equal to it: the spacing test
-    // is WithinSlack without its NaN tests, and a point that passes it is appended as it is.
-    const bool finite = std::fabs(cx) <= kFarInside && std::fabs(cy) <= kFarInside &&
-                        std::fabs(radius) <= kFarInside && std::isfinite(s) && std::isfinite(e) &&
-                        IsFinitePoint(arc.ps.back());
-    Point kept = arc.ps.back();
-    for (double a = s + step; a < e; a = a + step) {
-        // From about 1e15 degrees on, adding the step no longer moves the angle.
-        if (a + step == a) {
-            fatal_ = true;
-            return EntityFault(
-                "Dxf::OnArc() The arc's angles are too large to step along, giving up");
-        }
-        const Point p{cx + radius * std::cos(a), cy + radius * std::sin(a), 0.0};
-        if (finite) {
-            // Distance >= 0.01, as WithinSlack tells it for finite points.
-            if (std::fabs(kept.x - p.x) >= 2 * kMinimumSpacing ||
-                std::fabs(kept.y - p.y) >= 2 * kMinimumSpacing ||
-                std::fabs(kept.z - p.z) >= 2 * kMinimumSpacing ||
-                !(Distance(kept, p) < kMinimumSpacing)) {
-                arc.ps.push_back(p);
-                kept = p;
-            }
-        } else if (!WithinSlack(arc.ps.back(), p, kMinimumSpacing)) {
-            arc.Push(p);  // Distance >= 0.01
-        }
-    }
-    arc.Push(last);
     FlushLines();
-    // Each point went in through Push or at least 0.01 from the last one kept: no two
-    // neighbours are equal.
-    plines.push_back(Polyline{std::vector<Point>(arc.ps.begin(), arc.ps.end()), true});
+    // No two neighbours are equal (ArcPoints).
+    plines.push_back(Polyline{std::move(points), true});
     return 0;
 }
 

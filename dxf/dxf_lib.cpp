@@ -11,6 +11,7 @@
 
 #include "base/c_locale.h"
 #include "base/text_input.h"
+#include "dxf/arc_points.h"
 #include "dxf/big_array.h"
 #include "dxf/line_text.h"
 
@@ -197,7 +198,13 @@ void DxfLib::FlushLines() {
     if (scanning_) chainer_.Flush(plines);
 }
 
+void DxfLib::DeliverArcs() {
+    if (arcs_ && arcs_->Pending()) arcs_->Deliver(plines);
+}
+
 void DxfLib::EndScan() {
+    DeliverArcs();
+    arcs_ = nullptr;
     scanendsvalid_ = chainer_.Finish(plines, &scanends_);
     scanning_ = false;
 #ifdef __GLIBC__
@@ -218,6 +225,13 @@ Failure DxfLib::ParseOpenStream() {
             lib.scanendsvalid_ = false;
         }
     } dropscanends{*this};
+    // The arcs' points are flattened while the scan goes on; whatever way the parse ends, the
+    // flattener is done with (every arc delivered at the scan's end) before it goes.
+    ArcFlattener flattener;
+    struct DropFlattener {
+        DxfLib& lib;
+        ~DropFlattener() { lib.arcs_ = nullptr; }
+    } dropflattener{*this};
     StartReading();
     fatal_ = false;
     entityfault_ = nullptr;
@@ -232,6 +246,7 @@ Failure DxfLib::ParseOpenStream() {
     // Every line after ENTITIES is looked at for a keyword; group codes and values are
     // not paired here, the handlers read what they need.
     BeginScan();
+    if (arcsaside) arcs_ = &flattener;
     do {
         line = ReadLineView();
         int result = 0;
@@ -380,6 +395,8 @@ int DxfLib::AddLine(Segment segment) {
         AppendSegment(combinelastlines.back(), segment);
         return 0;
     }
+    // Placing looks at the ends of the polylines in plines.
+    DeliverArcs();
     if (builder_.place) {
         if (builder_.place(plines, segment)) return 0;
         TraceLine("DxfLib::AddLine() Unable to add new line.");

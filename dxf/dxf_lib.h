@@ -41,6 +41,8 @@ struct PathBuilder {
                                          std::vector<Polyline>& combinelastlines) = nullptr;
 };
 
+class ArcFlattener;
+
 class DxfLib {
 public:
     DxfLib();
@@ -111,6 +113,10 @@ public:
     ByteSink* bytesink = nullptr;
     // Physical line number (from 1) of the last line read; 0 before the first read.
     long linenumber = 0;
+    // While Parse reads, CONTINUOUS arcs are flattened aside, on a second thread once many
+    // come in a row, and put in their places before anything looks at them. Off: each arc
+    // is flattened as it is read. Either way gives the same result.
+    bool arcsaside = true;
 
 protected:
     // Joins the polylines of plines with a growing tolerance, feeding in the DOT and DASH
@@ -175,6 +181,7 @@ private:
         return text;
     }
 
+    void DeliverArcs();
     void StartReading();
     void BeginScan();
     void EndScan();
@@ -208,7 +215,11 @@ private:
     EndpointGrid scanends_{kChainCellExponent};
     bool scanendsvalid_ = false;
     // Where OnArc gathers the points of an arc.
-    Polyline arcscratch_;
+    std::vector<Point> arcscratch_;
+    // While Parse scans, the CONTINUOUS arcs that surely step along are flattened here (on a
+    // second thread when there are many) and their places in plines stay empty until
+    // DeliverArcs(): before anything looks at plines (a segment placed, the scan's end).
+    ArcFlattener* arcs_ = nullptr;
     // Routines left unset are the reader's own.
     PathBuilder builder_{};
 };

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "dxf/dxf_lib.h"
 #include "support/dxf_fixtures.h"
+#include "support/generate.h"
 
 namespace {
 
@@ -234,3 +236,94 @@ TEST(ArcDrawings, ArcConsumesItsClosingZeroSoTheNextEntityIsSeen) {
 }
 
 }  // namespace
+
+// --- Arcs flattened aside
+// ------------------------------------------------------------------------
+
+// The reader with arcs flattened aside (the second thread starts after a few thousand arcs
+// in a row) against the same reader flattening each arc as it reads it: the same result,
+// polylines bit for bit, the same messages and trace.
+Conversion ParseArcs(const std::string& drawing, bool aside) {
+    DxfLib lib;
+    lib.arcsaside = aside;
+    Conversion out;
+    lib.trace = [&out](const std::string& text) { out.trace += text; };
+    out.failure = lib.ParseMemory(drawing.data(), drawing.size());
+    out.result = out.failure.status();
+    out.plines = std::move(lib.plines);
+    out.combinelastlines = std::move(lib.combinelastlines);
+    return out;
+}
+
+bool SameBitsEverywhere(const std::vector<Polyline>& a, const std::vector<Polyline>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].ps.size() != b[i].ps.size()) return false;
+        if (!a[i].ps.empty() &&
+            std::memcmp(a[i].ps.data(), b[i].ps.data(), a[i].ps.size() * sizeof(Point)) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// n CONTINUOUS arcs along a wave, end to end in file order when joined up, of varied sweeps
+// (some over 360 degrees, some running through 0, some of a radius too small to step).
+void WaveOfArcs(DxfText& text, int n, double y) {
+    const double sweeps[][2] = {{0, 180}, {180, 360}, {350, 10}, {0, 720}, {90, 0}, {10, 12}};
+    for (int i = 0; i < n; ++i) {
+        const double* sweep = sweeps[i % 6];
+        const double radius = i % 7 == 0 ? 1e-3 : 0.5 + (i % 5);
+        text.Arc({2.0 * i, y, 0}, radius, sweep[0], sweep[1]);
+    }
+}
+
+TEST(ArcDrawings, ArcsFlattenedAsideMatchThoseFlattenedAsRead) {
+    struct Case {
+        const char* what;
+        std::string drawing;
+    };
+    std::vector<Case> cases;
+    auto add = [&cases](const char* what, auto build) {
+        DxfText text;
+        build(text);
+        cases.push_back(Case{what, text.Finish()});
+    };
+    cases.push_back(Case{"the arcs workload", MakeWorkload(Workload::kArcs, 12000, 3)});
+    add("a few arcs stay on the reader's thread", [](DxfText& t) { WaveOfArcs(t, 50, 0); });
+    // A LINE needs the arcs before it in place: it chains onto one of them.
+    add("LINEs between runs of arcs chain onto them", [](DxfText& t) {
+        WaveOfArcs(t, 9000, 0);
+        t.Line({2.0 * 4500 + 0.5, 0, 0}, {9000, 40, 0});
+        WaveOfArcs(t, 5000, 100);
+        t.Line({1, 100, 0}, {-5, 100, 0});
+        t.Line({-5, 100, 0}, {-5, 0, 0});
+        WaveOfArcs(t, 300, 200);
+    });
+    add("POLYLINEs, DASHED arcs and arcs at the edges of the numbers", [](DxfText& t) {
+        WaveOfArcs(t, 6000, 0);
+        t.Polyline({{0, 0, 0}, {0, 50, 0}});
+        t.Arc({3, 3, 0}, 2, 0, 90, "DASHED");
+        t.Arc({std::nan(""), 3, 0}, 2, 0, 90);
+        t.Arc({3, 3, 0}, HUGE_VAL, 0, 90);
+        t.Arc({1e301, 3, 0}, 1e301, 0, 90);
+        t.Arc({3, 3, 0}, 2, 1e13, 1e13 + 90);
+        WaveOfArcs(t, 6000, 300);
+    });
+    // An arc too large to step along fails the file where it stands, whatever is pending.
+    add("an arc too large to step along after many", [](DxfText& t) {
+        WaveOfArcs(t, 7000, 0);
+        t.Arc({3, 3, 0}, 2, 1e17, 1e17 + 90);
+        WaveOfArcs(t, 100, 300);
+    });
+    for (const Case& c : cases) {
+        const Conversion plain = ParseArcs(c.drawing, false);
+        const Conversion aside = ParseArcs(c.drawing, true);
+        EXPECT_EQ(aside.result, plain.result) << c.what;
+        EXPECT_EQ(aside.failure.message, plain.failure.message) << c.what;
+        EXPECT_EQ(aside.failure.line, plain.failure.line) << c.what;
+        EXPECT_TRUE(SameBitsEverywhere(aside.plines, plain.plines)) << c.what;
+        EXPECT_TRUE(SameBitsEverywhere(aside.combinelastlines, plain.combinelastlines)) << c.what;
+        EXPECT_TRUE(aside.trace == plain.trace) << c.what;
+    }
+}

@@ -14,5 +14,6 @@ const PathBuilder& LiteralPathBuilder();
 // A reader that builds its path with LiteralPathBuilder().
 class ReferenceDxfLib : public DxfLib {
 public:
-    ReferenceDxfLib() : DxfLib(LiteralPathBuilder()) {}
+    // Flattens every arc as it reads it.
+    ReferenceDxfLib() : DxfLib(LiteralPathBuilder()) { arcsaside = false; }
 };
