@@ -279,20 +279,11 @@ void WaveOfArcs(DxfText& text, int n, double y) {
 }
 
 TEST(ArcDrawings, ArcsFlattenedAsideMatchThoseFlattenedAsRead) {
-    struct Case {
-        const char* what;
-        std::string drawing;
-    };
-    std::vector<Case> cases;
-    auto add = [&cases](const char* what, auto build) {
-        DxfText text;
-        build(text);
-        cases.push_back(Case{what, text.Finish()});
-    };
-    cases.push_back(Case{"the arcs workload", MakeWorkload(Workload::kArcs, 12000, 3)});
-    add("a few arcs stay on the reader's thread", [](DxfText& t) { WaveOfArcs(t, 50, 0); });
+    NamedDrawings cases;
+    cases.push_back(NamedDrawing{"the arcs workload", MakeWorkload(Workload::kArcs, 12000, 3)});
+    cases.Add("a few arcs stay on the reader's thread", [](DxfText& t) { WaveOfArcs(t, 50, 0); });
     // A LINE needs the arcs before it in place: it chains onto one of them.
-    add("LINEs between runs of arcs chain onto them", [](DxfText& t) {
+    cases.Add("LINEs between runs of arcs chain onto them", [](DxfText& t) {
         WaveOfArcs(t, 9000, 0);
         t.Line({2.0 * 4500 + 0.5, 0, 0}, {9000, 40, 0});
         WaveOfArcs(t, 5000, 100);
@@ -300,7 +291,7 @@ TEST(ArcDrawings, ArcsFlattenedAsideMatchThoseFlattenedAsRead) {
         t.Line({-5, 100, 0}, {-5, 0, 0});
         WaveOfArcs(t, 300, 200);
     });
-    add("POLYLINEs, DASHED arcs and arcs at the edges of the numbers", [](DxfText& t) {
+    cases.Add("POLYLINEs, DASHED arcs and arcs at the edges of the numbers", [](DxfText& t) {
         WaveOfArcs(t, 6000, 0);
         t.Polyline({{0, 0, 0}, {0, 50, 0}});
         t.Arc({3, 3, 0}, 2, 0, 90, "DASHED");
@@ -311,12 +302,12 @@ TEST(ArcDrawings, ArcsFlattenedAsideMatchThoseFlattenedAsRead) {
         WaveOfArcs(t, 6000, 300);
     });
     // An arc too large to step along fails the file where it stands, whatever is pending.
-    add("an arc too large to step along after many", [](DxfText& t) {
+    cases.Add("an arc too large to step along after many", [](DxfText& t) {
         WaveOfArcs(t, 7000, 0);
         t.Arc({3, 3, 0}, 2, 1e17, 1e17 + 90);
         WaveOfArcs(t, 100, 300);
     });
-    for (const Case& c : cases) {
+    for (const NamedDrawing& c : cases) {
         const Conversion plain = ParseArcs(c.drawing, false);
         const Conversion aside = ParseArcs(c.drawing, true);
         EXPECT_EQ(aside.result, plain.result) << c.what;

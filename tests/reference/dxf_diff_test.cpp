@@ -307,43 +307,34 @@ TEST(DxfDiffTest, TraceFormattingMatchesPrintf) {
 
 // Drawings built for one rule each, with what the literal reader does there.
 TEST(DxfDiffTest, HandPickedDrawingsMatchTheLiteralReader) {
-    struct Case {
-        const char* what;
-        std::string drawing;
-    };
-    std::vector<Case> cases;
-    auto add = [&cases](const char* what, auto build) {
-        DxfText text;
-        build(text);
-        cases.push_back(Case{what, text.Finish()});
-    };
-    add("0.1 apart: joined at curslack 0.1048576", [](DxfText& t) {
+    NamedDrawings cases;
+    cases.Add("0.1 apart: joined at curslack 0.1048576", [](DxfText& t) {
         t.Line({0, 0, 0}, {10, 0, 0});
         t.Line({10.1, 0, 0}, {20, 0, 0});
     });
-    add("0.3 apart: never joined", [](DxfText& t) {
+    cases.Add("0.3 apart: never joined", [](DxfText& t) {
         t.Line({0, 0, 0}, {10, 0, 0});
         t.Line({10.3, 0, 0}, {20, 0, 0});
         t.Line({20, 0, 0}, {20, 5, 0});
     });
-    add("one DASH piece stays waiting", [](DxfText& t) {
+    cases.Add("one DASH piece stays waiting", [](DxfText& t) {
         t.Line({0, 0, 0}, {10, 0, 0});
         t.Line({10, 0, 0}, {10, 5, 0}, "DASHED");
     });
-    add("two DASH pieces: the first is fed", [](DxfText& t) {
+    cases.Add("two DASH pieces: the first is fed", [](DxfText& t) {
         t.Line({0, 0, 0}, {10, 0, 0});
         t.Line({10, 0, 0}, {10, 5, 0}, "DASHED");
         t.Line({20, 0, 0}, {20, 5, 0}, "DASHED");
     });
-    add("a DASH piece bridges two paths", [](DxfText& t) {
+    cases.Add("a DASH piece bridges two paths", [](DxfText& t) {
         t.Line({0, 0, 0}, {10, 0, 0});
         t.Line({20, 0, 0}, {30, 0, 0});
         t.Line({10, 0, 0}, {20, 0, 0}, "DASH");
     });
-    add("only DOT pieces", [](DxfText& t) {
+    cases.Add("only DOT pieces", [](DxfText& t) {
         for (int i = 0; i < 5; ++i) t.Line({double(i), 0, 0}, {double(i) + 1, 0, 0}, "DOT");
     });
-    add("empty POLYLINEs take the next segments", [](DxfText& t) {
+    cases.Add("empty POLYLINEs take the next segments", [](DxfText& t) {
         t.Line({0, 0, 0}, {1, 0, 0});
         t.Polyline({});
         t.Polyline({});
@@ -352,7 +343,7 @@ TEST(DxfDiffTest, HandPickedDrawingsMatchTheLiteralReader) {
         t.Line({7, 7, 0}, {8, 8, 0});
         t.Line({8, 8, 0}, {9, 9, 0});
     });
-    add("an empty POLYLINE after the matching polyline is left alone", [](DxfText& t) {
+    cases.Add("an empty POLYLINE after the matching polyline is left alone", [](DxfText& t) {
         t.Line({0, 0, 0}, {1, 0, 0});
         t.Polyline({});
         t.Line({1, 0, 0}, {2, 0, 0});
@@ -361,60 +352,60 @@ TEST(DxfDiffTest, HandPickedDrawingsMatchTheLiteralReader) {
     // polylines read after the last LINE too: this POLYLINE meets the first LINE exactly and
     // joins it in the first pass; were it missed there, a later pass would join the second
     // LINE, 5e-6 away, instead.
-    add("a POLYLINE after the last LINE is joined at the first pass", [](DxfText& t) {
+    cases.Add("a POLYLINE after the last LINE is joined at the first pass", [](DxfText& t) {
         t.Line({0, 0, 0}, {1, 0, 0});
         t.Line({1 + 5e-6, 0, 0}, {1 + 5e-6, 3, 0});
         t.Polyline({{1, 0, 0}, {1, -3, 0}});
     });
-    add("a one-point POLYLINE and zero-length LINEs", [](DxfText& t) {
+    cases.Add("a one-point POLYLINE and zero-length LINEs", [](DxfText& t) {
         t.Polyline({{3, 3, 0}});
         t.Line({3, 3, 0}, {3, 3, 0});
         t.Line({3, 3, 0}, {4, 3, 0});
         t.Line({4, 3, 0}, {4, 3, 0});
     });
-    add("front matches reverse the polyline", [](DxfText& t) {
+    cases.Add("front matches reverse the polyline", [](DxfText& t) {
         t.Line({0, 0, 0}, {1, 0, 0});
         t.Line({0, 0, 0}, {-1, 0, 0});
         t.Line({2, 0, 0}, {1, 0, 0});
         t.Line({-2, 0, 0}, {-1, 0, 0});
     });
-    add("ends within 1e-7 and just beyond", [](DxfText& t) {
+    cases.Add("ends within 1e-7 and just beyond", [](DxfText& t) {
         t.Line({0, 0, 0}, {1, 0, 0});
         t.Line({1 + 1e-7, 0, 0}, {2, 0, 0});
         t.Line({2 + 2e-7, 0, 0}, {3, 0, 0});
         t.Line({3 + std::nextafter(1e-7, 1.0), 0, 0}, {4, 0, 0});
     });
-    add("a marker-like point at a path's end", [](DxfText& t) {
+    cases.Add("a marker-like point at a path's end", [](DxfText& t) {
         t.Line({0, 0, 0}, {1, 0, 0});
         t.Line({1, 0, 0}, {12000, 0, 0});
         t.Line({5, 5, 0}, {6, 5, 0}, "DOT");
         t.Line({6, 5, 0}, {0, 0, 0}, "DASH");
     });
-    add("NaN ends meet everything", [](DxfText& t) {
+    cases.Add("NaN ends meet everything", [](DxfText& t) {
         t.Line({0, 0, 0}, {1, 0, 0});
         t.Line({5, 5, 0}, {6, 6, 0});
         t.Line({std::nan(""), 0, 0}, {9, 9, 0});
         t.Line({20, 20, 0}, {21, 21, 0});
     });
-    add("infinite ends meet nothing", [](DxfText& t) {
+    cases.Add("infinite ends meet nothing", [](DxfText& t) {
         t.Line({0, 0, 0}, {1, 0, 0});
         t.Line({HUGE_VAL, 0, 0}, {1, 0, 1e-3});
         t.Line({-HUGE_VAL, 0, 0}, {2, 2, 0});
         t.Line({2, 2, 0}, {3, 3, 0});
     });
-    add("ties in longest first", [](DxfText& t) {
+    cases.Add("ties in longest first", [](DxfText& t) {
         t.Line({0, 0, 0}, {1, 0, 0});
         t.Line({5, 0, 0}, {6, 0, 0});
         t.Line({9, 0, 0}, {9, 1, 0});
     });
     // 1,700 DASH pieces end to end: each is fed after six failed passes and joined in the
     // next, so the loop runs into pass 10000 with pieces still waiting.
-    add("the pass limit", [](DxfText& t) {
+    cases.Add("the pass limit", [](DxfText& t) {
         t.Line({0, 0, 0}, {1, 0, 0});
         t.Line({100, 100, 0}, {101, 100, 0});
         for (int i = 0; i < 1700; ++i) t.Line({1.0 + i, 0, 0}, {2.0 + i, 0, 0}, "DASHED");
     });
-    for (const Case& c : cases) EXPECT_EQ(Difference(c.drawing), "") << c.what;
+    for (const NamedDrawing& c : cases) EXPECT_EQ(Difference(c.drawing), "") << c.what;
 }
 
 // The benchmark workloads, small enough for the literal reader.

@@ -42,6 +42,22 @@ private:
     int decimals_ = -1;
 };
 
+// A table of drawings for a test, each named by what it shows.
+struct NamedDrawing {
+    const char* what;
+    std::string drawing;
+};
+class NamedDrawings : public std::vector<NamedDrawing> {
+public:
+    // The drawing that build(DxfText&) writes, under what.
+    template <typename Build>
+    void Add(const char* what, Build build) {
+        DxfText text;
+        build(text);
+        push_back(NamedDrawing{what, text.Finish()});
+    }
+};
+
 enum class Workload {
     kChain,       // one path of LINEs, in shuffled order, each drawn in either direction
     kScattered,   // LINEs that touch nothing
