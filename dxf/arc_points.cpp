@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/processors.h"
 #include "dxf/endpoint_index.h"
 
 // A web build without threads does every arc on the reader's thread.
@@ -28,14 +29,6 @@ constexpr double kSteppableAngle = 1e12;
 // a few arcs never starts one), and how many go over at a time after that.
 constexpr std::size_t kFirstHandOver = 4096;
 constexpr std::size_t kHandOver = 512;
-
-#if PVCONV_ARC_THREAD
-// On a single core a second thread only takes turns with the reader.
-bool TwoCores() {
-    static const bool two = std::thread::hardware_concurrency() >= 2;
-    return two;
-}
-#endif
 
 }  // namespace
 
@@ -113,7 +106,8 @@ void ArcFlattener::Add(const ArcShape& arc, std::uint32_t slot) {
     open_->jobs.push_back(Job{arc, slot});
     pending_ = true;
 #if PVCONV_ARC_THREAD
-    if (open_->jobs.size() >= (worker_.joinable() ? kHandOver : kFirstHandOver) && TwoCores()) {
+    if (open_->jobs.size() >= (worker_.joinable() ? kHandOver : kFirstHandOver) &&
+        HasSecondProcessor()) {
         HandOver();
     }
 #endif

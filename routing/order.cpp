@@ -10,6 +10,7 @@
 #include <tuple>
 #include <utility>
 
+#include "base/processors.h"
 #include "routing/random_draw.h"
 #include "routing/spatial.h"
 #include "routing/work_share.h"
@@ -729,7 +730,8 @@ std::vector<RunPlacement> OrderRuns(const RunTable& runs, const Point& corner, b
     tour.ListCandidates();
 #if PVCONV_ORDER_THREAD
     const bool beside = threads == OrderThreads::kAlways ||
-                        (threads == OrderThreads::kBySize && runs.size() >= kLeastThreadRuns);
+                        (threads == OrderThreads::kBySize && runs.size() >= kLeastThreadRuns &&
+                         HasSecondProcessor());
     if (beside) {
         // The neighbours are asked for only where there is work to improve with.
         const bool neighbours =

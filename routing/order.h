@@ -56,7 +56,8 @@ struct RunPlacement {
 // jumplength, when given: the straight length of the jumps between consecutive placed runs.
 // Drawings of many runs are ordered with some of the work on a worker thread (a conversion
 // takes one at most); the placements are the same as on the calling thread alone. `threads`
-// chooses (tests compare the two): by the number of runs, always, or never.
+// chooses (tests compare the two): by the number of runs (on a machine with a second
+// processor), always, or never.
 enum class OrderThreads { kBySize, kAlways, kNever };
 std::vector<RunPlacement> OrderRuns(const RunTable& runs, const Point& corner, bool improve,
                                     double effort = 1.0, double* jumplength = nullptr,
