@@ -217,21 +217,18 @@ void DxfLib::EndScan() {
 Failure DxfLib::ParseOpenStream() {
     // The chaining's large arrays, freed when the scan ends, serve the consolidation.
     BigBlockReuse reuse;
-    // The grid the scan hands to consolidation lives no longer than the parse.
-    struct DropScanEnds {
+    // The arcs' points are flattened while the scan goes on (every arc delivered at the scan's
+    // end). Whatever way the parse ends, the reader lets go of the flattener before it goes,
+    // and of the grid the scan hands to consolidation, which lives no longer than the parse.
+    ArcFlattener flattener;
+    struct LetGo {
         DxfLib& lib;
-        ~DropScanEnds() {
+        ~LetGo() {
+            lib.arcs_ = nullptr;
             lib.scanends_.Clear();
             lib.scanendsvalid_ = false;
         }
-    } dropscanends{*this};
-    // The arcs' points are flattened while the scan goes on; whatever way the parse ends, the
-    // flattener is done with (every arc delivered at the scan's end) before it goes.
-    ArcFlattener flattener;
-    struct DropFlattener {
-        DxfLib& lib;
-        ~DropFlattener() { lib.arcs_ = nullptr; }
-    } dropflattener{*this};
+    } letgo{*this};
     StartReading();
     fatal_ = false;
     entityfault_ = nullptr;

@@ -732,24 +732,21 @@ std::vector<RunPlacement> OrderRuns(const RunTable& runs, const Point& corner, b
     const bool beside = threads == OrderThreads::kAlways ||
                         (threads == OrderThreads::kBySize && runs.size() >= kLeastThreadRuns &&
                          HasSecondProcessor());
-    if (beside) {
-        // The neighbours are asked for only where there is work to improve with.
-        const bool neighbours =
-            improve && WorkShare(effort, kWorkBase + kWorkPerRun * runs.size()) > 0;
-        tour.MakeBeside(neighbours);
-    } else {
+    // The neighbours are asked for only where there is work to improve with.
+    if (beside)
+        tour.MakeBeside(improve && WorkShare(effort, kWorkBase + kWorkPerRun * runs.size()) > 0);
+#else
+    (void)threads;
+    const bool beside = false;
+#endif
+    if (!beside) {
         tour.MakeTree();
         tour.MakeGrid();
     }
     tour.Greedy(corner);
     if (improve) tour.Improve(effort);
+#if PVCONV_ORDER_THREAD
     tour.JoinBeside();
-#else
-    (void)threads;
-    tour.MakeTree();
-    tour.MakeGrid();
-    tour.Greedy(corner);
-    if (improve) tour.Improve(effort);
 #endif
     if (jumplength) *jumplength = tour.Travel();
     return tour.Placements();

@@ -13,8 +13,10 @@ namespace {
 
 using dxftest::Contains;
 using dxftest::Conversion;
+using dxftest::IdenticalPolylines;
 using dxftest::Num;
 using dxftest::P;
+using dxftest::ParseText;
 using dxftest::RunHandler;
 using dxftest::SamePoints;
 
@@ -235,10 +237,7 @@ TEST(ArcDrawings, ArcConsumesItsClosingZeroSoTheNextEntityIsSeen) {
     EXPECT_EQ(run.plines[0].ps.size(), 41u);
 }
 
-}  // namespace
-
-// --- Arcs flattened aside
-// ------------------------------------------------------------------------
+// Arcs flattened aside.
 
 // The reader with arcs flattened aside (the second thread starts after a few thousand arcs
 // in a row) against the same reader flattening each arc as it reads it: the same result,
@@ -246,25 +245,7 @@ TEST(ArcDrawings, ArcConsumesItsClosingZeroSoTheNextEntityIsSeen) {
 Conversion ParseArcs(const std::string& drawing, bool aside) {
     DxfLib lib;
     lib.arcsaside = aside;
-    Conversion out;
-    lib.trace = [&out](const std::string& text) { out.trace += text; };
-    out.failure = lib.ParseMemory(drawing.data(), drawing.size());
-    out.result = out.failure.status();
-    out.plines = std::move(lib.plines);
-    out.combinelastlines = std::move(lib.combinelastlines);
-    return out;
-}
-
-bool SameBitsEverywhere(const std::vector<Polyline>& a, const std::vector<Polyline>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i].ps.size() != b[i].ps.size()) return false;
-        if (!a[i].ps.empty() &&
-            std::memcmp(a[i].ps.data(), b[i].ps.data(), a[i].ps.size() * sizeof(Point)) != 0) {
-            return false;
-        }
-    }
-    return true;
+    return ParseText(lib, drawing);
 }
 
 // n CONTINUOUS arcs along a wave, end to end in file order when joined up, of varied sweeps
@@ -313,8 +294,10 @@ TEST(ArcDrawings, ArcsFlattenedAsideMatchThoseFlattenedAsRead) {
         EXPECT_EQ(aside.result, plain.result) << c.what;
         EXPECT_EQ(aside.failure.message, plain.failure.message) << c.what;
         EXPECT_EQ(aside.failure.line, plain.failure.line) << c.what;
-        EXPECT_TRUE(SameBitsEverywhere(aside.plines, plain.plines)) << c.what;
-        EXPECT_TRUE(SameBitsEverywhere(aside.combinelastlines, plain.combinelastlines)) << c.what;
+        EXPECT_TRUE(IdenticalPolylines(aside.plines, plain.plines)) << c.what;
+        EXPECT_TRUE(IdenticalPolylines(aside.combinelastlines, plain.combinelastlines)) << c.what;
         EXPECT_TRUE(aside.trace == plain.trace) << c.what;
     }
 }
+
+}  // namespace

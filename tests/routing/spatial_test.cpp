@@ -60,6 +60,21 @@ std::vector<Spread> Spreads() {
     return spreads;
 }
 
+// The coordinates of a spread's points, as spatial::Index takes them.
+std::vector<std::array<double, 2>> Coordinates(const Spread& spread) {
+    std::vector<std::array<double, 2>> where;
+    for (const PlanePoint& p : spread.points) where.push_back({p.x, p.y});
+    return where;
+}
+
+// n places drawn evenly from -20 to 120 on both axes: in and around every spread.
+std::vector<PlanePoint> RandomPlaces(std::mt19937& random, int n) {
+    std::uniform_real_distribution<double> around(-20, 120);
+    std::vector<PlanePoint> places;
+    for (int i = 0; i < n; ++i) places.push_back({around(random), around(random)});
+    return places;
+}
+
 TEST(SpatialGrid, FindsWhatEveryPointComparedFinds) {
     std::mt19937 random(11);
     for (const Spread& spread : Spreads()) {
@@ -90,12 +105,9 @@ TEST(SpatialIndex, NearestTwoSeesTheNextPointAndTies) {
     std::mt19937 random(5);
     for (const Spread& spread : Spreads()) {
         SCOPED_TRACE(spread.name);
-        std::vector<std::array<double, 2>> where;
-        for (const PlanePoint& p : spread.points) where.push_back({p.x, p.y});
+        const std::vector<std::array<double, 2>> where = Coordinates(spread);
         const spatial::Index index(where);
-        std::uniform_real_distribution<double> around(-20, 120);
-        std::vector<PlanePoint> queries;
-        for (int i = 0; i < 100; ++i) queries.push_back({around(random), around(random)});
+        std::vector<PlanePoint> queries = RandomPlaces(random, 100);
         // Lattice points and halfway between them: several points at one distance.
         for (double x : {0.25, 1.0, 3.5, 7.25}) queries.push_back({x, 2.25});
         for (int skip : {1, 3}) {
@@ -136,14 +148,11 @@ TEST(SpatialIndex, OwnTreeFindsWhatNanoflannsTreeFinds) {
     spreads.push_back({"none", {}});
     for (const Spread& spread : spreads) {
         SCOPED_TRACE(spread.name);
-        std::vector<std::array<double, 2>> where;
-        for (const PlanePoint& p : spread.points) where.push_back({p.x, p.y});
+        const std::vector<std::array<double, 2>> where = Coordinates(spread);
         const spatial::Index own(where);
         const spatial::BasicIndex<spatial::PointsView<PlanePoint>> theirs(
             spatial::PointsView<PlanePoint>{&spread.points});
-        std::uniform_real_distribution<double> around(-20, 120);
-        std::vector<PlanePoint> queries;
-        for (int i = 0; i < 60; ++i) queries.push_back({around(random), around(random)});
+        std::vector<PlanePoint> queries = RandomPlaces(random, 60);
         for (std::size_t i = 0; i < spread.points.size(); i += 97)
             queries.push_back(spread.points[i]);
         for (double x : {0.25, 1.0, 3.5, 7.25}) queries.push_back({x, 2.25});
@@ -173,17 +182,14 @@ TEST(SpatialIndex, PointsTakenOutChangeNoSearch) {
     std::mt19937 random(13);
     for (const Spread& spread : Spreads()) {
         SCOPED_TRACE(spread.name);
-        std::vector<std::array<double, 2>> where;
-        for (const PlanePoint& p : spread.points) where.push_back({p.x, p.y});
+        const std::vector<std::array<double, 2>> where = Coordinates(spread);
         spatial::Index own(where);
         const spatial::BasicIndex<spatial::PointsView<PlanePoint>> theirs(
             spatial::PointsView<PlanePoint>{&spread.points});
         const auto out = [&](std::size_t i) { return spread.points[i].x < 50 || i % 3 == 0; };
         for (std::size_t i = 0; i < spread.points.size(); ++i)
             if (out(i)) own.Remove(i);
-        std::uniform_real_distribution<double> around(-20, 120);
-        std::vector<PlanePoint> queries;
-        for (int i = 0; i < 60; ++i) queries.push_back({around(random), around(random)});
+        std::vector<PlanePoint> queries = RandomPlaces(random, 60);
         const auto kept = [&](std::size_t i) { return !out(i); };
         const auto all = [](std::size_t) { return true; };
         for (const PlanePoint& q : queries) {
@@ -212,15 +218,12 @@ TEST(SpatialIndex, TwinsTakePointsOutOnlyOfTheirOwnSearches) {
     std::mt19937 random(17);
     for (const Spread& spread : Spreads()) {
         SCOPED_TRACE(spread.name);
-        std::vector<std::array<double, 2>> where;
-        for (const PlanePoint& p : spread.points) where.push_back({p.x, p.y});
+        const std::vector<std::array<double, 2>> where = Coordinates(spread);
         spatial::Index own(where);
         const spatial::Index twin = own.Twin();
         const spatial::BasicIndex<spatial::PointsView<PlanePoint>> theirs(
             spatial::PointsView<PlanePoint>{&spread.points});
-        std::uniform_real_distribution<double> around(-20, 120);
-        std::vector<PlanePoint> queries;
-        for (int i = 0; i < 200; ++i) queries.push_back({around(random), around(random)});
+        std::vector<PlanePoint> queries = RandomPlaces(random, 200);
         const auto all = [](std::size_t) { return true; };
         std::vector<std::vector<spatial::Found>> expected(queries.size());
         for (std::size_t i = 0; i < queries.size(); ++i)

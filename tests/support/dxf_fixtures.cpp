@@ -67,6 +67,10 @@ Conversion ParseText(const std::string& text) { return ParseText(text, PathBuild
 
 Conversion ParseText(const std::string& text, const PathBuilder& builder) {
     DxfLib dxf(builder);
+    return ParseText(dxf, text);
+}
+
+Conversion ParseText(DxfLib& dxf, const std::string& text) {
     std::string trace;
     CaptureTrace(dxf, trace);
     Failure failure = dxf.ParseMemory(text.data(), text.size());

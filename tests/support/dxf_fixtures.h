@@ -41,6 +41,8 @@ Conversion ParseFixture(const std::string& relative);
 Conversion ParseText(const std::string& text);
 // The same on a reader that builds its path with builder's routines.
 Conversion ParseText(const std::string& text, const PathBuilder& builder);
+// DxfLib::ParseMemory on text, on a fresh reader the caller has set up.
+Conversion ParseText(DxfLib& dxf, const std::string& text);
 
 // Calls one entity handler of a fresh reader on body, the lines that follow the entity's
 // keyword line.
