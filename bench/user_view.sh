@@ -2,11 +2,13 @@
 # Times conversions as a user runs them: whole pvconv-cli processes (start, reading,
 # conversion, writing the pattern), wall time, medians of 3 runs, against a bare line scan of
 # the same file (fgets, bench/bare_scan.c); the whole-drawing mode against the default one;
-# and the peak memory of the whole-drawing mode on 1,000,000 segments. Prints each figure
-# next to its goal; the exit status is the number of goals missed.
+# an SVG drawing against a bare streaming parse of it (bench/svg_stream_parse.cpp); and the
+# peak memory of the whole-drawing mode on 1,000,000 segments. Prints each figure next to its
+# goal; the exit status is the number of goals missed.
 #
 # Usage: bench/user_view.sh BINDIR WORKDIR [--quick]
-#   BINDIR   holds pvconv-cli, pvconv_make_workloads and pvconv_bare_scan
+#   BINDIR   holds pvconv-cli, pvconv_make_workloads, pvconv_bare_scan and
+#            pvconv_svg_stream_parse
 #   WORKDIR  where the drawings are generated (kept when they are there already) and the
 #            patterns written
 #   --quick  no 1,000,000-segment drawings
@@ -24,7 +26,12 @@ drawings=""
 for w in $workloads; do drawings="$drawings $w:100000"; done
 [ "$quick" = "--quick" ] || drawings="$drawings chain:1000000 arcs:1000000"
 missing=""
-for d in $drawings; do [ -f "$work/${d%%:*}_${d##*:}.dxf" ] || missing="$missing $d"; done
+drawings="$drawings svg:100000"
+for d in $drawings; do
+  ext=dxf
+  [ "${d%%:*}" = svg ] && ext=svg
+  [ -f "$work/${d%%:*}_${d##*:}.$ext" ] || missing="$missing $d"
+done
 # shellcheck disable=SC2086
 [ -z "$missing" ] || "$bin/pvconv_make_workloads" "$work" $missing >/dev/null
 
@@ -64,6 +71,13 @@ for w in $workloads; do
   printf "  %-10s %9s %9s %7s %6s %9s %7s %6s\n" "$w" "$(ms "$s")" "$(ms "$d")" "$rd" "<=$goal $vd" \
     "$(ms "$h")" "$rh" "<=2 $vh"
 done
+f="$work/svg_100000.svg"
+s=$(wall "$runs" "$bin/pvconv_svg_stream_parse" "$f")
+c=$(wall "$runs" "$bin/pvconv-cli" convert -o "$work/out" "$f")
+r=$(ratio "$c" "$s")
+v=$(verdict "$r" 3)
+[ "$v" = ok ] || missed=$((missed + 1))
+printf "  %-10s %9s %9s %7s %6s   (the SVG against a bare streaming parse)\n" svg "$(ms "$s")" "$(ms "$c")" "$r" "<=3 $v"
 if [ "$quick" != "--quick" ]; then
   for w in chain arcs; do
     f="$work/${w}_1000000.dxf"
