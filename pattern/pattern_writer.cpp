@@ -164,24 +164,33 @@ Failure WritePatternFile(const std::vector<Point>& points, const std::string& co
                          const std::string& logname) {
     if (points.empty()) return MakeFailure(FailureCode::kNothingToWrite, std::string());
 
-    // The file's bytes are EncodePattern's, built in one uninitialised buffer (checking the
-    // coordinates as they are converted) and written in one go after the magic.
+    // The file's bytes are EncodePattern's. The coordinates are converted a batch at a time
+    // into one small buffer and written from there (checking them as they are converted), so
+    // that a pattern of millions of points is not built in memory of its own first. Whatever
+    // fails, the failure reported is the one a check of every coordinate before any writing
+    // would give: a coordinate that does not fit comes before any fault of the file.
     if (!SizesFit(points, name, comments)) {
         const Failure fits = CheckFits(points, name, comments);
         return WriterFailure(fits.code, fits.message, path, log, logname);
     }
-    std::string head;
-    AppendHead(points.size(), name, head);
-    std::string tail;
-    AppendTail(comments, tail);
-    const std::size_t size = head.size() + 8 * points.size() + tail.size();
-    const std::unique_ptr<char[]> bytes(new char[size]);
-    std::memcpy(bytes.get(), head.data(), head.size());
-    if (!PutPoints(points.data(), points.data() + points.size(), bytes.get() + head.size())) {
+    const auto doesnotfit = [&] {
         const Failure fits = CoordinateDoesNotFit();
         return WriterFailure(fits.code, fits.message, path, log, logname);
-    }
-    std::memcpy(bytes.get() + size - tail.size(), tail.data(), tail.size());
+    };
+    const Point* const first = points.data();
+    const Point* const last = first + points.size();
+    constexpr std::size_t kBatch = 32768;  // points: a buffer of 256 KiB
+    const std::unique_ptr<char[]> buffer(new char[8 * std::min(kBatch, points.size())]);
+    // Whether every coordinate from `from` on fits, looked at only once a fault of the file
+    // has to be reported.
+    const auto restfits = [&](const Point* at) {
+        while (at != last) {
+            const Point* const to = at + std::min<std::size_t>(kBatch, last - at);
+            if (!PutPoints(at, to, buffer.get())) return false;
+            at = to;
+        }
+        return true;
+    };
 
     AtomicFile file(path);
     // Each failure of the file carries the system's reason for the one who reports it.
@@ -191,11 +200,24 @@ Failure WritePatternFile(const std::vector<Point>& points, const std::string& co
         return failure;
     };
     if (!file.Open()) {
+        if (!restfits(first)) return doesnotfit();
         return filefailure(FailureCode::kCannotCreate, "Unable to open file for writing");
     }
-    if (!file.Write(bytes.get(), kPatternMagicSize)) {
+    std::string head;
+    AppendHead(points.size(), name, head);
+    if (!file.Write(head.data(), kPatternMagicSize)) {
+        if (!restfits(first)) return doesnotfit();
         Log(log, NamedLogLine(logname, "Wrote the wrong size header\n"));
         return filefailure(FailureCode::kWriteFailed, kNothingWritten);
+    }
+    // The rest goes on while the file takes it; after a fault, only the coordinates are
+    // checked.
+    bool written = file.Write(head.data() + kPatternMagicSize, head.size() - kPatternMagicSize);
+    for (const Point* at = first; at != last;) {
+        const Point* const to = at + std::min<std::size_t>(kBatch, last - at);
+        if (!PutPoints(at, to, buffer.get())) return doesnotfit();
+        written = written && file.Write(buffer.get(), 8 * static_cast<std::size_t>(to - at));
+        at = to;
     }
     // Nothing is formatted for a log nobody keeps.
     if (log) {
@@ -204,7 +226,9 @@ Failure WritePatternFile(const std::vector<Point>& points, const std::string& co
         std::fflush(log);
         Log(log, FormatC("comments.size(): %d\n", static_cast<int>(comments.size())));
     }
-    if (!file.Write(bytes.get() + kPatternMagicSize, size - kPatternMagicSize) || !file.Commit()) {
+    std::string tail;
+    AppendTail(comments, tail);
+    if (!written || !file.Write(tail.data(), tail.size()) || !file.Commit()) {
         return filefailure(FailureCode::kWriteFailed, kNothingWritten);
     }
     return Failure();

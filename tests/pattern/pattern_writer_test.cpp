@@ -212,6 +212,58 @@ TEST(PatternWriter, EveryCoordinateUpToTheLargestFloatFitsAndNothingBeyond) {
     }
 }
 
+// A pattern far longer than the writer's buffer: the bytes come out as EncodePattern gives
+// them, across every place where one batch of coordinates ends and the next begins.
+TEST(PatternWriter, LongPatternIsWrittenAsEncoded) {
+    std::vector<Point> points(100001);
+    for (std::size_t i = 0; i < points.size(); ++i)
+        points[i] = {0.5 * static_cast<double>(i), -static_cast<double>(i % 977), 0};
+    TempDir dir;
+    LogCapture log;
+    ASSERT_TRUE(
+        WritePatternFile(points, "one\n", dir / "long.pvp", "long", log.stream(), kWriterLogName)
+            .ok());
+    std::string bytes;
+    ASSERT_TRUE(EncodePattern(points, "long", "one\n", bytes).ok());
+    EXPECT_EQ(bytes, ReadFileBytes(dir / "long.pvp"));
+    EXPECT_NE(std::string::npos, log.text().find("Wrote out 100001 points\n"));
+    EXPECT_EQ(1, CountEntries(dir.path()));
+}
+
+// A coordinate that does not fit, anywhere in a long pattern, is the failure reported, as
+// when every coordinate was checked before anything was written: whatever the file would
+// have met, nothing is left of it, the old pattern stays, and the log has that line only.
+TEST(PatternWriter, ACoordinateThatDoesNotFitComesBeforeAnyFaultOfTheFile) {
+    enum class Folder { kTakesIt, kMissing, kFull };
+    for (const Folder folder : {Folder::kTakesIt, Folder::kMissing, Folder::kFull}) {
+        for (const std::size_t at : {std::size_t{0}, std::size_t{40000}, std::size_t{99999}}) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(folder) << " at " << at);
+            std::vector<Point> points(100000, Point{1, 2, 0});
+            points[at].y = 1e39;
+            TempDir dir;
+            WriteFileBytes(dir / "old.pvp", "old");
+            const std::string path = folder == Folder::kMissing ? dir / "missing/x.pvp"
+                                     : folder == Folder::kFull  ? dir / "old.pvp"
+                                                                : dir / "x.pvp";
+            const std::string logpath = dir / "log.txt";
+            const int refused =
+                WithFileSizeLimit(folder == Folder::kFull ? 4096 : RLIM_INFINITY, [&] {
+                    std::FILE* log = std::fopen(logpath.c_str(), "w");
+                    const Failure failure =
+                        WritePatternFile(points, "", path, "x", log, kWriterLogName);
+                    std::fclose(log);
+                    return failure.code == FailureCode::kDoesNotFit &&
+                                   ReadFileBytes(logpath) == failure.message + "\n"
+                               ? 0
+                               : 1;
+                });
+            EXPECT_EQ(0, refused);
+            EXPECT_EQ("old", ReadFileBytes(dir / "old.pvp"));
+            EXPECT_EQ(2, CountEntries(dir.path())) << "only old.pvp and the log";
+        }
+    }
+}
+
 TEST(PatternWriter, WrittenFileReadsBack) {
     TempDir dir;
     const DxfLib record = RecordWith({{0.1, 0.2, 0}, {-3, 4e5, 0}}, "line one\nline two\n");
