@@ -84,7 +84,7 @@ int DxfLib::OnArc() {
     // The points gather in the reader's scratch list and go into plines in a list of their
     // own size: a drawing of many arcs keeps only the room its points need.
     std::vector<Point> points;
-    if (!ArcPoints(shape, arcscratch_, points)) {
+    if (!ArcPoints(shape, arcstepper_, points)) {
         fatal_ = true;
         return EntityFault("Dxf::OnArc() The arc's angles are too large to step along, giving up");
     }

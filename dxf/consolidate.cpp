@@ -111,10 +111,13 @@ bool JoinPolylines(Polyline& p, Polyline q, double slack) {
 void DxfLib::Consolidate() {
     Trace("DxfLib::Parse() Before Consolidation plines.size() %d  combinelastlines.size() %d\n",
           static_cast<int>(plines.size()), static_cast<int>(combinelastlines.size()));
+    if (builder_.consolidate) StepOutlinedArcs();
     const Consolidator::Outcome outcome =
-        builder_.consolidate
-            ? builder_.consolidate(plines, combinelastlines)
-            : Consolidator(plines, combinelastlines, scanendsvalid_ ? &scanends_ : nullptr).Run();
+        builder_.consolidate ? builder_.consolidate(plines, combinelastlines)
+                             : Consolidator(plines, combinelastlines,
+                                            scanendsvalid_ ? &scanends_ : nullptr, &outlinedarcs_)
+                                   .Run();
+    outlinedarcs_.clear();
     scanendsvalid_ = false;
     if (outcome.gaveup) {
         Trace("DxfLib::Parse() ERROR Loop gave up, i: %d curslack: %f\n", outcome.pass,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "base/processors.h"
+
 namespace {
 
 constexpr double kInitialSlack = 1e-7;
@@ -20,7 +22,7 @@ bool IsClean(const std::vector<Point>& ps) {
 }  // namespace
 
 Consolidator::Consolidator(std::vector<Polyline>& plines, std::vector<Polyline>& combinelastlines,
-                           EndpointGrid* ends)
+                           EndpointGrid* ends, const std::vector<OutlinedArc>* arcs)
     // Three grids: levels 0-6 in cells of 2^-15, 7-13 in 2^-8, 14-21 in 1; each cell is
     // wider than four times the top curslack it serves (see endpoint_index.h).
     : plines_(plines),
@@ -38,8 +40,13 @@ Consolidator::Consolidator(std::vector<Polyline>& plines, std::vector<Polyline>&
     pieces_.reserve(plines_.size());
     // The entries BuildTier would file for the finest grid now: the candidates' finite ends.
     std::size_t finiteends = 0;
-    for (Polyline& polyline : plines_) {
-        const std::uint32_t id = AddPolyline(std::move(polyline.ps), polyline.clean);
+    std::size_t nextarc = 0;
+    if (arcs) arcs_.reserve(arcs->size());
+    for (std::size_t slot = 0; slot < plines_.size(); ++slot) {
+        Polyline& polyline = plines_[slot];
+        const bool arc = arcs && nextarc < arcs->size() && (*arcs)[nextarc].slot == slot;
+        const std::uint32_t id =
+            arc ? AddArc((*arcs)[nextarc++]) : AddPolyline(std::move(polyline.ps), polyline.clean);
         if (IsCandidate(id)) {
             finiteends += IsFinitePoint(lines_[id].ends.front) ? 1 : 0;
             finiteends += IsFinitePoint(lines_[id].ends.back) ? 1 : 0;
@@ -65,13 +72,51 @@ std::uint32_t Consolidator::AddPolyline(std::vector<Point>&& points, bool clean)
     line.count = static_cast<std::uint32_t>(points.size());
     if (!points.empty()) {
         line.ends = LineEnds{points.front(), points.back()};
-        line.head = line.tail = static_cast<std::uint32_t>(pieces_.size());
-        pieces_.push_back(Piece{static_cast<std::uint32_t>(sources_.size()),
-                                0,
-                                static_cast<std::uint32_t>(points.size()),
-                                {kNone, kNone}});
-        sources_.push_back(std::move(points));
+        if (points.size() >= 2) {
+            line.frontapart = ClearlyApart(points[0], points[1]);
+            line.backapart = ClearlyApart(points[points.size() - 1], points[points.size() - 2]);
+        }
+        line.head = line.tail = NewPiece(std::move(points), kNone, line.count);
     }
+    Enlist(id);
+    return id;
+}
+
+std::uint32_t Consolidator::AddArc(const OutlinedArc& arc) {
+    const auto id = static_cast<std::uint32_t>(lines_.size());
+    lines_.emplace_back();
+    Line& line = lines_.back();
+    line.clean = true;  // no two neighbours are equal (ArcPoints)
+    line.count = arc.outline.count;
+    line.ends = LineEnds{arc.outline.front, arc.outline.back};
+    line.frontapart = arc.outline.frontapart;
+    line.backapart = arc.outline.backapart;
+    arcs_.push_back(arc.arc);
+    line.head = line.tail =
+        NewPiece(std::vector<Point>(), static_cast<std::uint32_t>(arcs_.size() - 1), line.count);
+    Enlist(id);
+    return id;
+}
+
+std::uint32_t Consolidator::NewPiece(std::vector<Point>&& points, std::uint32_t arc,
+                                     std::uint32_t count) {
+    const auto piece = static_cast<std::uint32_t>(pieces_.size());
+    pieces_.push_back(Piece{static_cast<std::uint32_t>(sources_.size()), 0, count, {kNone, kNone}});
+    sources_.push_back(std::move(points));
+    arcof_.push_back(arc);
+    return piece;
+}
+
+std::vector<Point>& Consolidator::SourcePoints(std::uint32_t source) {
+    if (arcof_[source] != kNone) {
+        // Only arcs that surely step are handed in outlined (ArcFlattener): this never fails.
+        ArcPoints(arcs_[arcof_[source]], stepper_, sources_[source]);
+        arcof_[source] = kNone;
+    }
+    return sources_[source];
+}
+
+void Consolidator::Enlist(std::uint32_t id) {
     ++alivecount_;
     // The sentinel slot becomes this id's slot; a new sentinel follows.
     const bool candidate = IsCandidate(id);
@@ -82,7 +127,6 @@ std::uint32_t Consolidator::AddPolyline(std::vector<Point>&& points, bool clean)
         IndexEnds(id);
         if (IsWild(id)) wild_.insert(id);
     }
-    return id;
 }
 
 void Consolidator::Feed() {
@@ -265,6 +309,7 @@ void Consolidator::ReverseLine(std::uint32_t id) {
     std::swap(line.head, line.tail);
     std::swap(line.headside, line.tailside);
     std::swap(line.ends.front, line.ends.back);
+    std::swap(line.frontapart, line.backapart);
 }
 
 template <class F>
@@ -281,9 +326,9 @@ void Consolidator::ForEachPiece(std::uint32_t id, F&& f) const {
 }
 
 template <class F>
-void Consolidator::ForEachPoint(std::uint32_t id, F&& f) const {
+void Consolidator::ForEachPoint(std::uint32_t id, F&& f) {
     ForEachPiece(id, [&](const Piece& piece, std::uint8_t in) {
-        const std::vector<Point>& points = sources_[piece.source];
+        const std::vector<Point>& points = SourcePoints(piece.source);
         if (in == 0) {
             for (std::uint32_t k = piece.begin; k < piece.end; ++k) {
                 if (!f(points[k])) return false;
@@ -347,22 +392,36 @@ void Consolidator::Join(std::uint32_t j, std::uint32_t k, double slack) {
     if (ends <= 1) ReverseLine(j);
     if (ends == 1 || ends == 3) ReverseLine(k);
     const Point last = p.ends.back;
+    // A polyline of one point gets a new neighbour for its front too.
+    const bool single = p.count == 1;
     if (q.clean) {
         // Pushing skips q's leading points while they equal p's last point; once one is
-        // appended, each next point of q differs from its predecessor, so all follow.
+        // appended, each next point of q differs from its predecessor, so all follow. Where
+        // q's first point is an end apart from its neighbour (or q's only point), the ends
+        // alone tell how many are skipped.
         std::size_t skipped = 0;
-        ForEachPoint(k, [&](const Point& point) {
-            if (!PointsEqual(last, point)) return false;
-            ++skipped;
-            return true;
-        });
+        if (!PointsEqual(last, q.ends.front)) {
+            skipped = 0;
+        } else if (q.count == 1 || q.frontapart) {
+            skipped = 1;
+        } else {
+            ForEachPoint(k, [&](const Point& point) {
+                if (!PointsEqual(last, point)) return false;
+                ++skipped;
+                return true;
+            });
+        }
         if (skipped < q.count) {
+            const std::size_t kept = q.count - skipped;
+            if (single) p.frontapart = skipped == 0 && ClearlyApart(p.ends.front, q.ends.front);
+            // The new last point's neighbour is q's, unless only that point of q is kept.
+            p.backapart = kept >= 2 ? q.backapart : ClearlyApart(q.ends.back, last);
             DropFront(k, skipped);
             LinkAfter(j, q.head, q.headside);
             p.tail = q.tail;
             p.tailside = q.tailside;
             p.ends.back = q.ends.back;
-            p.count += q.count;
+            p.count += static_cast<std::uint32_t>(kept);
         }
     } else {
         // The point by point push, into a piece of its own.
@@ -376,17 +435,16 @@ void Consolidator::Join(std::uint32_t j, std::uint32_t k, double slack) {
             return true;
         });
         if (!pushed.empty()) {
-            const auto piece = static_cast<std::uint32_t>(pieces_.size());
-            pieces_.push_back(Piece{static_cast<std::uint32_t>(sources_.size()),
-                                    0,
-                                    static_cast<std::uint32_t>(pushed.size()),
-                                    {kNone, kNone}});
+            if (single) p.frontapart = ClearlyApart(p.ends.front, pushed.front());
+            p.backapart =
+                ClearlyApart(pushed.back(), pushed.size() >= 2 ? pushed[pushed.size() - 2] : last);
+            p.ends.back = pushed.back();
+            const auto count = static_cast<std::uint32_t>(pushed.size());
+            p.count += count;
+            const std::uint32_t piece = NewPiece(std::move(pushed), kNone, count);
             LinkAfter(j, piece, 0);
             p.tail = piece;
             p.tailside = 1;
-            p.ends.back = pushed.back();
-            p.count += static_cast<std::uint32_t>(pushed.size());
-            sources_.push_back(std::move(pushed));
         }
     }
     // p.clean stays: the appended part and the joint are free of equal neighbours.
@@ -410,30 +468,89 @@ std::vector<Point> Consolidator::Points(std::uint32_t id) {
     if (line.count == 0) return {};
     if (line.head == line.tail && line.headside == 0) {
         const Piece& piece = pieces_[line.head];
-        std::vector<Point>& source = sources_[piece.source];
+        std::vector<Point>& source = SourcePoints(piece.source);
         if (piece.begin == 0 && piece.end == source.size()) return std::move(source);
     }
-    // The copy is filled once, front to back, in ordinary pages: a huge page must first be
-    // found whole and cleared in one go, which on a busy or virtual machine now and then
-    // stalls for seconds (measured: 86 MB in 40-60 ms most times, in 2-6 s one time in
-    // four, against 100-190 ms every time in ordinary pages).
-    std::vector<Point> out;
-    out.reserve(line.count);
-    // Each original list belongs to one piece only: it is freed as soon as it is copied.
+    // The pieces in order, each with the place of its first point in the result.
+    stretches_.clear();
+    std::size_t at = 0;
+    std::size_t arcpoints = 0;
     ForEachPiece(id, [&](const Piece& piece, std::uint8_t in) {
-        std::vector<Point>& points = sources_[piece.source];
-        const auto first = points.begin() + piece.begin;
-        const auto last = points.begin() + piece.end;
-        if (in == 0) {
-            out.insert(out.end(), first, last);
-        } else {
-            out.insert(out.end(), std::make_reverse_iterator(last),
-                       std::make_reverse_iterator(first));
-        }
-        ReleaseSource(points);
+        stretches_.push_back(Stretch{piece.source, piece.begin, piece.end, in, at});
+        const std::size_t length = piece.end - piece.begin;
+        at += length;
+        if (arcof_[piece.source] != kNone) arcpoints += length;
         return true;
     });
+    // The copy is filled once, in ordinary pages: a huge page must first be found whole and
+    // cleared in one go, which on a busy or virtual machine now and then stalls for seconds
+    // (measured: 86 MB in 40-60 ms most times, in 2-6 s one time in four, against 100-190 ms
+    // every time in ordinary pages).
+    std::vector<Point> out;
+    if (arcpoints < kArcPointsAside) {
+        out.reserve(line.count);
+        for (const Stretch& stretch : stretches_) {
+            const std::vector<Point>& points = StretchPoints(stretch, stepper_);
+            const auto first = points.begin() + stretch.begin;
+            const auto last = points.begin() + stretch.end;
+            if (stretch.in == 0) {
+                out.insert(out.end(), first, last);
+            } else {
+                out.insert(out.end(), std::make_reverse_iterator(last),
+                           std::make_reverse_iterator(first));
+            }
+            ReleaseStretch(stretch);
+        }
+        return out;
+    }
+    // Stepping along the arcs takes longer than the rest: the second half of the result is
+    // written on a second thread, with working room of its own, allotted beforehand as the
+    // thread must not fail. Both read what nobody changes meanwhile and write their own part.
+    out.resize(line.count);
+    std::size_t half = 0;
+    while (half < stretches_.size() && stretches_[half].at < line.count / 2) ++half;
+    ArcStepper asidestepper;
+    asidestepper.Reserve(kMostArcPoints);
+    stepper_.Reserve(kMostArcPoints);
+    RunBeside([&] { WriteStretches(half, stretches_.size(), out.data(), asidestepper); },
+              [&] { WriteStretches(0, half, out.data(), stepper_); });
+    for (const Stretch& stretch : stretches_) ReleaseStretch(stretch);
     return out;
+}
+
+const std::vector<Point>& Consolidator::StretchPoints(const Stretch& stretch,
+                                                      ArcStepper& stepper) const {
+    // An arc's points are stepped along into working room and read from there (only arcs
+    // that surely step are handed in outlined).
+    const std::uint32_t arc = arcof_[stretch.source];
+    if (arc == kNone) return sources_[stretch.source];
+    stepper.Step(arcs_[arc]);
+    return stepper.points();
+}
+
+void Consolidator::WriteStretches(std::size_t first, std::size_t last, Point* out,
+                                  ArcStepper& stepper) const {
+    for (std::size_t r = first; r < last; ++r) {
+        // The arcs lie anywhere in their table: asked for ahead of time.
+        if (r + 16 < last) __builtin_prefetch(&arcof_[stretches_[r + 16].source]);
+        if (r + 8 < last) {
+            const std::uint32_t arc = arcof_[stretches_[r + 8].source];
+            if (arc != kNone) __builtin_prefetch(&arcs_[arc]);
+        }
+        const Stretch& stretch = stretches_[r];
+        const std::vector<Point>& points = StretchPoints(stretch, stepper);
+        Point* to = out + stretch.at;
+        if (stretch.in == 0) {
+            std::copy(points.begin() + stretch.begin, points.begin() + stretch.end, to);
+        } else {
+            std::reverse_copy(points.begin() + stretch.begin, points.begin() + stretch.end, to);
+        }
+    }
+}
+
+// Each original list belongs to one piece only: it is freed as soon as it is copied.
+void Consolidator::ReleaseStretch(const Stretch& stretch) {
+    if (arcof_[stretch.source] == kNone) ReleaseSource(sources_[stretch.source]);
 }
 
 // Frees an original point list that was copied. The lists are small and freed one by one

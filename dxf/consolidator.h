@@ -46,7 +46,9 @@
 // neighbour on the side of its first point and the one on the side of its last point). A
 // polyline is its two end pieces and the side of each that faces outwards, so reversing it
 // swaps the two, and a join links the touching end pieces: both constant time. The points
-// are copied once, when the result is written back.
+// are copied once, when the result is written back. An arc handed in outlined has no point
+// list yet: joining goes by its outline, and its points are stepped along where the result
+// is written (or where a join must see them after all).
 //
 // A join itself is JoinPolylines: the first of the four end tests that holds (in the order
 // front-front, front-back, back-front, back-back; FirstMeetingEnds) decides which of the
@@ -73,6 +75,7 @@
 #include <vector>
 
 #include "base/free_memory.h"
+#include "dxf/arc_points.h"
 #include "dxf/big_array.h"
 #include "dxf/endpoint_index.h"
 #include "dxf/geometry.h"
@@ -83,8 +86,10 @@ public:
     // of every non-empty polyline of plines under its index (the chaining's, handed over when
     // the scan ends): it becomes the finest grid instead of one built anew. A grid of other
     // cells or with another number of entries is left alone.
+    // arcs, when given, are arcs in the order of their places in plines, which are empty:
+    // the arcs' points stand there.
     Consolidator(std::vector<Polyline>& plines, std::vector<Polyline>& combinelastlines,
-                 EndpointGrid* ends = nullptr);
+                 EndpointGrid* ends = nullptr, const std::vector<OutlinedArc>* arcs = nullptr);
 
     struct Outcome {
         bool gaveup = false;  // the loop ended at the 0.25 or the pass limit (ERROR line)
@@ -129,6 +134,12 @@ private:
         // pushes), and kept by joins; lets a join take the joined polyline's points without
         // comparing them.
         bool clean = true;
+        // The point next to the first (last) point lies more than 3e-7 from it in some
+        // coordinate (ClearlyApart); false when that is not known. A join then knows how many
+        // of q's leading points equal p's last point from q's ends alone, without reading
+        // q's points, which lie scattered over the whole drawing's memory.
+        bool frontapart = false;
+        bool backapart = false;
         bool grew = false;    // joined something in the current pass
         bool listed = false;  // in active_ of the current pass
         std::uint32_t version = 0;
@@ -141,6 +152,13 @@ private:
 
     // clean: known to have no two equal neighbours (Polyline::clean); checked otherwise.
     std::uint32_t AddPolyline(std::vector<Point>&& points, bool clean);
+    std::uint32_t AddArc(const OutlinedArc& arc);
+    // Files the polyline just put at the end of lines_.
+    void Enlist(std::uint32_t id);
+    // A piece of all of points, or of the arc arcs_[arc] (points empty) when arc is not kNone.
+    std::uint32_t NewPiece(std::vector<Point>&& points, std::uint32_t arc, std::uint32_t count);
+    // The points of a source, stepped along first if they are an arc's.
+    std::vector<Point>& SourcePoints(std::uint32_t source);
     void Feed();
     std::size_t Waiting() const { return combinelastlines_.size() - fed_; }
 
@@ -173,10 +191,22 @@ private:
     template <class F>
     void ForEachPiece(std::uint32_t id, F&& f) const;
     template <class F>
-    void ForEachPoint(std::uint32_t id, F&& f) const;
+    void ForEachPoint(std::uint32_t id, F&& f);
     void DropFront(std::uint32_t id, std::size_t n);
     void LinkAfter(std::uint32_t id, std::uint32_t piece, std::uint8_t side);
     std::vector<Point> Points(std::uint32_t id);
+    // Points source[begin, end), which go to the result from place at on, backwards when in is 1.
+    struct Stretch {
+        std::uint32_t source;
+        std::uint32_t begin;
+        std::uint32_t end;
+        std::uint8_t in;
+        std::size_t at;
+    };
+    // A stretch's source points, stepped along by stepper when they are an arc's.
+    const std::vector<Point>& StretchPoints(const Stretch& stretch, ArcStepper& stepper) const;
+    void WriteStretches(std::size_t first, std::size_t last, Point* out, ArcStepper& stepper) const;
+    void ReleaseStretch(const Stretch& stretch);
     void ReleaseSource(std::vector<Point>& points);
 
     std::vector<Polyline>& plines_;
@@ -190,6 +220,15 @@ private:
     // The point lists the pieces point into: the original polylines, fed pieces, and now
     // and then the points of a join that had to be pushed one by one.
     std::vector<std::vector<Point>> sources_;
+    // Per source: the arc whose points it stands for while its list is empty, or kNone.
+    std::vector<std::uint32_t> arcof_;
+    std::vector<ArcShape> arcs_;
+    ArcStepper stepper_;
+    std::vector<Stretch> stretches_;  // the pieces of the polyline Points() writes
+    // From this many points of arcs in one result on, a second thread helps write it.
+    static constexpr std::size_t kArcPointsAside = std::size_t{1} << 16;
+    // No outlined arc has more points (at most 72 steps and both ends).
+    static constexpr std::size_t kMostArcPoints = 128;
     BigArray<Piece> pieces_;
     // Per polyline id (= list order).
     BigArray<Line> lines_;

@@ -202,8 +202,18 @@ void DxfLib::DeliverArcs() {
     if (arcs_ && arcs_->Pending()) arcs_->Deliver(plines);
 }
 
-void DxfLib::EndScan() {
-    DeliverArcs();
+void DxfLib::StepOutlinedArcs() {
+    for (const OutlinedArc& arc : outlinedarcs_)
+        ArcPoints(arc.arc, arcstepper_, plines[arc.slot].ps);
+    outlinedarcs_.clear();
+}
+
+void DxfLib::EndScan(bool keepoutlines) {
+    if (arcs_ && arcs_->Pending()) {
+        // Only the reader's own consolidation takes arcs outlined.
+        const bool outlines = keepoutlines && !builder_.consolidate;
+        arcs_->Deliver(plines, outlines ? &outlinedarcs_ : nullptr);
+    }
     arcs_ = nullptr;
     scanendsvalid_ = chainer_.Finish(plines, &scanends_);
     scanning_ = false;
@@ -225,6 +235,7 @@ Failure DxfLib::ParseOpenStream() {
         DxfLib& lib;
         ~LetGo() {
             lib.arcs_ = nullptr;
+            lib.outlinedarcs_.clear();
             lib.scanends_.Clear();
             lib.scanendsvalid_ = false;
         }
@@ -278,11 +289,12 @@ Failure DxfLib::ParseOpenStream() {
             return failure;
         }
     } while (!AtEnd());
-    EndScan();
+    EndScan(true);
     CloseFile();
     // A read error ended the scan as the end of the file would: what was read is not the
     // drawing.
     if (readerror_ != 0) {
+        StepOutlinedArcs();
         return Fail(FailureCode::kCannotRead,
                     "DxfLib::Parse() Unable to read the file to its end, aborting.");
     }

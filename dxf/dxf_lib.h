@@ -14,6 +14,7 @@
 #include "base/failure.h"
 #include "base/text_input.h"
 #include "base/trace.h"
+#include "dxf/arc_points.h"
 #include "dxf/consolidator.h"
 #include "dxf/geometry.h"
 #include "dxf/line_chainer.h"
@@ -40,8 +41,6 @@ struct PathBuilder {
     Consolidator::Outcome (*consolidate)(std::vector<Polyline>& plines,
                                          std::vector<Polyline>& combinelastlines) = nullptr;
 };
-
-class ArcFlattener;
 
 class DxfLib {
 public:
@@ -182,9 +181,13 @@ private:
     }
 
     void DeliverArcs();
+    // Puts the points of the arcs in outlinedarcs_ in their places.
+    void StepOutlinedArcs();
     void StartReading();
     void BeginScan();
-    void EndScan();
+    // Ends the scan with every polyline in place, except, with keepoutlines, the arcs that
+    // the flattener outlined: those wait in outlinedarcs_ for consolidation.
+    void EndScan(bool keepoutlines = false);
 
     // The lines of dxffile (source_.file() is the stream it reads: a handler called on a new
     // dxffile starts it afresh). Once the stream has ended, a line that needs more bytes than
@@ -215,11 +218,16 @@ private:
     EndpointGrid scanends_{kChainCellExponent};
     bool scanendsvalid_ = false;
     // Where OnArc gathers the points of an arc.
-    std::vector<Point> arcscratch_;
+    ArcStepper arcstepper_;
     // While Parse scans, the CONTINUOUS arcs that surely step along are flattened here (on a
     // second thread when there are many) and their places in plines stay empty until
     // DeliverArcs(): before anything looks at plines (a segment placed, the scan's end).
     ArcFlattener* arcs_ = nullptr;
+    // Arcs whose places in plines stay empty when the scan ends, in the order of their
+    // places: consolidation steps along them as it writes the joined polylines, so that their
+    // points are worked out once, in their final place. Emptied (the points put in place)
+    // before anything else looks at plines.
+    std::vector<OutlinedArc> outlinedarcs_;
     // Routines left unset are the reader's own.
     PathBuilder builder_{};
 };

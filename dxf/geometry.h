@@ -33,6 +33,16 @@ inline bool PointsEqual(const Point& a, const Point& b) {
            std::fabs(a.z - b.z) <= kPointTolerance;
 }
 
+// True when a and b differ by more than 3e-7 in some coordinate: then no point equals
+// (PointsEqual) both of them. Equality allows a rounded difference of at most 1e-7 per
+// coordinate, so a real one of hardly more, and a point equal to both would bring a and b
+// within about 2e-7 of each other in every coordinate.
+inline bool ClearlyApart(const Point& a, const Point& b) {
+    constexpr double kApart = 3 * kPointTolerance;
+    return std::fabs(a.x - b.x) > kApart || std::fabs(a.y - b.y) > kApart ||
+           std::fabs(a.z - b.z) > kApart;
+}
+
 // Euclidean distance in 3-D as pow(dx*dx + dy*dy + dz*dz, 0.5); 0 when any coordinate is NaN.
 double Distance(const Point& a, const Point& b);
 

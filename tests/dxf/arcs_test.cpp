@@ -2,9 +2,11 @@
 // arcs, and arcs with missing parts.
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "dxf/arc_points.h"
 #include "dxf/dxf_lib.h"
 #include "support/dxf_fixtures.h"
 #include "support/generate.h"
@@ -162,6 +164,102 @@ TEST(OnArc, RequiredPartsAreCountedPerOccurrence) {
     }
 }
 
+// --- Outlines
+// -------------------------------------------------------------------------------------
+
+// Where OutlineArc gives an outline, it is what the stepped points show.
+void ExpectOutlineOfSteppedPoints(const ArcShape& arc, const std::string& name) {
+    ArcOutline outline;
+    if (!OutlineArc(arc, outline)) return;
+    ArcStepper stepper;
+    ASSERT_TRUE(stepper.Step(arc)) << name;
+    const std::vector<Point>& points = stepper.points();
+    ASSERT_EQ(outline.count, points.size()) << name;
+    EXPECT_TRUE(SameBits(outline.front, points.front())) << name;
+    EXPECT_TRUE(SameBits(outline.back, points.back())) << name;
+    const std::size_t n = points.size();
+    EXPECT_EQ(outline.frontapart, n >= 2 && ClearlyApart(points[0], points[1])) << name;
+    EXPECT_EQ(outline.backapart, n >= 2 && ClearlyApart(points[n - 1], points[n - 2])) << name;
+}
+
+ArcShape Arc(double cx, double cy, double r, double startdegrees, double enddegrees) {
+    return ArcShape{cx, cy, r, startdegrees * kPi / 180.0, enddegrees * kPi / 180.0};
+}
+
+TEST(ArcOutline, MatchesTheSteppedPoints) {
+    const struct {
+        const char* name;
+        ArcShape arc;
+        bool outlined;
+    } cases[] = {
+        {"half circle r1", Arc(1209, 32, 1, 0, 180), true},
+        {"full circle: the last point equals the last step", Arc(0, 0, 10, 0, 360), true},
+        {"start after end runs through 0", Arc(5, -5, 3, 350, 10), true},
+        {"negative radius", Arc(0, 0, -2, 10, 200), true},
+        {"equal angles: one point", Arc(0, 0, 10, 45, 45), true},
+        {"a sweep below one finest step", Arc(0, 0, 10, 45, 45.1), true},
+        {"0.3-degree steps just far enough apart", Arc(0, 0, 1.95, 0, 3), true},
+        {"0.3-degree steps too close", Arc(0, 0, 1.9, 0, 3), false},
+        {"tiny radius", Arc(0, 0, 1e-3, 0, 90), false},
+        {"72 steps over many turns", Arc(0, 0, 10, 0, 3600), true},
+        {"steps over a radian", Arc(0, 0, 10, 0, 5000), false},
+        {"centre a million away", Arc(1e6, -1e6, 5, 0, 90), true},
+        {"centre beyond a million", Arc(2e6, 0, 5, 0, 90), false},
+        {"angles beyond 10,000 radians", Arc(0, 0, 5, 6e5, 6e5 + 90), false},
+        {"NaN centre", Arc(std::nan(""), 0, 5, 0, 90), false},
+        {"infinite radius", Arc(0, 0, HUGE_VAL, 0, 90), false},
+    };
+    for (const auto& c : cases) {
+        ArcOutline outline;
+        EXPECT_EQ(OutlineArc(c.arc, outline), c.outlined) << c.name;
+        ExpectOutlineOfSteppedPoints(c.arc, c.name);
+    }
+    // Arcs of every size and sweep, at places near and far.
+    std::mt19937_64 random(20261214);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int i = 0; i < 20000; ++i) {
+        const double far = std::pow(10.0, 6.5 * unit(random));
+        const double r = std::pow(10.0, -3 + 6 * unit(random));
+        const double start = -720 + 1440 * unit(random);
+        // Sweeps near whole multiples of the step now and then.
+        const double sweep = i % 4 == 0 ? 5.0 * std::floor(72 * unit(random)) : 400 * unit(random);
+        const ArcShape arc = Arc(far * (unit(random) - 0.5), far * (unit(random) - 0.5), r, start,
+                                 start + (i % 3 == 0 ? -sweep : sweep));
+        ExpectOutlineOfSteppedPoints(arc, "random arc " + std::to_string(i));
+    }
+}
+
+// One stepper taking over the angles of the arc before gives what a fresh one gives: arcs
+// that share both angles, one angle, or angles a bit apart, and arcs that cannot be stepped.
+TEST(ArcStepper, ReusedAnglesGiveWhatFreshOnesGive) {
+    const double quarter = 90 * kPi / 180;
+    const ArcShape arcs[] = {
+        {0, 0, 10, 0, quarter},
+        {5, 5, 10, 0, quarter},   // same angles, other centre
+        {5, 5, 0.5, 0, quarter},  // and other radius
+        {5, 5, 0.5, 0, std::nextafter(quarter, 4.0)},
+        {5, 5, 0.5, std::nextafter(0.0, 1.0), std::nextafter(quarter, 4.0)},
+        {1e301, 0, 1e301, 0, quarter},  // points out of the range of doubles
+        {1e301, 0, 1e301, 0, quarter},
+        {0, 0, 1, 1e17, 1e17 + quarter},  // too large to step along
+        {0, 0, 1, 1e17, 1e17 + quarter},
+        {0, 0, 2, 0, quarter},
+        {0, 0, 2, quarter, 0},  // the angles swapped
+        {3, 3, std::nan(""), quarter, 0},
+        {3, 3, 2, quarter, 0},
+    };
+    ArcStepper reused;
+    for (std::size_t i = 0; i < sizeof arcs / sizeof arcs[0]; ++i) {
+        ArcStepper fresh;
+        const bool stepped = fresh.Step(arcs[i]);
+        ASSERT_EQ(reused.Step(arcs[i]), stepped) << i;
+        if (stepped) {
+            EXPECT_TRUE(IdenticalPolylines({Polyline{reused.points()}}, {Polyline{fresh.points()}}))
+                << i;
+        }
+    }
+}
+
 // --- Whole drawings
 // -------------------------------------------------------------------------------
 
@@ -259,8 +357,30 @@ void WaveOfArcs(DxfText& text, int n, double y) {
     }
 }
 
+// Half circles of radius 1 end to end along y, from (x, y) to (x + 2n, y), drawn one way and
+// the other by turns.
+void ChainOfArcs(DxfText& text, int n, double x, double y) {
+    for (int i = 0; i < n; ++i) {
+        const bool upper = i % 2 == 0;
+        text.Arc({x + 2.0 * i + 1, y, 0}, 1, upper ? 0 : 180, upper ? 180 : 360);
+    }
+}
+
 TEST(ArcDrawings, ArcsFlattenedAsideMatchThoseFlattenedAsRead) {
     NamedDrawings cases;
+    // Long paths of arcs, written on two threads: one whose end jump is trimmed once it is
+    // written, and one with a jump inside.
+    cases.Add("a long path of arcs ending in a jump", [](DxfText& t) {
+        ChainOfArcs(t, 3000, 0, 0);
+        // The first of two waiting pieces is fed in.
+        t.Line({6000, 0, 0}, {6000, 50, 0}, "DASHED");
+        t.Line({-500, 0, 0}, {-500, 50, 0}, "DASHED");
+    });
+    cases.Add("two long paths of arcs joined by a jump", [](DxfText& t) {
+        ChainOfArcs(t, 3000, 0, 0);
+        ChainOfArcs(t, 3000, 6010, 0);
+        t.Line({6000, 0, 0}, {6010, 0, 0}, "DASHED");
+    });
     cases.push_back(NamedDrawing{"the arcs workload", MakeWorkload(Workload::kArcs, 12000, 3)});
     cases.Add("a few arcs stay on the reader's thread", [](DxfText& t) { WaveOfArcs(t, 50, 0); });
     // A LINE needs the arcs before it in place: it chains onto one of them.

@@ -375,6 +375,27 @@ TEST(DxfDiffTest, HandPickedDrawingsMatchTheLiteralReader) {
         t.Line({2 + 2e-7, 0, 0}, {3, 0, 0});
         t.Line({3 + std::nextafter(1e-7, 1.0), 0, 0}, {4, 0, 0});
     });
+    // A join skips the leading points of the added polyline that equal the path's last
+    // point. The POLYLINEs' ends lie 0.9e-7 from the LINE's ends, and their neighbours 1.8e-7
+    // beyond (equal to the LINE's end as well), 2.5e-7 or 3.5e-7 (not equal); the second
+    // POLYLINE joins the other way round, and the one-point POLYLINE is dropped whole.
+    const struct {
+        const char* what;
+        double second;
+    } neighbours[] = {
+        {"a joined end's neighbour 1.8e-7 from it", 1.8e-7},
+        {"a joined end's neighbour 2.5e-7 from it", 2.5e-7},
+        {"a joined end's neighbour 3.5e-7 from it", 3.5e-7},
+    };
+    for (const auto& n : neighbours) {
+        const double second = n.second;
+        cases.Add(n.what, [second](DxfText& t) {
+            t.Line({0, 0, 0}, {1, 0, 0});
+            t.Polyline({{1 + 0.9e-7, 0, 0}, {1 + 0.9e-7 - second, 0, 0}, {1, 5, 0}});
+            t.Polyline({{5, 5, 0}, {0, 0.9e-7 - second, 0}, {0, 0.9e-7, 0}});
+            t.Polyline({{1, 5 + 0.5e-7, 0}});
+        });
+    }
     cases.Add("a marker-like point at a path's end", [](DxfText& t) {
         t.Line({0, 0, 0}, {1, 0, 0});
         t.Line({1, 0, 0}, {12000, 0, 0});
