@@ -372,13 +372,19 @@ TEST_F(GuiTest, ThePasswordDialogIsWalkedFieldByFieldAndEnterIsOk) {
     ASSERT_TRUE(ok && cancel);
     dialog.Show();
     Pump(100);
+    // Navigate starts from the window wxWidgets takes for the focused one, which it learns of
+    // only when the toolkit's focus event is handled: on a busy machine that can come after
+    // the toolkit moved the focus. Each step waits until both agree.
+    const auto focused = [](wxWindow& control) {
+        return HoldsFocus(control) && wxWindow::FindFocus() == &control;
+    };
     fields[0]->SetFocus();
-    ASSERT_TRUE(PumpUntil([&] { return HoldsFocus(*fields[0]); }));
+    ASSERT_TRUE(PumpUntil([&] { return focused(*fields[0]); }));
     const std::vector<wxWindow*> order = {fields[1], ok, cancel};
     for (std::size_t step = 0; step < order.size(); ++step) {
         SCOPED_TRACE(step);
         fields[0]->Navigate(wxNavigationKeyEvent::IsForward);
-        EXPECT_TRUE(PumpUntil([&] { return HoldsFocus(*order[step]); }));
+        EXPECT_TRUE(PumpUntil([&] { return focused(*order[step]); }));
     }
 
     int pressed = 0;
