@@ -471,6 +471,17 @@ std::vector<Point> Consolidator::Points(std::uint32_t id) {
         std::vector<Point>& source = SourcePoints(piece.source);
         if (piece.begin == 0 && piece.end == source.size()) return std::move(source);
     }
+    // Without arcs to step along, each piece is copied as the pieces are walked, with no list
+    // of stretches first (a drawing of 100,000 lines joins 100,000 pieces).
+    if (arcs_.empty()) {
+        std::vector<Point> out;
+        out.reserve(line.count);
+        ForEachPiece(id, [&](const Piece& piece, std::uint8_t in) {
+            AppendStretch(Stretch{piece.source, piece.begin, piece.end, in, out.size()}, out);
+            return true;
+        });
+        return out;
+    }
     // The pieces in order, each with the place of its first point in the result.
     stretches_.clear();
     std::size_t at = 0;
@@ -489,18 +500,7 @@ std::vector<Point> Consolidator::Points(std::uint32_t id) {
     std::vector<Point> out;
     if (arcpoints < kArcPointsAside) {
         out.reserve(line.count);
-        for (const Stretch& stretch : stretches_) {
-            const std::vector<Point>& points = StretchPoints(stretch, stepper_);
-            const auto first = points.begin() + stretch.begin;
-            const auto last = points.begin() + stretch.end;
-            if (stretch.in == 0) {
-                out.insert(out.end(), first, last);
-            } else {
-                out.insert(out.end(), std::make_reverse_iterator(last),
-                           std::make_reverse_iterator(first));
-            }
-            ReleaseStretch(stretch);
-        }
+        for (const Stretch& stretch : stretches_) AppendStretch(stretch, out);
         return out;
     }
     // Stepping along the arcs takes longer than the rest: the second half of the result is
@@ -516,6 +516,18 @@ std::vector<Point> Consolidator::Points(std::uint32_t id) {
               [&] { WriteStretches(0, half, out.data(), stepper_); });
     for (const Stretch& stretch : stretches_) ReleaseStretch(stretch);
     return out;
+}
+
+void Consolidator::AppendStretch(const Stretch& stretch, std::vector<Point>& out) {
+    const std::vector<Point>& points = StretchPoints(stretch, stepper_);
+    const auto first = points.begin() + stretch.begin;
+    const auto last = points.begin() + stretch.end;
+    if (stretch.in == 0) {
+        out.insert(out.end(), first, last);
+    } else {
+        out.insert(out.end(), std::make_reverse_iterator(last), std::make_reverse_iterator(first));
+    }
+    ReleaseStretch(stretch);
 }
 
 const std::vector<Point>& Consolidator::StretchPoints(const Stretch& stretch,

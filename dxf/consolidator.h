@@ -206,6 +206,9 @@ private:
     // A stretch's source points, stepped along by stepper when they are an arc's.
     const std::vector<Point>& StretchPoints(const Stretch& stretch, ArcStepper& stepper) const;
     void WriteStretches(std::size_t first, std::size_t last, Point* out, ArcStepper& stepper) const;
+    // Appends a stretch's points to out (stepped along by stepper_ when they are an arc's) and
+    // frees the list they came from.
+    void AppendStretch(const Stretch& stretch, std::vector<Point>& out);
     void ReleaseStretch(const Stretch& stretch);
     void ReleaseSource(std::vector<Point>& points);
 
