@@ -3,13 +3,6 @@
 #include <system_error>
 #include <thread>
 
-// A web build without threads runs everything on the caller's thread.
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-#define PVCONV_SECOND_THREAD 0
-#else
-#define PVCONV_SECOND_THREAD 1
-#endif
-
 bool HasSecondProcessor() {
     // 0 when the count is not known: then there is no telling that a second thread pays.
     static const bool second = std::thread::hardware_concurrency() >= 2;
@@ -17,7 +10,7 @@ bool HasSecondProcessor() {
 }
 
 void RunBeside(const std::function<void()>& aside, const std::function<void()>& here) {
-#if PVCONV_SECOND_THREAD
+#if PVCONV_THREADS
     if (HasSecondProcessor()) {
         std::thread thread;
         try {

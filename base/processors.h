@@ -3,6 +3,14 @@
 
 #include <functional>
 
+// Whether this build can start threads at all: a web build without them cannot, and every
+// conversion then runs on the caller's thread alone.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define PVCONV_THREADS 0
+#else
+#define PVCONV_THREADS 1
+#endif
+
 // True when the machine has two processors or more: on a single one a second thread would only
 // take turns with the first, and cost its start and hand-overs for nothing.
 bool HasSecondProcessor();

@@ -9,13 +9,6 @@
 #include "base/processors.h"
 #include "dxf/endpoint_index.h"
 
-// A web build without threads does every arc on the reader's thread.
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-#define PVCONV_ARC_THREAD 0
-#else
-#define PVCONV_ARC_THREAD 1
-#endif
-
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
@@ -59,6 +52,18 @@ double StepFor(double sweep) {
     return step;
 }
 
+// The angles stepping takes along the arc from s to e: from s on by step while below end (e,
+// or e + 2 pi where the arc passes the angle 0). The outline and the stepping both take them
+// from here, so that they agree to the bit.
+struct StepAngles {
+    double end;
+    double step;
+};
+StepAngles StepAnglesOf(double s, double e) {
+    const double end = s > e ? e + kTwoPi : e;
+    return {end, StepFor(end - s)};
+}
+
 // Where the outline is told without stepping: coordinates and angles small enough that the
 // points worked out lie within 1e-8 of the true ones and the angles move by whole steps to
 // within 1e-11, and steps long enough that neighbouring points are far over 0.01 apart.
@@ -96,11 +101,10 @@ const ArcStepper::Table& ArcStepper::TableFor(double s, double e) {
     table.sin.clear();
     table.cos.push_back(std::cos(s));
     table.sin.push_back(std::sin(s));
-    double end = e;
-    if (s > end) end += kTwoPi;
-    const double step = StepFor(end - s);
+    const StepAngles angles = StepAnglesOf(s, e);
+    const double step = angles.step;
     table.steps = true;
-    for (double a = s + step; a < end; a = a + step) {
+    for (double a = s + step; a < angles.end; a = a + step) {
         // From about 1e15 degrees on, adding the step no longer moves the angle.
         if (a + step == a) {
             table.steps = false;
@@ -120,8 +124,7 @@ bool ArcStepper::Step(const ArcShape& shape) {
     if (!table.steps) return false;
     const std::vector<double>& cosines = table.cos;
     const std::vector<double>& sines = table.sin;
-    double e = shape.e;
-    if (s > e) e += kTwoPi;
+    const double e = shape.e;
     // The points at the angles of the table, as ArcPointAt works them out.
     const auto at = [&](std::size_t k) {
         return Point{cx + radius * cosines[k], cy + radius * sines[k], 0.0};
@@ -179,7 +182,7 @@ bool ArcStepper::Step(const ArcShape& shape) {
 
 bool OutlineArc(const ArcShape& shape, ArcOutline& outline) {
     const double s = shape.s;
-    double e = shape.e;
+    const double e = shape.e;
     // (A NaN fails every one of these.)
     if (!(std::fabs(shape.cx) <= kOutlineCoordinates &&
           std::fabs(shape.cy) <= kOutlineCoordinates &&
@@ -189,21 +192,22 @@ bool OutlineArc(const ArcShape& shape, ArcOutline& outline) {
     }
     const Point first = ArcPointAt(shape, s);
     const Point last = ArcPointAt(shape, e);
-    if (s > e) e += kTwoPi;
-    const double step = StepFor(e - s);
+    const StepAngles angles = StepAnglesOf(s, e);
+    const double step = angles.step;
     // Angles below 2^14 are doubles 4e-12 apart at most: each stepped angle lies within 2e-12
     // of the one before plus step, and the chord of two neighbours, 2 r sin(angle / 2), is at
     // least the one below (sin rises up to a step of one radian). Every point worked out lies
     // within 1e-8 of the true one, so neighbours are more than 0.0101 apart and their
-    // Distance is no less than 0.01: StepArc keeps every one.
+    // Distance is no less than 0.01: ArcStepper::Step keeps every one.
     if (!(step <= kOutlineStep &&
           2 * std::fabs(shape.radius) * std::sin((step - 1e-11) / 2) >= kOutlineChord)) {
         return false;
     }
-    // The stepped angles, as StepArc takes them: the first, the last and the one before it.
+    // The stepped angles, as ArcStepper::Step takes them: the first, the last and the one before
+    // it.
     std::uint32_t steps = 0;
     double firstangle = s, lastangle = s, beforelast = s;
-    for (double a = s + step; a < e; a = a + step) {
+    for (double a = s + step; a < angles.end; a = a + step) {
         if (steps == 0) firstangle = a;
         beforelast = lastangle;
         lastangle = a;
@@ -246,7 +250,8 @@ void ArcFlattener::Add(const ArcShape& arc, std::uint32_t slot) {
     if (!open_) open_ = std::make_unique<Batch>();
     open_->jobs.push_back(Job{arc, slot});
     pending_ = true;
-#if PVCONV_ARC_THREAD
+    // A web build without threads does every arc on the reader's thread.
+#if PVCONV_THREADS
     if (open_->jobs.size() >= (worker_.joinable() ? kHandOver : kFirstHandOver) &&
         HasSecondProcessor()) {
         HandOver();

@@ -111,6 +111,7 @@ bool JoinPolylines(Polyline& p, Polyline q, double slack) {
 void DxfLib::Consolidate() {
     Trace("DxfLib::Parse() Before Consolidation plines.size() %d  combinelastlines.size() %d\n",
           static_cast<int>(plines.size()), static_cast<int>(combinelastlines.size()));
+    // Only the reader's own consolidation takes arcs outlined.
     if (builder_.consolidate) StepOutlinedArcs();
     const Consolidator::Outcome outcome =
         builder_.consolidate ? builder_.consolidate(plines, combinelastlines)

@@ -401,7 +401,7 @@ void Consolidator::Join(std::uint32_t j, std::uint32_t k, double slack) {
         // alone tell how many are skipped.
         std::size_t skipped = 0;
         if (!PointsEqual(last, q.ends.front)) {
-            skipped = 0;
+            // Nothing of q is skipped.
         } else if (q.count == 1 || q.frontapart) {
             skipped = 1;
         } else {

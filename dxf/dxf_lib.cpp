@@ -209,11 +209,7 @@ void DxfLib::StepOutlinedArcs() {
 }
 
 void DxfLib::EndScan(bool keepoutlines) {
-    if (arcs_ && arcs_->Pending()) {
-        // Only the reader's own consolidation takes arcs outlined.
-        const bool outlines = keepoutlines && !builder_.consolidate;
-        arcs_->Deliver(plines, outlines ? &outlinedarcs_ : nullptr);
-    }
+    if (arcs_ && arcs_->Pending()) arcs_->Deliver(plines, keepoutlines ? &outlinedarcs_ : nullptr);
     arcs_ = nullptr;
     scanendsvalid_ = chainer_.Finish(plines, &scanends_);
     scanning_ = false;

@@ -173,25 +173,6 @@ Failure WritePatternFile(const std::vector<Point>& points, const std::string& co
         const Failure fits = CheckFits(points, name, comments);
         return WriterFailure(fits.code, fits.message, path, log, logname);
     }
-    const auto doesnotfit = [&] {
-        const Failure fits = CoordinateDoesNotFit();
-        return WriterFailure(fits.code, fits.message, path, log, logname);
-    };
-    const Point* const first = points.data();
-    const Point* const last = first + points.size();
-    constexpr std::size_t kBatch = 32768;  // points: a buffer of 256 KiB
-    const std::unique_ptr<char[]> buffer(new char[8 * std::min(kBatch, points.size())]);
-    // Whether every coordinate from `from` on fits, looked at only once a fault of the file
-    // has to be reported.
-    const auto restfits = [&](const Point* at) {
-        while (at != last) {
-            const Point* const to = at + std::min<std::size_t>(kBatch, last - at);
-            if (!PutPoints(at, to, buffer.get())) return false;
-            at = to;
-        }
-        return true;
-    };
-
     AtomicFile file(path);
     // Each failure of the file carries the system's reason for the one who reports it.
     const auto filefailure = [&](FailureCode code, const std::string& what) {
@@ -199,25 +180,29 @@ Failure WritePatternFile(const std::vector<Point>& points, const std::string& co
         failure.syserror = file.error();
         return failure;
     };
-    if (!file.Open()) {
-        if (!restfits(first)) return doesnotfit();
-        return filefailure(FailureCode::kCannotCreate, "Unable to open file for writing");
-    }
+    // The file takes the bytes while it can; after a fault of the file (it did not open, or a
+    // write failed), the coordinates are still converted, only to be checked.
+    const bool opened = file.Open();
     std::string head;
     AppendHead(points.size(), name, head);
-    if (!file.Write(head.data(), kPatternMagicSize)) {
-        if (!restfits(first)) return doesnotfit();
-        Log(log, NamedLogLine(logname, "Wrote the wrong size header\n"));
-        return filefailure(FailureCode::kWriteFailed, kNothingWritten);
-    }
-    // The rest goes on while the file takes it; after a fault, only the coordinates are
-    // checked.
-    bool written = file.Write(head.data() + kPatternMagicSize, head.size() - kPatternMagicSize);
-    for (const Point* at = first; at != last;) {
+    const bool magic = opened && file.Write(head.data(), kPatternMagicSize);
+    bool written =
+        magic && file.Write(head.data() + kPatternMagicSize, head.size() - kPatternMagicSize);
+    constexpr std::size_t kBatch = 32768;  // points: a buffer of 256 KiB
+    const std::unique_ptr<char[]> buffer(new char[8 * std::min(kBatch, points.size())]);
+    for (const Point *at = points.data(), *last = at + points.size(); at != last;) {
         const Point* const to = at + std::min<std::size_t>(kBatch, last - at);
-        if (!PutPoints(at, to, buffer.get())) return doesnotfit();
+        if (!PutPoints(at, to, buffer.get())) {
+            const Failure fits = CoordinateDoesNotFit();
+            return WriterFailure(fits.code, fits.message, path, log, logname);
+        }
         written = written && file.Write(buffer.get(), 8 * static_cast<std::size_t>(to - at));
         at = to;
+    }
+    if (!opened) return filefailure(FailureCode::kCannotCreate, "Unable to open file for writing");
+    if (!magic) {
+        Log(log, NamedLogLine(logname, "Wrote the wrong size header\n"));
+        return filefailure(FailureCode::kWriteFailed, kNothingWritten);
     }
     // Nothing is formatted for a log nobody keeps.
     if (log) {

@@ -16,13 +16,10 @@
 #include "routing/work_share.h"
 
 // Builds without threads (the web page's) order the runs on the calling thread alone.
-#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
-#define PVCONV_ORDER_THREAD 1
+#if PVCONV_THREADS
 #include <chrono>
 #include <future>
 #include <thread>
-#else
-#define PVCONV_ORDER_THREAD 0
 #endif
 
 namespace {
@@ -86,7 +83,7 @@ public:
     Tour(const Tour&) = delete;
     Tour& operator=(const Tour&) = delete;
     ~Tour() {
-#if PVCONV_ORDER_THREAD
+#if PVCONV_THREADS
         // Leaving early (an exception here): the worker stops first, its error unheard.
         if (worker_.joinable()) {
             done_.store(true, std::memory_order_release);
@@ -177,7 +174,7 @@ public:
         const auto unplaced = [&](std::size_t c) { return !taken[c]; };
         // The nearest candidate and the next one are looked for in a grid first (MakeGrid);
         // where it gives up, the tree of every candidate is asked as before.
-#if PVCONV_ORDER_THREAD
+#if PVCONV_THREADS
         // Made here instead when the worker has not started on it (it waits for a processor).
         if (gridready_.valid()) {
             if (!gridclaimed_.exchange(true)) {
@@ -226,7 +223,7 @@ public:
                 const Candidate c = candidates_[at];
                 EnterAt(c.run, c.index);
                 order_.push_back(c.run);
-#if PVCONV_ORDER_THREAD
+#if PVCONV_THREADS
                 if (sequence_) {
                     sequence_[order_.size() - 1] = c.run;
                     ordered_.store(order_.size(), std::memory_order_release);
@@ -335,7 +332,7 @@ public:
         grid_ = std::make_unique<spatial::ShrinkingGrid>(where);
     }
 
-#if PVCONV_ORDER_THREAD
+#if PVCONV_THREADS
     // Makes the grid on a worker thread instead, while this one makes the tree, and then,
     // with `neighbours`, finds the neighbours of the runs in the order Greedy places them,
     // which the improvement asks for in about that order, until JoinBeside: each found there
@@ -426,7 +423,7 @@ public:
             for (std::size_t i = 0; i < n; ++i) {
                 if ((i & 63) == 0) {
                     if (Spent()) return;
-#if PVCONV_ORDER_THREAD
+#if PVCONV_THREADS
                     asked_.store(std::max(asked_.load(std::memory_order_relaxed), i),
                                  std::memory_order_relaxed);
 #endif
@@ -700,7 +697,7 @@ private:
     int own_[kNeighbours];  // the list of a run that the worker is finding at the same time
     std::vector<std::pair<double, int>> near_;
     std::vector<spatial::Found> found_;
-#if PVCONV_ORDER_THREAD
+#if PVCONV_THREADS
     // The worker thread: the grid it makes (ready with gridready_), the tree it waits for
     // (treeready_), how many runs Greedy has placed, and whether the neighbours are done with.
     std::thread worker_;
@@ -728,7 +725,7 @@ std::vector<RunPlacement> OrderRuns(const RunTable& runs, const Point& corner, b
     if (runs.empty()) return {};
     Tour tour(runs);
     tour.ListCandidates();
-#if PVCONV_ORDER_THREAD
+#if PVCONV_THREADS
     const bool beside = threads == OrderThreads::kAlways ||
                         (threads == OrderThreads::kBySize && runs.size() >= kLeastThreadRuns &&
                          HasSecondProcessor());
@@ -745,7 +742,7 @@ std::vector<RunPlacement> OrderRuns(const RunTable& runs, const Point& corner, b
     }
     tour.Greedy(corner);
     if (improve) tour.Improve(effort);
-#if PVCONV_ORDER_THREAD
+#if PVCONV_THREADS
     tour.JoinBeside();
 #endif
     if (jumplength) *jumplength = tour.Travel();
